@@ -86,6 +86,24 @@ std::map<I_Db*, LongWorkTally> g_Tallies;
 
 } // namespace
 
+ReadWaitBound::ReadWaitBound(I_Db* db) {
+    const int seconds = db ? db->ConnectionLockWaitS() : 0;
+    if (seconds <= 0)
+        return;
+    // Ended at the scope's end even where the server did not take the bound.
+    m_pDb = db;
+    db->BoundLockWait(seconds);
+}
+
+ReadWaitBound::~ReadWaitBound() {
+    if (m_pDb)
+        m_pDb->BoundLockWait(0);
+}
+
+bool ReadWaitBound::RanOut() const {
+    return m_pDb && m_pDb->LockWaitRanOut();
+}
+
 LongWorkBound::LongWorkBound(I_Db* db, bool needed) : m_pDb(needed ? db : nullptr) {
     if (m_pDb)
         m_pDb->BeginLongWork();

@@ -56,6 +56,24 @@ private:
     bool m_bActive = false;
 };
 
+// The reads of a copy out of a database for the lifetime of a scope: its waits for other
+// connections' locks keep the connection's own bound, and what fails goes to the log, so that
+// the copy tells once what it could not read (a lock held elsewhere, a lost connection). Nothing
+// where the database has no such bound of its own.
+class ReadWaitBound {
+public:
+    explicit ReadWaitBound(I_Db* db);
+    ~ReadWaitBound();
+    ReadWaitBound(const ReadWaitBound&) = delete;
+    ReadWaitBound& operator=(const ReadWaitBound&) = delete;
+
+    // A wait for another connection's lock ran out since the scope began.
+    bool RanOut() const;
+
+private:
+    I_Db* m_pDb = nullptr;
+};
+
 // Long maintenance or conversion for the lifetime of a scope (I_Db::BeginLongWork): taken
 // outside a transaction, around work that runs under a progress window. Work that names what it
 // keeps has that told in the one text of a lost connection (a long wait run out is one): a

@@ -503,6 +503,9 @@ public:
     // told by LockWaitRanOut. False when it cannot be bounded.
     virtual bool BoundLockWait(int seconds);
     virtual bool LockWaitRanOut();
+    // The connection's own wait for another connection's lock, in seconds: what a bound of
+    // BoundLockWait keeps it to; 0 where it has none that a bound would keep.
+    virtual int ConnectionLockWaitS() const { return 0; }
     // Whether the table exists; false where the table list could not be read.
     virtual bool ReadTableExists(const QString& table, bool& exists);
     // Long maintenance and conversion: between the calls (they nest) a server back-end's
@@ -1250,6 +1253,10 @@ public:
     // The conversion steps of a stored version below the current one (I_DbConvert.cpp); nothing
     // for 24. False when a step failed.
     bool RunConversionSteps(int storedVersion, I_InfoWnd* progress);
+    // The branches and cells the file holds below the loaded branch that the loaded tree lacks
+    // (a deletion rolled back after some of them had left it) loaded again; false when the rows
+    // could not be read or an item not made.
+    bool LoadItemsMissingBelow(CBranch* branch);
     // Row 0 is the root; rows whose branch the root does not reach are dropped.
     bool BuildTreeFromRows(const TreeItemRec* rows, uint64_t count, I_InfoWnd* progress, double from,
                            double to);

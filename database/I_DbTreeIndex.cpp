@@ -2,8 +2,13 @@
 // map in step.
 #include "database/I_Db.h"
 
+#include "database/DbRecords.h"
 #include "model/cells/DataCell.h"
+#include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
+
+#include <memory>
+#include <set>
 
 CBranch* I_Db::FindTreeItem(int32_t id) const {
     auto it = m_TreeItems.find(id);
@@ -44,4 +49,55 @@ bool I_Db::RemoveBranch(CBranch* branch, I_InfoWnd* progress, double from, doubl
 
 bool I_Db::IsReady() {
     return IsConnected() && m_pTreeRoot != nullptr;
+}
+
+bool I_Db::LoadItemsMissingBelow(CBranch* branch) {
+    if (!branch)
+        return false;
+    TreeItemRec* treeRows = nullptr;
+    uint64_t treeCount = 0;
+    CellRec* cellRows = nullptr;
+    uint64_t cellCount = 0;
+    const bool read =
+        ReadTree(treeRows, treeCount, nullptr, 0, 0) && ReadCells(cellRows, cellCount, nullptr, 0, 0);
+    const std::unique_ptr<TreeItemRec[]> keptTree(treeRows);
+    const std::unique_ptr<CellRec[]> keptCells(cellRows);
+    if (!read)
+        return false;
+    auto tree = LockTree();
+    // The branches below it, level by level: a row's parent is reached before the row is.
+    std::set<int32_t> reached{branch->GetId()};
+    std::vector<CBranch*> made(size_t(treeCount), nullptr);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (uint64_t i = 0; i < treeCount; ++i) {
+            const TreeItemRec& row = treeRows[i];
+            if (reached.count(row.ID) || !reached.count(row.Parent))
+                continue;
+            reached.insert(row.ID);
+            grew = true;
+            if (FindTreeItem(row.ID))
+                continue;
+            CBranch* parent = FindTreeItem(row.Parent);
+            if (!parent)
+                return false;
+            CreateBranchFromRow(treeRows, made, i);
+            if (!made[size_t(i)])
+                return false;
+            parent->InsertChildSorted(made[size_t(i)]);
+            m_TreeItems[row.ID] = made[size_t(i)];
+        }
+    }
+    for (uint64_t i = 0; i < cellCount; ++i) {
+        const CellRec& row = cellRows[i];
+        CBranch* parent = reached.count(row.Parent) ? FindTreeItem(row.Parent) : nullptr;
+        if (!parent || FindCell(row.ID))
+            continue;
+        CDataCell* cell = CreateDataCellFromRow(this, row);
+        if (!cell)
+            return false;
+        parent->InsertChildSorted(cell);
+        m_Cells[row.ID] = cell;
+    }
+    return true;
 }

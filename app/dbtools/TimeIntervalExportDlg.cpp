@@ -18,6 +18,7 @@
 #include "core/texts/StrDb.h"
 #include "core/texts/StrTimeIntervalExportDlg.h"
 #include "database/DbList.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "database/ReadingTimeBounds.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -262,8 +263,21 @@ bool CTimeIntervalExportDlg::ProposeIntervalOnce(bool selectedOnly, double& star
     I_Db* db = ExportedItems(m_pTree, selectedOnly, items, wholeTree);
     Proposal& kept = m_Proposals[wholeTree ? 0 : 1];
     if (!kept.read) {
+        const ReadWaitBound bound(db);
         const ReadingsSpan readings = ReadingsOfItems(db, items, wholeTree);
         kept = {true, !readings.IsEmpty(), readings.start, readings.end};
+        // The proposal then takes the year up to now; why is told once an opening.
+        QString why;
+        if (db && db->ConnectionWasLost() && db->ClaimLostNotice())
+            why = QString(g_strDb.ReadingsNotReadLost) + QStringLiteral("\n\n") + db->LostClosedText();
+        else if (bound.RanOut())
+            why = g_strDb.ReadingsNotReadBusy;
+        if (!why.isEmpty())
+            kept.found = false;
+        if (!why.isEmpty() && !m_bReadFailureTold) {
+            m_bReadFailureTold = true;
+            ShowMessageBox(this, why.trimmed(), g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+        }
     }
     if (!kept.found)
         return false;
@@ -366,15 +380,18 @@ void CTimeIntervalExportDlg::OnClickedOk() {
 
     const double start = GetIntervalStart();
     const double end = GetIntervalEnd();
-    if (!RunExport(name, path, start, end, deleteData)) {
-        ShowMessageBox(this, QStringLiteral("Export failed!"), g_strCommon.Error, MB_OK | MB_ICONERROR);
+    bool told = false;
+    if (!RunExport(name, path, start, end, deleteData, told)) {
+        if (!told)
+            ShowMessageBox(this, QStringLiteral("Export failed!"), g_strCommon.Error, MB_OK | MB_ICONERROR);
         return;
     }
     EndDialog(IDOK);
 }
 
 bool CTimeIntervalExportDlg::RunExport(const QString& name, const QString& path, double start, double end,
-                                       bool deleteData) {
+                                       bool deleteData, bool& told) {
+    told = false;
     if (!m_pTree || !m_pTree->GetRootItem())
         return false;
     I_Db* created = DB_SQLite::CreateDatabaseAt(name, path);
@@ -415,8 +432,10 @@ bool CTimeIntervalExportDlg::RunExport(const QString& name, const QString& path,
     job.time = DBL_MAX;
     job.move = deleteData;
     job.onlyWithData = !IsButtonChecked(m_KeepEmpty);
-    // The copy's own result does not count: once it ran, the export is done.
+    // The copy's own result does not count once it ran, but what it could not read does: an
+    // export that left readings out is never told as done.
     window->GetTree()->RunCopyJob(job);
+    const QString notWhole = CopyNotWholeText(job, m_pDb);
     // The program keeps the new file open: its log goes into it now, so that a copy of the
     // file holds the export.
     if (auto* file = dynamic_cast<CSqliteDb*>(created))
@@ -435,8 +454,18 @@ bool CTimeIntervalExportDlg::RunExport(const QString& name, const QString& path,
         DiscardExport(window, created);
         if (frame)
             frame->RebuildOpenDatabaseMenu();
+        // What could not be read is not an interval without values: the dialog stays for
+        // another attempt.
+        if (!notWhole.isEmpty() || job.sourceLost) {
+            if (!notWhole.isEmpty())
+                ShowMessageBox(this, notWhole, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+            told = true;
+            return false;
+        }
         ShowMessageBox(this, g_strTimeIntervalExportDlg.ValuesWereNotFoundInDefinedInterval, g_strCommon.Info,
                        MB_OK | MB_ICONINFORMATION);
+    } else if (!notWhole.isEmpty()) {
+        ShowMessageBox(this, notWhole, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
     }
     return true;
 }

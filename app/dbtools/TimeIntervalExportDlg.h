@@ -70,8 +70,10 @@ private:
     void OnBrowseFile();
     void OnClickedOk();
     // Creates and opens the new database, copies into its window; false when no database or
-    // window came of it (nothing of it is left then).
-    bool RunExport(const QString& name, const QString& path, double start, double end, bool deleteData);
+    // window came of it, or the copy could read nothing (nothing of it is left then); told, when
+    // the user was told why.
+    bool RunExport(const QString& name, const QString& path, double start, double end, bool deleteData,
+                   bool& told);
     // Closes the new window and deletes the new database with its file and list entry.
     void DiscardExport(CDBChild* window, I_Db* db);
     // The file is one of a configured or the source database, which must not be deleted.
@@ -91,6 +93,8 @@ private:
     QCheckBox* m_KeepEmpty = nullptr;
     // The user changed the interval: a change of the box proposes none any more.
     bool m_bIntervalTyped = false;
+    // The readings' times could not be read: told once an opening.
+    bool m_bReadFailureTold = false;
     // The spans read at this opening: [0] the whole tree's, [1] the selection's.
     struct Proposal {
         bool read = false;

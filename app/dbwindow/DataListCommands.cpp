@@ -345,12 +345,15 @@ bool CLBDataList::DeleteSelected() {
         ids.push_back(m_pModel->Rows()[size_t(row)].id);
 
     bool ok = false;
+    // The records' delete is one transaction: a failed one changed nothing to evaluate and save.
+    bool undone = false;
     {
         WaitCursor wait;
         if (cell->IsStatic()) {
             ok = DeleteStaticValues(cell, ids);
         } else if (CDataCellDynamic* dynamic = cell->AsDynamic()) {
             ok = DeleteDynamicRecords(dynamic, ids);
+            undone = !ok;
         } else if (cell->IsRecord()) {
             ok = DeleteSignalRecords(cell, ids);
         } else if (IsBinaryItemCell(cell)) {
@@ -361,7 +364,7 @@ bool CLBDataList::DeleteSelected() {
     }
     // The list shows what is stored, whether or not the deletion went through.
     b = std::min(b, count - 1);
-    if (cell->HasActiveLimits())
+    if (cell->HasActiveLimits() && !undone)
         Run(&EvaluateAndSaveWorker, static_cast<CLBDataList*>(this), g_strCommon.Evaluation, nullptr, false);
     InvalidateTree();
     Refresh();

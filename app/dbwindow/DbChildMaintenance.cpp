@@ -230,6 +230,11 @@ void CDBChild::CompressDynamicData() {
 void CDBChild::ConvertToRouteFormat() {
     if (!m_pDb || !CheckCanEditDatabase(this))
         return;
+    // A back-end that cannot convert says why instead of asking for work it would not do.
+    if (!m_pDb->CanConvertToSharedTables()) {
+        ShowMessageBox(this, g_strDb.RouteFormatNotConvertible, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     const QString question = g_strDb.ConvertToRouteFormatQ;
     if (ShowMessageBox(this, question, g_strCommon.Info, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;

@@ -7,6 +7,7 @@
 #include "app/tree/TreeClipboard.h"
 #include "app/tree/TreeFilter.h"
 #include "app/tree/TreeSelectionList.h"
+#include "core/ProgramLog.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
@@ -109,6 +110,9 @@ struct DeleteJob {
     bool failed = false;
     // The item under way was undone as a server's lock held elsewhere stopped it; the server told.
     bool stoppedBusy = false;
+    // The parent of an item whose deletion was undone: what the item lost in memory before the
+    // rollback, or the item itself, is loaded again below it.
+    CBranch* undone = nullptr;
 };
 
 } // namespace
@@ -315,6 +319,10 @@ void CDBTree::DeleteSelection() {
         Run(&CDBTree::DeleteItemsWorker, &job, g_strCommon.Delete, nullptr, false);
         deleted = !job.failed;
         stoppedBusy = job.stoppedBusy;
+        // The pane shows what the database holds: what the rollback kept comes back.
+        if (job.undone && !db->LoadItemsMissingBelow(job.undone))
+            WriteLog(QStringLiteral("The items below %s were not read again after their deletion was undone"),
+                     GetTreeItemPath(job.undone, true));
         // The file keeps the routes of the items it kept.
         if (deleted)
             for (CRoute* route : changedRoutes)
@@ -365,6 +373,8 @@ void CDBTree::DeleteItemsWorker(ProgressJob* job) {
         I_Db* db = item->GetDb();
         LongWorkBound::NoteItemsDone(db, int(count - 1 - i));
         // Its rows left the tree before the job began, and the tree does not paint meanwhile.
+        // The item is gone once deleted: an undone deletion is loaded again from its parent.
+        CBranch* parent = dynamic_cast<CBranch*>(item->GetParent());
         item->DeleteFromDb(nullptr, -DBL_MAX, DBL_MAX);
         if (work->ownTransaction && db && db->IsInTransaction() && LongWorkBound::BusyTold(db)) {
             // Another workstation holds its data, met by any of its statements: the item stays
@@ -372,12 +382,14 @@ void CDBTree::DeleteItemsWorker(ProgressJob* job) {
             db->RollbackTransaction();
             work->failed = true;
             work->stoppedBusy = true;
+            work->undone = parent;
             return;
         }
         if (work->ownTransaction && db && db->IsInTransaction()) {
             // Only the commit writes the file: when it fails, this item and the rest stay there.
             if (!CommitOrRollBack(db)) {
                 work->failed = true;
+                work->undone = parent;
                 return;
             }
             // A table emptied in it and dropped after the commit met a lock held elsewhere: the

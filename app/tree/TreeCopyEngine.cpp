@@ -7,6 +7,7 @@
 #include "core/ProgramTime.h"
 #include "core/TickSource.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
 #include "core/texts/StrLimitsPack.h"
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
@@ -190,7 +191,7 @@ void CopyBranchNotesAndMarks(CBranch* source, CBranch* copy, bool copyData, bool
         copy->SetChannelSensors(block.data(), false);
 }
 
-void CopyCellData(CDataCell* source, CDataCell* copy, const TreeCopyJob& job, I_InfoWnd* progress,
+void CopyCellData(CDataCell* source, CDataCell* copy, TreeCopyJob& job, I_InfoWnd* progress,
                   double progressFrom, double progressTo) {
     const SourceReadScope reads(source->GetDb(), copy->GetDb(), !job.move);
     if (source->IsSpecType()) {
@@ -203,10 +204,17 @@ void CopyCellData(CDataCell* source, CDataCell* copy, const TreeCopyJob& job, I_
             copy->SaveRefValues(values);
     }
     const CopyDataSelection selection = SelectionOf(job);
-    source->CopyDataTo(copy, &selection, progress, progressFrom, progressTo);
+    // A cell without stored data has no readings to leave out (a binary cell answers 0 for it).
+    if (!source->CopyDataTo(copy, &selection, progress, progressFrom, progressTo) && source->HasData() &&
+        job.notWholeCells.insert(source).second)
+        job.notWholePaths.push_back(GetTreeItemPath(source, true));
+    I_Db* from = source->GetDb();
+    // Nothing more is read over a lost connection.
+    if (from->ConnectionWasLost())
+        return;
     std::vector<TreeNoteRec> notes;
     I_Db* to = copy->GetDb();
-    if (source->GetDb()->ReadCellNotes(source, notes)) {
+    if (from->ReadCellNotes(source, notes)) {
         for (const TreeNoteRec& note : notes) {
             if (!to->SaveCellNote(copy, 0, FileTimeToSqlTimestamp(note.time), note.text))
                 break;
@@ -295,15 +303,18 @@ bool CopyCell(I_DB_TreeItem* targetParent, CDataCell* source, I_DB_TreeItem*& ou
         CopyCellData(source, copy, job, progress, progressFrom, progressTo);
     else
         copy->SetSeverityId(severity);
+    // What the program gives up on a server ends there: the copy stops after this cell.
+    const bool lost = source->GetDb() != db && source->GetDb()->ConnectionWasLost();
+    job.sourceLost = job.sourceLost || lost;
 
     if (job.onlyWithData && !copy->TestFlagRecursive()) {
         db->DeleteCell(copy);
-        return true;
+        return !lost;
     }
     LinkCopy(targetParent, copy, job);
     copyMap.emplace_back(source, copy);
     out = copy;
-    return true;
+    return !lost;
 }
 
 // A copy of the band with a new id.
@@ -352,6 +363,47 @@ void TranslateLevels(LimitsPack& pack, I_Db* sourceDb, I_Db* targetDb) {
 }
 
 } // namespace
+
+QString CopyNotWholeText(const TreeCopyJob& job, I_Db* sourceDb) {
+    if (!job.sourceLost && job.notWholePaths.empty())
+        return QString();
+    QString text;
+    if (job.sourceLost) {
+        // Told once: a loss the user read of already needs no second word.
+        if (!job.lostToTell && job.notWholePaths.empty())
+            return QString();
+        text = g_strDb.CopyStoppedLost;
+        if (const QString closed = sourceDb ? sourceDb->LostClosedText() : QString(); !closed.isEmpty())
+            text += QStringLiteral("\n\n") + closed;
+    } else {
+        text = job.sourceBusy ? g_strDb.CopyNotWholeBusy : g_strDb.CopyNotWhole;
+    }
+    if (job.notWholePaths.empty())
+        return text;
+    // A long list would not fit the box: its first cells stand for it.
+    constexpr size_t kShownPaths = 10;
+    text += QStringLiteral("\n\n") + g_strDb.CopyCellsNotWhole;
+    for (size_t i = 0; i < job.notWholePaths.size() && i < kShownPaths; ++i)
+        text += QLatin1Char('\n') + job.notWholePaths[i];
+    if (job.notWholePaths.size() > kShownPaths)
+        text += QStringLiteral("\n...");
+    return text;
+}
+
+void TellCopyNotWhole(QWidget* parent, const TreeCopyJob& job, I_Db* sourceDb) {
+    const QString text = CopyNotWholeText(job, sourceDb);
+    if (!text.isEmpty())
+        ShowMessageBox(parent, text, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+}
+
+bool HasCellNotCopiedWhole(const TreeCopyJob& job, I_DB_TreeItem* item) {
+    if (!item || job.notWholeCells.empty())
+        return false;
+    std::vector<CDataCell*> cells;
+    item->CollectCells(cells);
+    return std::any_of(cells.begin(), cells.end(),
+                       [&job](const CDataCell* cell) { return job.notWholeCells.count(cell) != 0; });
+}
 
 bool IsRelatedToFilter(const I_DB_TreeItem* item, const std::vector<I_DB_TreeItem*>& filter) {
     if (filter.empty())

@@ -53,6 +53,15 @@ struct TreeCopyJob {
     bool copiesReset = false;
     // A commit of the target failed: copies made before it may be missing from the file.
     bool commitFailed = false;
+    // The source cells whose readings were not copied whole, with their paths in copy order (a
+    // move deletes its sources afterwards); the source connection was lost, which stopped the
+    // copy; another connection's lock kept some of the source's data from the copy.
+    std::set<const CDataCell*> notWholeCells;
+    std::vector<QString> notWholePaths;
+    bool sourceLost = false;
+    bool sourceBusy = false;
+    // The loss is this run's to tell: nobody told the user of it yet.
+    bool lostToTell = false;
 
     // Paste and drop: the dialog opened by Paste; before the dialog, exactly one item is
     // copied; after it, the copies' properties are to be opened.
@@ -68,6 +77,8 @@ struct TreeMoveJob {
     std::vector<I_DB_TreeItem*> items;
     CDBTree* sourceTree = nullptr;
     int result = 1;
+    // The copy the move makes before it deletes its sources.
+    TreeCopyJob copy;
 };
 
 // The source of each copy of one run, in the order the copies were made.
@@ -87,6 +98,14 @@ private:
 
 // Items copied in the program's life: every 50th commits the target's open transaction.
 extern std::atomic<uint64_t> g_TreeCopyItemCount;
+
+// The one text that tells what a run left out (why, and which cells); empty when its copies
+// took everything. The source's lost connection is told here when the run claimed its notice.
+QString CopyNotWholeText(const TreeCopyJob& job, I_Db* sourceDb);
+// Shows CopyNotWholeText over the window, when there is any.
+void TellCopyNotWhole(QWidget* parent, const TreeCopyJob& job, I_Db* sourceDb);
+// Whether an item's subtree holds a cell whose readings the run did not copy whole.
+bool HasCellNotCopiedWhole(const TreeCopyJob& job, I_DB_TreeItem* item);
 
 // Copies the source (a branch with its subtree unless the job says noChildren, or a cell)
 // under the target parent, in its database or another. False when an item can't be stored;

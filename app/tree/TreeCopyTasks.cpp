@@ -17,6 +17,7 @@
 #include "platform/ui/GuiThread.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 using namespace platform::ui;
@@ -123,6 +124,31 @@ void EvaluateGathered(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* progr
     EvaluateItems(items, progress, 0, 100, onlyActive, alreadyReset);
 }
 
+// The reads out of another database under the bound of its own lock waits; whether one ran
+// out goes into the job when the scope ends.
+class CopyReadsBound {
+public:
+    CopyReadsBound(TreeCopyJob& job, I_Db* source, I_Db* target)
+        : m_job(job), m_pSource(source != target ? source : nullptr), m_bound(m_pSource) {}
+    ~CopyReadsBound() {
+        m_job.sourceBusy = m_job.sourceBusy || m_bound.RanOut();
+        // Claimed inside the bound: what fails on the lost connection afterwards adds nothing.
+        if (m_pSource && m_pSource->ConnectionWasLost() && m_pSource->ClaimLostNotice())
+            m_job.lostToTell = true;
+    }
+    CopyReadsBound(const CopyReadsBound&) = delete;
+    CopyReadsBound& operator=(const CopyReadsBound&) = delete;
+
+private:
+    TreeCopyJob& m_job;
+    I_Db* m_pSource;
+    ReadWaitBound m_bound;
+};
+
+I_Db* FirstDb(const std::vector<I_DB_TreeItem*>& items) {
+    return items.empty() || !items.front() ? nullptr : items.front()->GetDb();
+}
+
 } // namespace
 
 void CDBTree::EvaluateCopiedItems(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* progress, double from,
@@ -139,6 +165,7 @@ void CDBTree::RunPasteTask(CDBTree* tree, TreeCopyJob& job) {
     const double share = sources.empty() ? 100.0 : 100.0 / double(sources.size());
     DropNestedItems(sources);
     I_Db* db = job.target->GetDb();
+    const CopyReadsBound bound(job, FirstDb(sources), db);
     const bool own = db && !db->IsInTransaction() && db->BeginTransaction();
 
     TreeCopyMap map;
@@ -180,6 +207,7 @@ void CDBTree::RunMultiPasteTask(CDBTree* tree, TreeCopyJob& job) {
     const size_t pairs = job.sources->size() * job.targets.size();
     const double share = pairs ? 100.0 / double(pairs) : 100.0;
     I_Db* db = job.target->GetDb();
+    const CopyReadsBound bound(job, FirstDb(*job.sources), db);
     std::vector<I_DB_TreeItem*> gathered;
     std::vector<I_DB_TreeItem*> sources;
     int notAll = 0;
@@ -230,6 +258,7 @@ void CDBTree::RunCopyToDatabaseTask(CDBTree* tree, TreeCopyJob& job) {
     if (!sourceDb || !targetDb)
         return;
     I_InfoWnd* progress = ProgressOf(tree);
+    const CopyReadsBound bound(job, sourceDb, targetDb);
     const double share = 100.0 / double(job.pairs.size());
     // Whether the copies are evaluated afterwards is known now unless it hangs on the packs'
     // copy; when it is, every copy is written with the state that evaluation clears it to.
@@ -293,10 +322,12 @@ void CDBTree::RunMoveTask(CDBTree* tree, TreeMoveJob& job) {
     I_Db* db = job.targetParent->GetDb();
     const bool own = db && !db->IsInTransaction() && db->BeginTransaction();
 
-    TreeCopyJob copyJob;
+    TreeCopyJob& copyJob = job.copy;
     copyJob.copyData = true;
     copyJob.targetWindow = tree ? tree->GetOwner() : nullptr;
     copyJob.sourceWindow = job.sourceTree ? job.sourceTree->GetOwner() : nullptr;
+    std::optional<CopyReadsBound> bound;
+    bound.emplace(copyJob, FirstDb(items), db);
     TreeCopyMap map;
     std::vector<I_DB_TreeItem*> remembered;
     const double share = items.empty() ? 100.0 : 100.0 / double(items.size());
@@ -307,9 +338,13 @@ void CDBTree::RunMoveTask(CDBTree* tree, TreeMoveJob& job) {
         if (!CopyTreeItem(job.targetParent, items[i], copy, map, copyJob, progress, start, start + share,
                           true, QString()))
             job.result = 0;
-        else if (copy)
-            remembered.push_back(items[i]);
+        else if (copy && !HasCellNotCopiedWhole(copyJob, items[i]))
+            remembered.push_back(items[i]); // an item whose copy left readings out stays
     }
+    bound.reset();
+    // Nothing goes from a source whose connection is lost: the deletes would fail part way.
+    if (copyJob.sourceLost)
+        remembered.clear();
     // Branch ids and cell ids come from different tables: an item is the same only with its kind.
     toDelete.erase(std::remove_if(toDelete.begin(), toDelete.end(),
                                   [&remembered](I_DB_TreeItem* item) {

@@ -68,6 +68,14 @@ std::vector<I_DB_TreeItem*> NonNull(const std::vector<I_DB_TreeItem*>& items) {
     return out;
 }
 
+// The database the copied items come from.
+I_Db* SourceDbOf(const TreeCopyJob& job) {
+    I_DB_TreeItem* first = job.sources && !job.sources->empty() ? job.sources->front()
+                           : !job.pairs.empty()                 ? job.pairs.front().first
+                                                                : nullptr;
+    return first ? first->GetDb() : nullptr;
+}
+
 // The rows, graphs and severities after a copy the caret does not follow.
 void RefreshAfterCopy(CDBTree& tree) {
     tree.UpdateRowHeights(nullptr);
@@ -122,6 +130,7 @@ void CDBTree::Paste() {
                     false);
             }
             RefreshAfterCopy(*this);
+            TellCopyNotWhole(this, job, SourceDbOf(job));
             if (job.openProperties)
                 OpenPropertiesOfNewItems(NonNull(job.createdCopies));
         } else if (RunCopyMoveDialog(job)) {
@@ -169,6 +178,7 @@ int CDBTree::CopyToTarget(TreeCopyJob& job) {
         Run(&TaskWorker<TreeCopyJob, &CDBTree::RunPasteTask>, this, g_strCommon.Copy, &job, false);
         UpdateRowHeights(nullptr);
     }
+    TellCopyNotWhole(this, job, SourceDbOf(job));
     if (!job.target || job.target->GetDb() != GetDb())
         return job.result;
     if (m_pOwner)
@@ -300,5 +310,6 @@ int CDBTree::MoveItems(I_DB_TreeItem* target, std::vector<I_DB_TreeItem*> items,
         db->CommitTransaction();
     if (ownSource)
         sourceDb->CommitTransaction();
+    TellCopyNotWhole(this, job.copy, sourceDb);
     return job.result;
 }

@@ -282,10 +282,14 @@ bool DB_MsSql_2008::ReadInfoXmlForUpdate(QString& xml) {
     return Row(sql.arg(Tbl_Info.name), {{&xml, 0, COLTYPE_TEXT}});
 }
 
-QString DB_MsSql_2008::SessionLockWaitsText() const {
+int DB_MsSql_2008::ConnectionLockWaitS() const {
     const int answerS = m_bLongWaitsConnected ? ServerLongWorkWaitS() : ServerReadWaitS();
-    const int seconds = std::max(1, answerS * 4 / 5);
-    return QStringLiteral("SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1").arg(seconds);
+    return std::max(1, answerS * 4 / 5);
+}
+
+QString DB_MsSql_2008::SessionLockWaitsText() const {
+    return QStringLiteral("SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1")
+        .arg(ConnectionLockWaitS());
 }
 
 bool DB_MsSql_2008::BoundLockWait(int seconds) {

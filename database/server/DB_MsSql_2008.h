@@ -94,6 +94,7 @@ public:
     bool ReadInfoXmlForUpdate(QString& xml) override;
     bool BoundLockWait(int seconds) override;
     bool LockWaitRanOut() override { return m_bLockWaitRanOut; }
+    int ConnectionLockWaitS() const override;
     // MySQL's connection is made again with the long waits (and back) when no transaction is
     // open; its lock-wait bound is set again on the new session. SQL Server's keeps its own.
     void BeginLongWork() override;

@@ -156,6 +156,7 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
 
     const bool began = !targetDb->IsInTransaction() && targetDb->BeginTransaction();
     bool committed = true;
+    bool readAll = true;
     std::vector<int32_t> copied;
     // The labels follow the record they belong to; a record known to have none is not read.
     auto copyLabels = [&](int32_t sourceId, int32_t newId, bool mayHaveLabels) {
@@ -177,8 +178,9 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
         std::vector<uint8_t> data;
         int flags = 0;
         int newId = 0;
-        if (db->ReadDynRecordData(this, entry.Id, hdr, data, flags) &&
-            targetDb->SaveDynRecord(target, newId, hdr, data.data(), data.size(), flags))
+        if (!db->ReadDynRecordData(this, entry.Id, hdr, data, flags))
+            readAll = false;
+        else if (targetDb->SaveDynRecord(target, newId, hdr, data.data(), data.size(), flags))
             copyLabels(entry.Id, newId, true);
     } else if (sel->Mode == 0) {
         // The stored blobs go over as they are, read in batches; the destination's times and
@@ -193,7 +195,7 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
         uint64_t latest = 0;
         bool stored = false;
         CDataCellDynamic* dynamicTarget = target->AsDynamic();
-        for (size_t start = 0; start < picks.size() && committed; start += limit) {
+        for (size_t start = 0; start < picks.size() && committed && readAll; start += limit) {
             const size_t end = std::min(picks.size(), start + limit);
             std::map<int, DynRecordInfo> batch;
             std::vector<int> labelled;
@@ -201,7 +203,13 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
                 batch[index[picks[k]].Id];
                 labelled.push_back(index[picks[k]].Id);
             }
-            db->ReadDynDataByIds(this, batch);
+            // A batch not read whole leaves records out: the copy is not whole. Behind a lock held
+            // elsewhere, or a lost connection, every further read of the cell would fail as well.
+            if (!db->ReadDynDataByIds(this, batch)) {
+                readAll = false;
+                if (db->LockWaitRanOut() || db->ConnectionWasLost())
+                    break;
+            }
             // Left whole when the database cannot tell: each record is then read.
             db->KeepLabelledRecords(this, labelled);
             std::sort(labelled.begin(), labelled.end());
@@ -262,7 +270,9 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
         target->ResetDataCache(0);
         return 0;
     }
-    return copied.empty() || DeleteRecordsById(copied) ? 1 : 0;
+    // The records copied leave the source even where others could not be read.
+    const bool deleted = copied.empty() || DeleteRecordsById(copied);
+    return deleted && readAll ? 1 : 0;
 }
 
 int CDataCellDynamic::CopyRecordConverted(CDataCell* target, int32_t recordId, bool clearSeverity) {

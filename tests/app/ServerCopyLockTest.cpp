@@ -1,0 +1,471 @@
+// Copies out of a database of the private MariaDB server into a database file while another
+// workstation holds a table of one cell locked, or the server stops part way: the read that
+// meets the lock waits once, within the connection's bound, and one plain text says which cells
+// the copy left without their readings; nothing that left readings out is told as done. And what
+// the server's window shows after a lock undid a deletion, and a command the server cannot do.
+#include "BoxAnswerer.h"
+#include "ServerShellSupport.h"
+#include "TreeCopyTestSupport.h"
+#include "app/DbChild.h"
+#include "app/MainFrame.h"
+#include "app/PallixApp.h"
+#include "app/dbtools/TimeIntervalExportDlg.h"
+#include "app/dbwindow/LBDataList.h"
+#include "app/tree/CopyMoveDtCellDlg.h"
+#include "app/tree/DBTree.h"
+#include "app/tree/TreeClipboard.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/ListSelection.h"
+#include "core/ProgramTime.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
+#include "core/texts/StrTimeIntervalExportDlg.h"
+#include "database/DbList.h"
+#include "database/odbc/OdbcServer.h"
+#include "database/server/DB_MySql.h"
+#include "database_server/ServerDbSupport.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/cells/LimitPacks.h"
+#include "model/tree/Branch.h"
+#include "model/tree/MeasValue.h"
+#include "model/tree/SdsInt.h"
+#include "model/tree/TreePaths.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+constexpr double kDay9000 = 86400000.0 * 9000;
+constexpr int kRecords = 6;
+
+using copytest::CellAt;
+using copytest::DataCount;
+
+// The records of each cell below the machine, by "point/cell".
+std::map<QString, uint64_t> RecordsOfCells(I_DB_TreeItem* machine) {
+    std::map<QString, uint64_t> counts;
+    std::vector<CDataCell*> found;
+    if (machine)
+        machine->CollectCells(found);
+    for (CDataCell* cell : found)
+        counts[cell->GetParent()->GetName() + u'/' + cell->GetName()] = DataCount(cell);
+    return counts;
+}
+
+class ServerCopyLockTest : public servertest::ServerDbTest {
+protected:
+    void SetUp() override {
+        ServerDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The connection's waits are short: a lock wait runs out after 2 s, a stopped server is
+        // given up after 3 s.
+        ODBC_Server::SetServerWaitsS(ODBC_Server::kServerConnectWaitS, 3, 3);
+        ASSERT_NO_FATAL_FAILURE(servertest::OpenServerShell(m_app, m_frame));
+        g_TreeClipboard.Clear();
+        m_db = NewDatabase();
+        ASSERT_TRUE(m_db->InitNewDatabase());
+        int code = 1;
+        ASSERT_TRUE(m_db->CheckAndLoad(&code, nullptr));
+        auto* root = dynamic_cast<CBranch*>(m_db->GetTreeRoot());
+        m_machine = new CBranch(m_db.get(), root, BRANCH_MACHINE);
+        m_machine->SetName(QStringLiteral("M"));
+        ASSERT_TRUE(m_db->StoreBranch(m_machine));
+        root->InsertChildSorted(m_machine);
+        for (const char* point : {"P1", "P2"})
+            AddPoint(QString::fromLatin1(point));
+        m_source = new CDBChild(m_db.get());
+        ASSERT_TRUE(m_frame->AddDatabaseWindow(m_source));
+        ASSERT_TRUE(m_folder.isValid());
+    }
+    void TearDown() override {
+        g_TreeClipboard.Clear();
+        if (m_holder)
+            m_holder->Disconnect();
+        m_holder.reset();
+        if (m_targetChild)
+            m_targetChild->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        servertest::CloseServerShell(m_app, m_frame);
+        ODBC_Server::SetServerWaitsS(ODBC_Server::kServerConnectWaitS, ODBC_Server::kServerReadWaitS,
+                                     ODBC_Server::kServerWriteWaitS);
+        m_target.reset();
+        m_db.reset();
+        m_app.reset();
+        ServerDbTest::TearDown();
+    }
+
+    // A point of the machine with a dynamic and a static cell, each with records a minute apart.
+    void AddPoint(const QString& name) {
+        auto* point = new CBranch(m_db.get(), m_machine, BRANCH_POINT_1D);
+        point->SetName(name);
+        ASSERT_TRUE(m_db->StoreBranch(point));
+        m_machine->InsertChildSorted(point);
+        for (const int type : {7, 3}) {
+            CDataCell* cell = CreateNewDataCell(type, m_db.get(), point);
+            cell->SetName(type == 7 ? QStringLiteral("Dyn") : QStringLiteral("Stat"));
+            point->InsertChildSorted(cell);
+            ASSERT_TRUE(m_db->AddCell(cell));
+            for (int i = 0; i < kRecords; ++i) {
+                if (CDataCellDynamic* dyn = cell->AsDynamic()) {
+                    int32_t id = 0;
+                    DynSample s[2] = {{1.f + float(i), 0}, {2.f, 1}};
+                    ASSERT_TRUE(dyn->StoreDynRecordValues(id, MsToFileTime(kDay9000 + i * 60000.0), 2, 0.5,
+                                                          25.0, 0, 0, s, 1.f, 3, 0));
+                } else {
+                    std::vector<MeasValue> values(1);
+                    InitMeasValue(values[0]);
+                    SetMeasValueType(values[0], 1);
+                    SetRecordTimeMs(values[0], kDay9000 + 1000.0 * (i + 1));
+                    SetMeasValueMain(values[0], 5.0);
+                    ASSERT_TRUE(m_db->AppendStatValues(cell, values));
+                }
+            }
+            cells.push_back(cell);
+        }
+    }
+    // Another workstation holds the table of the cell locked until the test lets it go.
+    void LockTableOf(CDataCell* cell) {
+        m_holder = servertest::ServerDbObject(server->Port(), dbName, nullptr);
+        ASSERT_TRUE(m_holder->Connect(nullptr, nullptr));
+        const QString table = cell->IsDynamic() ? m_db->GetDynTableName(cell) : m_db->GetStatTableName(cell);
+        ASSERT_TRUE(m_holder->Exec(QStringLiteral("LOCK TABLES %1 WRITE").arg(table)));
+    }
+    void LetGo() {
+        if (m_holder)
+            m_holder->Disconnect();
+        m_holder.reset();
+    }
+    int Count(const QString& table) {
+        const QStringList n = Column(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+        return n.size() == 1 ? n[0].toInt() : -1;
+    }
+    int LockWaitsLogged() const {
+        return int(std::count_if(sink.logged.begin(), sink.logged.end(),
+                                 [](const QString& l) { return l.contains(QStringLiteral("Error<1205>")); }));
+    }
+    // The database file in a window of the frame, with a site to paste under.
+    void OpenTarget() {
+        m_targetPath = m_folder.filePath(QStringLiteral("target.vxb"));
+        m_target = copytest::TargetDb::Open(m_targetPath);
+        ASSERT_TRUE(m_target);
+        auto* root = dynamic_cast<CBranch*>(m_target->GetTreeRoot());
+        m_site = new CBranch(m_target.get(), root, BRANCH_GENERAL);
+        m_site->SetName(QStringLiteral("Site"));
+        ASSERT_TRUE(m_target->StoreBranch(m_site));
+        root->InsertChildSorted(m_site);
+        m_targetChild = new CDBChild(m_target.get());
+        ASSERT_TRUE(m_frame->AddDatabaseWindow(m_targetChild));
+    }
+    // The machine marked in the server's window and pasted with its readings under the site.
+    void PasteMachine(modaltest::BoxAnswerer& boxes) {
+        CDBTree* from = m_source->GetTree();
+        from->ExpandItemFully(m_db->GetTreeRoot());
+        QCoreApplication::processEvents();
+        from->ClearSelection();
+        from->SetRowSelected(from->RowOfItem(m_machine), true);
+        from->CopySelection();
+        CDBTree* to = m_targetChild->GetTree();
+        to->ExpandItemFully(m_target->GetTreeRoot());
+        QCoreApplication::processEvents();
+        to->ClearSelection();
+        to->SetRowSelected(to->RowOfItem(m_site), true);
+        bool pasteDialog = false;
+        boxes.onOther = [&pasteDialog](QWidget* dialog) {
+            pasteDialog = true;
+            auto* readings = modaltest::Item<QCheckBox>(dialog, CCopyMoveDtCellDlg::IDC_WITH_READINGS);
+            if (readings)
+                readings->setChecked(true);
+            modaltest::Item<QPushButton>(dialog, platform::ui::IDOK)->click();
+        };
+        to->Paste();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(pasteDialog);
+    }
+    // The file opened again: the records of each cell of the pasted machine, by its path.
+    std::map<QString, uint64_t> PastedRecords(const QStringList& above) {
+        m_targetChild->close();
+        m_targetChild = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_target->CloseDatabase();
+        std::unique_ptr<DB_SQLite> again = treetest::TreePlant::Open(m_targetPath);
+        if (!again)
+            return {};
+        I_DB_TreeItem* machine = again->GetTreeRoot()->AsDbItem();
+        for (const QString& name : above + QStringList{QStringLiteral("M")})
+            machine = copytest::Child(machine, name);
+        const std::map<QString, uint64_t> counts = RecordsOfCells(machine);
+        again->CloseDatabase();
+        return counts;
+    }
+    QString PathOf(int cell) const { return GetTreeItemPath(cells[size_t(cell)], true); }
+    // The one text of a copy that left the cell's readings out because of the lock.
+    QString BusyText(int cell) const {
+        return QStringLiteral("%1\n\n%2\n%3")
+            .arg(QString(g_strDb.CopyNotWholeBusy), QString(g_strDb.CopyCellsNotWhole), PathOf(cell));
+    }
+
+    std::unique_ptr<CPallixApp> m_app;
+    CMainFrame* m_frame = nullptr;
+    std::unique_ptr<DB_MySql> m_db;
+    std::unique_ptr<DB_MySql> m_holder;
+    std::unique_ptr<copytest::TargetDb> m_target;
+    CBranch* m_machine = nullptr;
+    CBranch* m_site = nullptr;
+    CDBChild* m_source = nullptr;
+    QPointer<CDBChild> m_targetChild;
+    QString m_targetPath;
+    QTemporaryDir m_folder;
+    std::vector<CDataCell*> cells;
+};
+
+} // namespace
+
+// The machine pasted into the file while P2's dynamic cell's table is locked: one wait, one text
+// naming that cell; every other cell is copied whole, that one stays without its records.
+TEST_F(ServerCopyLockTest, APasteUnderATableLockTellsOnceWhichCellItLeftWithoutReadings) {
+    ASSERT_NO_FATAL_FAILURE(OpenTarget());
+    ASSERT_NO_FATAL_FAILURE(LockTableOf(cells[2]));
+    sink.reports.clear();
+    sink.logged.clear();
+    modaltest::BoxAnswerer boxes;
+    QElapsedTimer took;
+    took.start();
+    ASSERT_NO_FATAL_FAILURE(PasteMachine(boxes));
+    EXPECT_LT(took.elapsed(), 8000);
+    EXPECT_EQ(boxes.Texts(), QStringList{BusyText(2)});
+    EXPECT_TRUE(sink.reports.empty()) << sink.Log();
+    EXPECT_EQ(LockWaitsLogged(), 1) << sink.Log();
+    EXPECT_TRUE(m_db->IsConnected());
+    LetGo();
+    const std::map<QString, uint64_t> expected{
+        {"P1/Dyn", kRecords}, {"P1/Stat", kRecords}, {"P2/Dyn", 0}, {"P2/Stat", kRecords}};
+    EXPECT_EQ(PastedRecords({QStringLiteral("Site")}), expected);
+}
+
+// The server stops while the paste reads P1's records: the copy ends there, told once as stopped
+// by the lost connection, never as done.
+TEST_F(ServerCopyLockTest, APasteOnAStoppedServerStopsAndSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(OpenTarget());
+    sink.reports.clear();
+    sink.logged.clear();
+    modaltest::BoxAnswerer boxes;
+    // Stopped once the copy of P1 is stored, before its cells' records are read.
+    std::atomic<bool> pointStored{false};
+    m_target->onInsertBranch = [&pointStored](CBranch* item) {
+        if (item->GetName() == QStringLiteral("P1"))
+            pointStored = true;
+    };
+    const bool stopped = servertest::RunWithServerPausedWhen(
+        *server, [&] { PasteMachine(boxes); }, [&] { return pointStored.load(); });
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.Texts().join(u'|').toStdString() << sink.Log();
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith(QString(g_strDb.CopyStoppedLost)))
+        << boxes.boxes[0].text.toStdString();
+    EXPECT_TRUE(sink.reports.empty()) << sink.Log();
+}
+
+namespace {
+
+using Dlg = CTimeIntervalExportDlg;
+
+class ServerExportLockTest : public ServerCopyLockTest {
+protected:
+    // The frame's export of the whole tree with every reading into a new file, run by its dialog;
+    // beforeOk runs on the dialog just before OK is pressed.
+    void Export(modaltest::BoxAnswerer& boxes, const std::function<void()>& beforeOk = {}) {
+        m_exportName = QStringLiteral("Export_%1").arg(dbName);
+        bool shown = false;
+        boxes.onOther = [&](QWidget* dialog) {
+            shown = true;
+            SetDateTimePickers(modaltest::Item<QDateEdit>(dialog, Dlg::IDC_FROM_DATE),
+                               modaltest::Item<QTimeEdit>(dialog, Dlg::IDC_FROM_TIME), kDay9000 - 60000.0);
+            SetDateTimePickers(modaltest::Item<QDateEdit>(dialog, Dlg::IDC_TO_DATE),
+                               modaltest::Item<QTimeEdit>(dialog, Dlg::IDC_TO_TIME), kDay9000 + 86400000.0);
+            modaltest::Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText(m_exportName);
+            modaltest::Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_PATH)
+                ->setText(m_folder.filePath(QStringLiteral("export.vxb")));
+            if (beforeOk)
+                beforeOk();
+            // Pressed once this answer returns: the boxes of the export are answered meanwhile.
+            QTimer::singleShot(0, dialog, [dialog] {
+                modaltest::Item<QPushButton>(dialog, Dlg::IDC_OK)->click();
+                // A dialog kept open for another attempt is closed.
+                if (dialog->isVisible())
+                    modaltest::Item<QPushButton>(dialog, Dlg::IDC_CANCEL)->click();
+            });
+        };
+        m_frame->GetRouter().Dispatch(CMainFrame::ID_TIME_INTERVAL_EXPORT);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown);
+    }
+    // The export's file opened again: the records of each exported cell of the machine.
+    std::map<QString, uint64_t> ExportedRecords() {
+        std::map<QString, uint64_t> counts;
+        I_Db* db = m_app->GetDbList()->FindByName(m_exportName);
+        if (!db)
+            return counts;
+        const QString path = dynamic_cast<DB_SQLite*>(db)->GetFilePath();
+        if (CDBChild* window = m_frame->FindDbChild(db)) {
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        db->CloseDatabase();
+        std::unique_ptr<DB_SQLite> again = treetest::TreePlant::Open(path);
+        if (!again)
+            return counts;
+        counts = RecordsOfCells(copytest::Child(again->GetTreeRoot(), QStringLiteral("M")));
+        again->CloseDatabase();
+        return counts;
+    }
+    QString m_exportName;
+};
+
+} // namespace
+
+// The export under the lock of P2's dynamic cell's table: the dialog's proposal waits once and
+// says it could not read the readings' times; the export waits once and names the cell it left
+// out. Every other cell is exported whole.
+TEST_F(ServerExportLockTest, AnExportUnderATableLockTellsOnceWhichCellItLeftOut) {
+    ASSERT_NO_FATAL_FAILURE(LockTableOf(cells[2]));
+    sink.reports.clear();
+    sink.logged.clear();
+    modaltest::BoxAnswerer boxes;
+    QElapsedTimer took;
+    took.start();
+    ASSERT_NO_FATAL_FAILURE(Export(boxes));
+    EXPECT_LT(took.elapsed(), 12000);
+    EXPECT_EQ(boxes.Texts(), (QStringList{g_strDb.ReadingsNotReadBusy, BusyText(2)}));
+    EXPECT_TRUE(sink.reports.empty()) << sink.Log();
+    EXPECT_EQ(LockWaitsLogged(), 2) << sink.Log();
+    LetGo();
+    const std::map<QString, uint64_t> expected{
+        {"P1/Dyn", kRecords}, {"P1/Stat", kRecords}, {"P2/Stat", kRecords}};
+    EXPECT_EQ(ExportedRecords(), expected);
+}
+
+// The server stops as OK is pressed: one text says the copy stopped with the lost connection,
+// and nothing says that the interval held no values.
+TEST_F(ServerExportLockTest, AnExportOnAStoppedServerIsToldStoppedNotEmpty) {
+    sink.reports.clear();
+    sink.logged.clear();
+    modaltest::BoxAnswerer boxes;
+    ASSERT_NO_FATAL_FAILURE(Export(boxes, [this] { server->Pause(); }));
+    server->Resume();
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.Texts().join(u'|').toStdString() << sink.Log();
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith(QString(g_strDb.CopyStoppedLost)))
+        << boxes.boxes[0].text.toStdString();
+    EXPECT_FALSE(
+        boxes.Texts().contains(QString(g_strTimeIntervalExportDlg.ValuesWereNotFoundInDefinedInterval)));
+    EXPECT_TRUE(sink.reports.empty()) << sink.Log();
+}
+
+// The tree delete of the machine meets the lock in P2's first cell after P1 went in memory: the
+// deletion is undone, and the tree shows the machine whole again, as the database holds it.
+TEST_F(ServerCopyLockTest, ATreeDeleteUndoneAtALockShowsTheTreeTheDatabaseHolds) {
+    ASSERT_NO_FATAL_FAILURE(LockTableOf(cells[2]));
+    CDBTree* tree = m_source->GetTree();
+    tree->ExpandItemFully(m_db->GetTreeRoot());
+    QCoreApplication::processEvents();
+    tree->ClearSelection();
+    tree->SetRowSelected(tree->RowOfItem(m_machine), true);
+    sink.reports.clear();
+    modaltest::BoxAnswerer boxes(QMessageBox::Yes);
+    tree->DeleteSelection();
+    QCoreApplication::processEvents();
+    // The question, then the one busy text.
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.Texts().join(u'|').toStdString();
+    ASSERT_EQ(sink.reports.size(), 1u) << sink.Log();
+    EXPECT_TRUE(sink.reports[0].startsWith(QString(g_strDb.LongWorkBusy))) << sink.Log();
+    LetGo();
+    EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Tree WHERE Name IN ('M', 'P1', 'P2')")),
+              QStringList{QStringLiteral("3")});
+    I_DB_TreeItem* machine = copytest::Child(m_db->GetTreeRoot(), QStringLiteral("M"));
+    ASSERT_NE(machine, nullptr);
+    EXPECT_EQ(copytest::ChildNames(machine), (QStringList{"P1", "P2"}));
+    tree->ExpandItemFully(m_db->GetTreeRoot());
+    QCoreApplication::processEvents();
+    for (const char* point : {"P1", "P2"}) {
+        I_DB_TreeItem* item = copytest::Child(machine, QString::fromLatin1(point));
+        ASSERT_NE(item, nullptr) << point;
+        EXPECT_EQ(copytest::ChildNames(item), (QStringList{"Dyn", "Stat"})) << point;
+        // Each has its row in the pane and its cells their records.
+        EXPECT_GE(tree->RowOfItem(item), 0) << point;
+        for (uint64_t i = 0; i < item->GetChildCount(); ++i) {
+            auto* cell = dynamic_cast<CDataCell*>(item->GetChild(i));
+            ASSERT_NE(cell, nullptr);
+            EXPECT_GE(tree->RowOfItem(cell), 0) << point;
+            EXPECT_EQ(DataCount(cell), uint64_t(kRecords)) << point;
+        }
+    }
+}
+
+// The server keeps the data of each cell in a table of its own and cannot take the route format:
+// the command says so, without asking for work it would not do.
+TEST_F(ServerCopyLockTest, SetDbRouteFormatOnTheServerSaysWhyItIsNotDone) {
+    modaltest::BoxAnswerer boxes(QMessageBox::Yes);
+    m_source->ConvertToRouteFormat();
+    EXPECT_EQ(boxes.Texts(), QStringList{g_strDb.RouteFormatNotConvertible});
+    EXPECT_FALSE(m_db->UsesSharedTables());
+}
+
+// The data list's delete of three records of a cell with limits under another workstation's row
+// lock, on one of the records or on the cell's row: the delete is undone and told once, and the
+// cell's row keeps its time of change: nothing is evaluated and saved for a change undone.
+TEST_F(ServerCopyLockTest, ADataListDeleteUndoneAtALockLeavesTheCellsRowAsItWas) {
+    CDataCell* cell = cells[0];
+    LimPackVect packs;
+    auto* pack = new LimitsPack;
+    pack->type = LIMIT_PACK_THRESHOLD;
+    pack->unit = cell->GetUnit();
+    pack->limits.Add(new SDS_DOUBLE(1.0));
+    packs.limVect.Add(pack);
+    cell->SetLimitPacks(packs);
+    ASSERT_TRUE(cell->HasActiveLimits());
+    ASSERT_TRUE(cell->InsertIntoDb());
+    const QString table = m_db->GetDynTableName(cell);
+    const QString modified = QStringLiteral("SELECT Modified FROM Tbl_Cell WHERE ID = %1").arg(cell->GetId());
+    for (const bool cellRow : {false, true}) {
+        SCOPED_TRACE(cellRow ? "the cell's row" : "a record");
+        CLBDataList* list = m_source->GetDataList();
+        ASSERT_NE(list, nullptr);
+        list->SetCell(cell, true);
+        ClearListSelection(list);
+        SelectListItems(list, {0, 1, 2});
+        const QStringList before = Column(modified);
+        m_holder = servertest::ServerDbObject(server->Port(), dbName, nullptr);
+        ASSERT_TRUE(m_holder->Connect(nullptr, nullptr));
+        ASSERT_TRUE(m_holder->Exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(m_holder->Exec(
+            cellRow ? QStringLiteral("SELECT ID FROM Tbl_Cell WHERE ID = %1 FOR UPDATE").arg(cell->GetId())
+                    : QStringLiteral("SELECT ID FROM %1 WHERE ID = %2 FOR UPDATE")
+                          .arg(table)
+                          .arg(list->GetRows()[0].id)));
+        sink.reports.clear();
+        // A second passes, so that a rewritten time differs.
+        QTest::qWait(1100);
+        modaltest::BoxAnswerer boxes(QMessageBox::Yes);
+        list->OnCommand(CLBDataList::ID_DATALIST_DELETE);
+        QCoreApplication::processEvents();
+        LetGo();
+        QTest::qWait(200);
+        EXPECT_EQ(sink.reports.size(), 1u) << sink.Log();
+        EXPECT_EQ(boxes.Texts(), QStringList{g_strCommon.msgReallyDelete});
+        EXPECT_EQ(Count(table), kRecords);
+        EXPECT_EQ(Column(modified), before);
+    }
+}
