@@ -3,6 +3,7 @@
 // a save the server refuses (a trigger). Each ends within the bound with nothing written, no
 // driver text shown (it goes to the log), and a line that says what was not saved.
 #include "ServerDbSupport.h"
+#include "ServerWaitSettings.h"
 
 #include "core/I_InfoWnd.h"
 #include "core/texts/StrDb.h"
@@ -30,16 +31,6 @@ using namespace servertest;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The connections made while it lives wait at most readS for the server: to connect, to answer,
-// to take what is sent.
-struct ShortServerWaits {
-    explicit ShortServerWaits(int readS) { ODBC_Server::SetServerWaitsS(readS, readS, readS); }
-    ~ShortServerWaits() {
-        ODBC_Server::SetServerWaitsS(ODBC_Server::kServerConnectWaitS, ODBC_Server::kServerReadWaitS,
-                                     ODBC_Server::kServerWriteWaitS);
-    }
-};
 
 // The server stopped while it lives; it goes on at the end or, so that a call that is not
 // bounded still returns, after latestS. Then afterResume runs (a held lock released).
@@ -512,12 +503,6 @@ TEST_F(ServerBoundedWait, ALockHeldLongerThanTheServerWaitFailsTheStatementNotTh
 }
 
 namespace {
-
-// Long work's connections wait at most seconds for the server while it lives.
-struct LongWorkWaits {
-    explicit LongWorkWaits(int seconds) { ODBC_Server::SetServerLongWorkWaitS(seconds); }
-    ~LongWorkWaits() { ODBC_Server::SetServerLongWorkWaitS(ODBC_Server::kServerLongWorkWaitS); }
-};
 
 // A progress window that stops the server for a while at the first text that starts so: the
 // statement that follows it waits that long for its answer.
