@@ -110,6 +110,7 @@
     X(LongWorkUndone, "Nothing was changed: the work was undone.")                                        \
     X(LongWorkCellsDone, "The work stopped after %d of %d cells: those stay done, the others were not done.") \
     X(LongWorkBusy, "The work stopped: another workstation is using the data. Try again.")                \
+    X(DataBusy, "Another workstation is using the data. Try again.")                                     \
     X(LongWorkItemsDeletedWhole, "The deletion stopped after %d of %d items: those stay deleted, the others were kept.") \
     X(LongWorkItemsDeleted, "The deletion stopped after %d of %d items: those stay deleted, the others were kept, though the one it was deleting may have lost some of its cells.")
 // clang-format on

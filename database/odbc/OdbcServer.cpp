@@ -323,6 +323,10 @@ bool ODBC_Server::EndOdbcTransaction(bool commit) {
 }
 
 SQLHSTMT ODBC_Server::AllocStatement() {
+    if (m_bLockWaitToldForStatement) {
+        m_bLockWaitToldForStatement = false;
+        m_bLockWaitTold = false;
+    }
     SQLHSTMT statement = SQL_NULL_HSTMT;
     if (m_hDbc == SQL_NULL_HDBC || !OdbcSucceeded(SQLAllocHandle(SQL_HANDLE_STMT, m_hDbc, &statement))) {
         ReportConnectionDiagnostics();

@@ -254,8 +254,10 @@ protected:
     bool m_bLockWaitBounded = false;
     bool m_bLockWaitRanOut = false;
     int m_LockWaitBoundS = 0;
-    // Set once LockWaitText was told; its owner clears it when new work begins.
+    // Set once LockWaitText was told; its owner clears it when new work begins, or the next
+    // statement does when m_bLockWaitToldForStatement is set.
     bool m_bLockWaitTold = false;
+    bool m_bLockWaitToldForStatement = false;
     // While DropLostConnection closes the connection: OnDisconnecting then gives up a session.
     bool m_bDroppingLost = false;
     // Set by DropLostConnection, cleared by a connect; m_bLostTold once the user read of it.

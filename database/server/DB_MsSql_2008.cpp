@@ -169,6 +169,7 @@ void DB_MsSql_2008::BeginLongWork() {
         return;
     // A lock wait that ran out before is not this work's.
     m_bLockWaitTold = false;
+    m_bLockWaitToldForStatement = false;
     if (!m_bLockWaitBounded)
         m_bLockWaitRanOut = false;
     ApplyConnectionWaits();
@@ -217,12 +218,15 @@ QString DB_MsSql_2008::LostWorkText() {
 }
 
 QString DB_MsSql_2008::LockWaitText() {
-    if (m_LongWorkDepth == 0)
-        return QString();
-    const QString done = LongWorkBound::TallyText(this);
-    if (done.isEmpty())
-        return QString();
+    const QString done = m_LongWorkDepth == 0 ? QString() : LongWorkBound::TallyText(this);
+    if (done.isEmpty()) {
+        // A user's statement: told as busy, and what its caller reports of the same failure adds
+        // nothing to it; the next statement's failure is told again.
+        m_bLockWaitToldForStatement = true;
+        return QString(g_strDb.DataBusy);
+    }
     // Told now: the work ends and adds nothing to it.
+    m_bLockWaitToldForStatement = false;
     LongWorkBound::NoteBusyTold(this);
     return QStringLiteral("%1\n\n%2").arg(QString(g_strDb.LongWorkBusy), done);
 }

@@ -497,9 +497,62 @@ TEST_F(ServerBoundedWait, ALockHeldLongerThanTheServerWaitFailsTheStatementNotTh
     EXPECT_FALSE(s->ConnectionWasLost());
     EXPECT_TRUE(s->LockWaitRanOut());
     ASSERT_EQ(logSink.reports.size(), 1u) << Shown();
-    EXPECT_TRUE(logSink.reports[0].contains(QStringLiteral("Error<1205>"))) << Shown();
+    EXPECT_EQ(logSink.reports[0], QString(g_strDb.DataBusy)) << Shown();
+    EXPECT_TRUE(logSink.Log().find("Error<1205>") != std::string::npos) << Shown();
     holder->EndOdbcTransaction(false);
     EXPECT_EQ(s->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET OnlineLock = ''")), 1) << Shown();
+}
+
+// A user's write and a user's read outside long work on a table that another workstation holds
+// locked (LOCK TABLES): each ends at the lock-wait bound with the plain busy text, once, the
+// driver's record in the log only, and the connection stays.
+TEST_F(ServerBoundedWait, AUsersStatementUnderATableLockIsToldBusyInPlainWords) {
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase());
+    const ShortServerWaits waits(3);
+    auto s = Object();
+    ASSERT_TRUE(s->Connect(nullptr, nullptr)) << Shown();
+    int code = 1;
+    ASSERT_TRUE(s->CheckAndLoad(&code, nullptr)) << Shown();
+    CDataCell* cell = AddPointWithCell(*s, 3);
+    ASSERT_NE(cell, nullptr) << Shown();
+    I_DB_TreeItem* root = s->GetTreeRoot();
+    ASSERT_NE(root, nullptr);
+    struct Case {
+        const char* name;
+        QString table;
+        std::function<bool()> run;
+    };
+    const std::vector<Case> cases = {
+        {"a cell's time of change", QStringLiteral("Tbl_Cell"),
+         [&] {
+             return s->WriteCellModified(cell, SYSTEMTIME{2026, 5, 0, 4, 10, 0, 0, 0});
+         }},
+        {"a tree item's bearings", QStringLiteral("Tbl_Tree_Bearings"),
+         [&] {
+             std::vector<BearingRec> bearings;
+             s->ReadTreeBearings(root, bearings);
+             return !s->LockWaitRanOut();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto holder = NewObject();
+        ASSERT_TRUE(holder->Connect(nullptr, nullptr)) << Reports();
+        ASSERT_TRUE(holder->Exec(QStringLiteral("LOCK TABLES %1 WRITE").arg(c.table))) << Reports();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            logSink.reports.clear();
+            const Clock::time_point start = Clock::now();
+            EXPECT_FALSE(c.run());
+            EXPECT_LT(MsSince(start), 5000);
+            EXPECT_TRUE(s->IsConnected());
+            EXPECT_FALSE(s->ConnectionWasLost());
+            ASSERT_EQ(logSink.reports.size(), 1u) << Shown();
+            EXPECT_EQ(logSink.reports[0], QString(g_strDb.DataBusy)) << Shown();
+        }
+        EXPECT_TRUE(logSink.Log().find("Error<1205>") != std::string::npos) << Shown();
+        holder->Disconnect();
+    }
+    s->CloseDatabase();
 }
 
 namespace {
