@@ -12,6 +12,7 @@
 #include "database/odbc/OdbcEnvironment.h"
 #include "database/schema/SchemaTables.h"
 #include "database/server/ServerLongWorkWatch.h"
+#include "database/server/ServerSessionEnder.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProcessSockets.h"
 #include "platform/SecretStore.h"
@@ -98,33 +99,21 @@ bool DB_MsSql_2008::WatchLongWork(const std::vector<uint64_t>& socketsBefore) {
         socket = platform::DuplicateTcpSocket(clientPort, port);
     if (socket < 0)
         return false;
-    std::unique_ptr<I_Db> made(NewInstance(m_Name, nullptr));
-    std::shared_ptr<DB_MsSql_2008> settings(dynamic_cast<DB_MsSql_2008*>(made.get()));
+    std::shared_ptr<DB_MsSql_2008> settings = NewSideConnection(0, 0);
     if (!settings) {
         platform::CloseSocket(socket);
         return false;
     }
-    made.release();
-    CopySettingsTo(*settings);
     // A question unanswered, then a new connection not answered, take the bound together.
     const int connectS = std::clamp(ServerConnectWaitS(), 1, std::max(1, ServerLongWorkWaitS() / 2));
     const int answerS = std::max(1, ServerLongWorkWaitS() - connectS);
     auto connect = [settings, port, connectS, answerS](bool& serverAnswered) {
         ServerLongWorkWatch::Connection c;
         serverAnswered = false;
-        std::unique_ptr<I_Db> fresh(settings->NewInstance(settings->GetName(), nullptr));
-        auto* watcher = dynamic_cast<DB_MsSql_2008*>(fresh.get());
-        if (!watcher)
+        std::unique_ptr<DB_MsSql_2008> owned = settings->NewSideConnection(connectS, answerS);
+        if (!owned)
             return c;
-        fresh.release();
-        std::unique_ptr<DB_MsSql_2008> owned(watcher);
-        settings->CopySettingsTo(*watcher);
-        // The watch's own waits are bounded; it watches nothing itself.
-        watcher->m_LongWorkDepth = 1;
-        watcher->m_bLongWorkUnwatched = true;
-        watcher->m_bLongWorkWatcher = true;
-        watcher->m_WatcherConnectWaitS = connectS;
-        watcher->m_WatcherAnswerWaitS = answerS;
+        DB_MsSql_2008* watcher = owned.get();
         const std::vector<uint64_t> before = platform::ProcessSocketIds();
         if (!watcher->ConnectToServer()) {
             // The server's own errors are below the client library's (2000 to 2999).
@@ -156,11 +145,40 @@ bool DB_MsSql_2008::WatchLongWork(const std::vector<uint64_t>& socketsBefore) {
     return m_pLongWorkWatch != nullptr;
 }
 
+std::unique_ptr<DB_MsSql_2008> DB_MsSql_2008::NewSideConnection(int connectS, int answerS) {
+    std::unique_ptr<I_Db> made(NewInstance(m_Name, nullptr));
+    auto* side = dynamic_cast<DB_MsSql_2008*>(made.get());
+    if (!side)
+        return nullptr;
+    made.release();
+    std::unique_ptr<DB_MsSql_2008> owned(side);
+    CopySettingsTo(*side);
+    // Its own waits are bounded; it watches nothing itself and no window shows it.
+    side->m_LongWorkDepth = 1;
+    side->m_bLongWorkUnwatched = true;
+    side->m_bLongWorkWatcher = true;
+    side->m_WatcherConnectWaitS = connectS;
+    side->m_WatcherAnswerWaitS = answerS;
+    return owned;
+}
+
 void DB_MsSql_2008::OnDisconnecting() {
     // A connection given up is ended on the server too: its transaction and its locks go with it.
+    bool ended = false;
     if (m_pLongWorkWatch && m_bDroppingLost)
-        m_pLongWorkWatch->EndSession(std::clamp(ServerLongWorkWaitS() * 200, 1000, 6000));
+        ended = m_pLongWorkWatch->EndSession(std::clamp(ServerLongWorkWaitS() * 200, 1000, 6000));
     m_pLongWorkWatch.reset();
+    if (m_bDroppingLost && !ended && !m_bLongWorkWatcher && m_SessionId > 0) {
+        std::shared_ptr<DB_MsSql_2008> side =
+            NewSideConnection(ServerConnectWaitS(), std::min(ServerReadWaitS(), kServerSessionEndWaitS));
+        if (side)
+            ServerSessionEnder::EndLater([side, session = m_SessionId] {
+                if (side->ConnectToServer())
+                    side->Exec(QStringLiteral("KILL CONNECTION %1;").arg(session));
+                side->Disconnect();
+            });
+    }
+    m_SessionId = 0;
 }
 
 void DB_MsSql_2008::BeginLongWork() {

@@ -61,6 +61,13 @@ int DB_MySql::Connect(const QString& connectionString, HostWindow* window, int i
         Disconnect();
         return 0;
     }
+    // What the program gives up is ended on the server by its session id.
+    m_SessionId = 0;
+    QString session;
+    if (!m_bLongWorkWatcher && Row(QStringLiteral("SELECT CONNECTION_ID();"), {{&session, 0, COLTYPE_TEXT}}))
+        m_SessionId = session.toLongLong();
+    if (!IsConnected())
+        return 0;
     if (watched && !WatchLongWork(socketsBefore)) {
         // Without a watch the long work waits for each answer as long as its bound.
         if (ODBC_Server::m_pErr)

@@ -21,13 +21,13 @@ qint64 ProxyMsSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
-// Waits at most timeoutMs for the condition; whether it came true.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+// Waits at most timeoutMs for the condition, asked every everyMs; whether it came true.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs, int everyMs = 20) {
     const auto start = std::chrono::steady_clock::now();
     while (!condition()) {
         if (ProxyMsSince(start) > timeoutMs)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
     }
     return true;
 }
@@ -123,35 +123,41 @@ TEST_F(ServerProxyWatch, AHealthyStatementLongerThanTheBoundEndsWithItsResult) {
 TEST_F(ServerProxyWatch, AConnectionThatForwardsNothingEndsItsWorkAndLeavesNoTransaction) {
     const ShortServerWaits waits(2);
     const LongWorkWaits longWaits(3);
-    auto s = Proxied();
-    qint64 waitedMs = 0;
-    int result = -1;
-    {
-        const LongWorkBound longWork(s.get());
-        ASSERT_TRUE(s->BeginTransaction()) << Reports();
-        ASSERT_EQ(s->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET OnlineLock = 'X'")), 1) << Reports();
-        // The work's connection among them, whichever it is.
-        proxy->HoldAll();
-        const auto start = std::chrono::steady_clock::now();
-        result = s->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET OnlineLock = 'Y'"));
-        waitedMs = ProxyMsSince(start);
+    for (const bool longWork : {true, false}) {
+        SCOPED_TRACE(longWork ? "long work" : "a user's action");
+        sink.reports.clear();
+        auto s = Proxied();
+        qint64 waitedMs = 0;
+        int result = -1;
+        {
+            std::unique_ptr<LongWorkBound> bound;
+            if (longWork)
+                bound = std::make_unique<LongWorkBound>(s.get());
+            ASSERT_TRUE(s->BeginTransaction()) << Reports();
+            ASSERT_EQ(s->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET OnlineLock = 'X'")), 1) << Reports();
+            // The work's connection among them, whichever it is.
+            proxy->HoldAll();
+            const auto start = std::chrono::steady_clock::now();
+            result = s->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET OnlineLock = 'Y'"));
+            waitedMs = ProxyMsSince(start);
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_LT(waitedMs, 12000);
+        EXPECT_TRUE(s->ConnectionWasLost());
+        ASSERT_EQ(sink.reports.size(), 1u) << Reports();
+        EXPECT_TRUE(sink.reports[0].startsWith(
+            QStringLiteral("Database lost connection to the server 127.0.0.1:%1:").arg(proxy->Port())))
+            << Reports();
+        // Seen from a connection of its own: the program's transaction is gone, its row lock too.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return ServerColumn(server->Port(), dbName,
+                                    QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX")) ==
+                       QStringList{QStringLiteral("0")};
+            },
+            60000, 500));
+        EXPECT_EQ(ServerColumn(server->Port(), dbName, QStringLiteral("SELECT OnlineLock FROM Tbl_Info")),
+                  QStringList{QString()});
+        s->CloseDatabase();
     }
-    EXPECT_EQ(result, 0);
-    EXPECT_LT(waitedMs, 12000);
-    EXPECT_TRUE(s->ConnectionWasLost());
-    ASSERT_EQ(sink.reports.size(), 1u) << Reports();
-    EXPECT_TRUE(sink.reports[0].startsWith(
-        QStringLiteral("Database lost connection to the server 127.0.0.1:%1:").arg(proxy->Port())))
-        << Reports();
-    // Seen from a connection of its own: the program's transaction is gone, its row lock too.
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            return ServerColumn(server->Port(), dbName,
-                                QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX")) ==
-                   QStringList{QStringLiteral("0")};
-        },
-        60000));
-    EXPECT_EQ(ServerColumn(server->Port(), dbName, QStringLiteral("SELECT OnlineLock FROM Tbl_Info")),
-              QStringList{QString()});
-    s->CloseDatabase();
 }
