@@ -172,8 +172,8 @@ void DB_MsSql_2008::OnDisconnecting() {
         std::shared_ptr<DB_MsSql_2008> side =
             NewSideConnection(ServerConnectWaitS(), std::min(ServerReadWaitS(), kServerSessionEndWaitS));
         if (side)
-            ServerSessionEnder::EndLater([side, session = m_SessionId] {
-                if (side->ConnectToServer())
+            ServerSessionEnder::EndLater([side, session = m_SessionId, since = m_SessionSinceMs] {
+                if (side->ConnectToServer() && ServerLongWorkWatch::ServerRunsSince(*side, since))
                     side->Exec(QStringLiteral("KILL CONNECTION %1;").arg(session));
                 side->Disconnect();
             });

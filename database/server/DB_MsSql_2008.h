@@ -417,8 +417,10 @@ protected:
     bool m_bLongWaitsConnected = false;
     // Set where long work cannot be watched: its statements then wait as long as its bound.
     bool m_bLongWorkUnwatched = false;
-    // The server's id of this connection's session (MySQL), read when it connected; 0 unknown.
+    // The server's id of this connection's session (MySQL), read when it connected (steady
+    // clock, ms); 0 unknown.
     int64_t m_SessionId = 0;
+    int64_t m_SessionSinceMs = 0;
     // The longest wait for the answer of a connection that ends a session given up.
     static constexpr int kServerSessionEndWaitS = 10;
     // A new object of this back-end with these settings, not connected, its reports nowhere, for a

@@ -3,6 +3,7 @@
 #include "core/FormatString.h"
 #include "database/SchemaUpgrade.h"
 #include "database/odbc/OdbcEnvironment.h"
+#include "database/server/ServerLongWorkWatch.h"
 #include "platform/ProcessSockets.h"
 
 QString DB_MySql::GetDriverName() {
@@ -63,6 +64,7 @@ int DB_MySql::Connect(const QString& connectionString, HostWindow* window, int i
     }
     // What the program gives up is ended on the server by its session id.
     m_SessionId = 0;
+    m_SessionSinceMs = ServerLongWorkWatch::NowMs();
     QString session;
     if (!m_bLongWorkWatcher && Row(QStringLiteral("SELECT CONNECTION_ID();"), {{&session, 0, COLTYPE_TEXT}}))
         m_SessionId = session.toLongLong();

@@ -34,6 +34,22 @@ bool ServerLongWorkWatch::ReadOwnSession(DB_MsSql_2008& db, int64_t& session, in
     return idOk && session > 0;
 }
 
+int64_t ServerLongWorkWatch::NowMs() {
+    return SteadyMs();
+}
+
+bool ServerLongWorkWatch::ServerRunsSince(DB_MsSql_2008& db, int64_t sinceMs) {
+    QString name;
+    QString uptime;
+    if (!db.Row(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Uptime';"),
+                {{&name, 0, COLTYPE_TEXT}, {&uptime, 0, COLTYPE_TEXT}}))
+        return false;
+    bool ok = false;
+    const int64_t upS = uptime.toLongLong(&ok);
+    // A second for the rounding of the server's count.
+    return ok && (upS + 1) * 1000 >= SteadyMs() - sinceMs;
+}
+
 std::unique_ptr<ServerLongWorkWatch> ServerLongWorkWatch::Start(const DB_MsSql_2008& watched, int64_t session,
                                                                 int watchedSocket, Connector connect,
                                                                 int everyMs, int boundS) {
@@ -81,7 +97,8 @@ bool ServerLongWorkWatch::Stopping() {
 }
 
 void ServerLongWorkWatch::Run() {
-    m_LastAnsweredMs = SteadyMs();
+    m_StartMs = SteadyMs();
+    m_LastAnsweredMs = m_StartMs;
     for (;;) {
         std::unique_lock<std::mutex> lock(m_StopLock);
         m_StopSignal.wait_for(lock, std::chrono::milliseconds(m_EveryMs),
@@ -171,6 +188,14 @@ bool ServerLongWorkWatch::Reconnect(bool& serverAnswered) {
     Connection made = m_Connect(serverAnswered);
     if (!made.db)
         return false;
+    // A server started again since has other sessions under the watched one's id: the watched
+    // connection is gone with the old run.
+    if (!ServerRunsSince(*made.db, m_StartMs)) {
+        platform::CloseSocket(made.socket);
+        serverAnswered = false;
+        m_LastAnsweredMs = 0;
+        return false;
+    }
     std::lock_guard<std::mutex> lock(m_StopLock);
     if (m_bStopping) {
         platform::CloseSocket(made.socket);

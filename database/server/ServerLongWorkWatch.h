@@ -53,6 +53,10 @@ public:
     // session (0 where it gives none, as over a local socket). Behind a proxy or a port mapping
     // that port is the proxy's.
     static bool ReadOwnSession(DB_MsSql_2008& db, int64_t& session, int& clientPort);
+    // Whether the server of db has run since sinceMs (steady clock) without a restart: session ids
+    // are the server's only within one run.
+    static bool ServerRunsSince(DB_MsSql_2008& db, int64_t sinceMs);
+    static int64_t NowMs();
 
 private:
     ServerLongWorkWatch(const DB_MsSql_2008& watched, int64_t session, int watchedSocket, Connector connect,
@@ -77,8 +81,9 @@ private:
     Connector m_Connect;
     const int m_EveryMs;
     const int m_BoundS;
-    // When the server last answered the watch (steady clock, ms).
+    // When the server last answered the watch, and when the watch began (steady clock, ms).
     int64_t m_LastAnsweredMs = 0;
+    int64_t m_StartMs = 0;
     Connection m_Watcher;
     // Guards m_Watcher.socket against the destructor's shutdown, and the requests below.
     std::mutex m_StopLock;
