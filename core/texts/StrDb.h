@@ -117,6 +117,7 @@
     X(ReadingsNotReadBusy, "The times of the readings were not read: another workstation is using the data.") \
     X(ReadingsNotReadLost, "The times of the readings were not read: the connection to the server was lost.") \
     X(RouteFormatNotConvertible, "The route format of this database cannot be changed: its server keeps the data of each cell in a table of its own.") \
+    X(DataBusy, "Another workstation is using the data. Try again.")                                     \
     X(LongWorkItemsDeletedWhole, "The deletion stopped after %d of %d items: those stay deleted, the others were kept.") \
     X(RestoreBackupDamaged, "The file %s is damaged (%s): it is not a whole backup and was not restored.") \
     X(RestoreBackupUnmarked, "The file %s lacks the mark of a finished backup: it was made by an older version, or its backup ended part way and some of its tables may be empty.\r\nRestore it anyway?") \

@@ -194,7 +194,11 @@ static int RunPutData(ODBC_Server& server, SQLHSTMT& statement, const QString& s
         }
     }
 
-    SQLRETURN rc = prepared ? SQLExecute(statement) : SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
+    SQLRETURN rc = SQL_ERROR;
+    {
+        const ODBC_Server::ServerExchange exchange(server);
+        rc = prepared ? SQLExecute(statement) : SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
+    }
     if (OdbcSucceeded(rc))
         return 1;
     if (rc != SQL_NEED_DATA) {
@@ -204,7 +208,13 @@ static int RunPutData(ODBC_Server& server, SQLHSTMT& statement, const QString& s
         return 0;
     }
     SQLPOINTER token = nullptr;
-    while ((rc = SQLParamData(statement, &token)) == SQL_NEED_DATA) {
+    for (;;) {
+        {
+            const ODBC_Server::ServerExchange exchange(server);
+            rc = SQLParamData(statement, &token);
+        }
+        if (rc != SQL_NEED_DATA)
+            break;
         const auto found = state.tokens.find(token);
         if (found == state.tokens.end()) {
             server.ReportError(QStringLiteral("DBase : Token not found??"));
@@ -388,7 +398,11 @@ int ODBC_Server::SqlPutRows(const QString& sql, const std::vector<OdbcColumnArra
             return 0;
         }
     }
-    const SQLRETURN rc = SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
+    SQLRETURN rc = SQL_ERROR;
+    {
+        const ServerExchange exchange(*this);
+        rc = SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
+    }
     ok = OdbcSucceeded(rc) && processed == rows;
     for (size_t i = 0; ok && i < rows; ++i)
         ok = status[i] == SQL_PARAM_SUCCESS || status[i] == SQL_PARAM_SUCCESS_WITH_INFO;

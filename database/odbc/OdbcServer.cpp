@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 
 namespace {
 
@@ -35,12 +36,38 @@ bool ReadDiagRecord(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT number
     return true;
 }
 
+// The client errors of MariaDB's and MySQL's library that end the connection's transport: no
+// connection (2002, 2003), an IP socket error (2004), the server gone (2006), a TCP error (2011),
+// a failed handshake (2012), a lost connection (2013, 2055: a read or write that failed or ran
+// out of its time-out) and a TLS read or write that failed or ended (2026). Such a connection
+// answers no statement again.
+bool IsMySqlTransportLoss(int32_t native) {
+    switch (native) {
+    case 2002:
+    case 2003:
+    case 2004:
+    case 2006:
+    case 2011:
+    case 2012:
+    case 2013:
+    case 2026:
+    case 2055:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Only the class "08" (connection exception) means the link is gone: drivers report ordinary
-// statement errors as HY000 too. MariaDB's and MySQL's client library give a read or write that
-// ran out of its time-out as "lost connection" (2013) or "server has gone away" (2006) under
-// other states: such a connection answers no statement again.
+// statement errors as HY000 too, MariaDB's and MySQL's drivers also their transport failures.
 bool MarksLostConnection(const DiagRecord& rec, bool mySqlDriver) {
-    return rec.state.startsWith(u"08") || (mySqlDriver && (rec.native == 2013 || rec.native == 2006));
+    return rec.state.startsWith(u"08") || (mySqlDriver && IsMySqlTransportLoss(rec.native));
+}
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // The servers' "lock wait time-out exceeded" (1205 also a deadlock's victim on one of them) and
@@ -121,6 +148,19 @@ QString GetStatementErrorText(SQLHSTMT statement) {
 
 ODBC_Server::ODBC_Server(IDbError* pErr) : m_pErr(pErr) {}
 
+ODBC_Server::ServerExchange::ServerExchange(ODBC_Server& server) : m_Server(server) {
+    m_Server.m_ExchangeSinceMs = std::max<int64_t>(1, SteadyMs());
+}
+
+ODBC_Server::ServerExchange::~ServerExchange() {
+    m_Server.m_ExchangeSinceMs = 0;
+}
+
+int64_t ODBC_Server::ExchangeWaitedMs() const {
+    const int64_t since = m_ExchangeSinceMs.load();
+    return since == 0 ? 0 : std::max<int64_t>(0, SteadyMs() - since);
+}
+
 ODBC_Server::~ODBC_Server() {
     if (IsConnected())
         Disconnect();
@@ -176,6 +216,7 @@ int ODBC_Server::Connect(const QString& connectionString, HostWindow* window, in
     // The driver manager always gets a null window: there is no driver dialog here.
     (void)window;
     m_bConnectFailureReported = false;
+    m_ConnectFailureNative = 0;
     m_ServerText = ServerOfConnectionString(connectionString);
     const QString driver = ConnectionAttribute(connectionString, QStringLiteral("DRIVER"));
     m_bMySqlDriver = driver.startsWith(QStringLiteral("MariaDB"), Qt::CaseInsensitive) ||
@@ -261,7 +302,11 @@ bool ODBC_Server::EndOdbcTransaction(bool commit) {
     std::lock_guard<ReportingMutex> lock(m_Lock);
     if (!IsConnected() || !m_bInTransaction)
         return false;
-    bool ok = OdbcSucceeded(SQLEndTran(SQL_HANDLE_DBC, m_hDbc, commit ? SQL_COMMIT : SQL_ROLLBACK));
+    bool ok = false;
+    {
+        const ServerExchange exchange(*this);
+        ok = OdbcSucceeded(SQLEndTran(SQL_HANDLE_DBC, m_hDbc, commit ? SQL_COMMIT : SQL_ROLLBACK));
+    }
     if (!ok)
         ReportConnectionDiagnostics();
     else if (commit)
@@ -278,6 +323,10 @@ bool ODBC_Server::EndOdbcTransaction(bool commit) {
 }
 
 SQLHSTMT ODBC_Server::AllocStatement() {
+    if (m_bLockWaitToldForStatement) {
+        m_bLockWaitToldForStatement = false;
+        m_bLockWaitTold = false;
+    }
     SQLHSTMT statement = SQL_NULL_HSTMT;
     if (m_hDbc == SQL_NULL_HDBC || !OdbcSucceeded(SQLAllocHandle(SQL_HANDLE_STMT, m_hDbc, &statement))) {
         ReportConnectionDiagnostics();
@@ -293,7 +342,9 @@ void ODBC_Server::FreeStatement(SQLHSTMT& statement) {
 }
 
 void ODBC_Server::DropLostConnection(const QString& gathered, const QString& reason) {
+    m_bDroppingLost = true;
     Disconnect();
+    m_bDroppingLost = false;
     m_bConnectionLost = true;
     m_bLostTold = false;
     m_bLostClosesDatabase = false;
@@ -381,7 +432,10 @@ void ODBC_Server::ReportConnectFailure(const QString& connectionString) {
     QStringList details;
     QStringList reasons;
     DiagRecord rec;
+    m_ConnectFailureNative = 0;
     for (SQLSMALLINT n = 1; m_hDbc != SQL_NULL_HDBC && ReadDiagRecord(SQL_HANDLE_DBC, m_hDbc, n, rec); ++n) {
+        if (n == 1)
+            m_ConnectFailureNative = rec.native;
         details << FormatString(QStringLiteral("Msg stmt %d Status : <%s> Error<%d> | %s "), n, rec.state,
                                 rec.native, rec.message);
         if (const QString reason = PlainDriverMessage(rec.message);

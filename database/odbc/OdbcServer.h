@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -89,6 +90,23 @@ public:
     // Whether the last Connect failed at the driver: its one plain report (the server and the
     // driver's reason) is made, the diagnostic records went to the log.
     bool ConnectFailureReported() const { return m_bConnectFailureReported; }
+    // The native code of the last failed connect's first record; 0 when none was read.
+    int32_t ConnectFailureNative() const { return m_ConnectFailureNative; }
+
+    // Marks a driver call that waits for the server's answer while it lives.
+    class ServerExchange {
+    public:
+        explicit ServerExchange(ODBC_Server& server);
+        ~ServerExchange();
+        ServerExchange(const ServerExchange&) = delete;
+        ServerExchange& operator=(const ServerExchange&) = delete;
+
+    private:
+        ODBC_Server& m_Server;
+    };
+    // How long the call under way has waited for the server, in ms; 0 when none waits. Asked
+    // from any thread.
+    int64_t ExchangeWaitedMs() const;
 
     // The connector's own bounds, in seconds, on a connect with its login and on one wait of
     // the connection for the server: for an answer (a statement's first row or its end, the next
@@ -224,6 +242,9 @@ protected:
     QString m_KeptSql;
     bool m_bInTransaction = false;
     bool m_bConnectFailureReported = false;
+    int32_t m_ConnectFailureNative = 0;
+    // When the call that waits for the server began (steady clock, ms); 0 while none waits.
+    std::atomic<int64_t> m_ExchangeSinceMs{0};
     // The server the last connection string named, as the user gave it, and whether its driver
     // is MariaDB's or MySQL's.
     QString m_ServerText;
@@ -233,8 +254,12 @@ protected:
     bool m_bLockWaitBounded = false;
     bool m_bLockWaitRanOut = false;
     int m_LockWaitBoundS = 0;
-    // Set once LockWaitText was told; its owner clears it when new work begins.
+    // Set once LockWaitText was told; its owner clears it when new work begins, or the next
+    // statement does when m_bLockWaitToldForStatement is set.
     bool m_bLockWaitTold = false;
+    bool m_bLockWaitToldForStatement = false;
+    // While DropLostConnection closes the connection: OnDisconnecting then gives up a session.
+    bool m_bDroppingLost = false;
     // Set by DropLostConnection, cleared by a connect; m_bLostTold once the user read of it.
     bool m_bConnectionLost = false;
     bool m_bLostTold = false;

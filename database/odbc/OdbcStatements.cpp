@@ -56,7 +56,12 @@ SQLHSTMT ODBC_Server::AllocConnectedStatement(const char* caller) {
 }
 
 bool ODBC_Server::ExecuteQuery(SQLHSTMT& statement, const QString& sql) {
-    if (OdbcSucceeded(SQLExecDirectW(statement, OdbcText(sql), SQL_NTS)))
+    SQLRETURN rc = SQL_ERROR;
+    {
+        const ServerExchange exchange(*this);
+        rc = SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
+    }
+    if (OdbcSucceeded(rc))
         return true;
     ReportStatementDiagnostics(
         statement, 716,
@@ -71,7 +76,11 @@ int ODBC_Server::SqlExecute(const QString& sql) {
     SQLHSTMT statement = AllocConnectedStatement("SqlExecute");
     if (statement == SQL_NULL_HSTMT)
         return 0;
-    const SQLRETURN rc = SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
+    SQLRETURN rc = SQL_ERROR;
+    {
+        const ServerExchange exchange(*this);
+        rc = SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
+    }
     if (OdbcSucceeded(rc) || rc == SQL_NO_DATA) {
         FreeStatement(statement);
         return 1;
@@ -304,8 +313,12 @@ int ODBC_Server::SqlGetTables() {
         OdbcSucceeded(SQLGetConnectAttrW(m_hDbc, SQL_ATTR_CURRENT_CATALOG, catalog.data(),
                                          SQLINTEGER(sizeof(catalog) - sizeof(SQLWCHAR)), &catalogBytes)) &&
         catalog[0] != 0;
-    SQLRETURN rc = SQLTablesW(statement, haveCatalog ? catalog.data() : nullptr, haveCatalog ? SQL_NTS : 0,
-                              nullptr, 0, nullptr, 0, nullptr, 0);
+    SQLRETURN rc = SQL_ERROR;
+    {
+        const ServerExchange exchange(*this);
+        rc = SQLTablesW(statement, haveCatalog ? catalog.data() : nullptr, haveCatalog ? SQL_NTS : 0, nullptr,
+                        0, nullptr, 0, nullptr, 0);
+    }
     if (!OdbcSucceeded(rc)) {
         ReportStatementDiagnostics(statement, 513, QStringLiteral("DBase : error while doing SQLTables"));
         FreeStatement(statement);

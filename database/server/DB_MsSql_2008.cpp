@@ -12,8 +12,11 @@
 #include "database/odbc/OdbcEnvironment.h"
 #include "database/schema/SchemaTables.h"
 #include "database/server/ServerLongWorkWatch.h"
+#include "database/server/ServerSessionEnder.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProcessSockets.h"
 #include "platform/SecretStore.h"
+#include "platform/TcpSocket.h"
 
 DB_MsSql_2008::DB_MsSql_2008(const QString& name, IDbError* sink)
     : I_Db(name, sink), ODBC_Server_2008(sink) {}
@@ -67,42 +70,115 @@ ServerLogin DB_MsSql_2008::Login() {
     login.trusted = m_bTrusted;
     login.encrypt = m_bEncrypt;
     login.trustCert = m_bTrustCert;
-    login.connectWaitS = ServerConnectWaitS();
+    login.connectWaitS = m_WatcherConnectWaitS > 0 ? m_WatcherConnectWaitS : ServerConnectWaitS();
     // The login is taken for the connection being made: its waits are those of the work now.
     // Long work's statements wait for their answer as long as the server works on them, while
     // its watch tells a server that stopped answering within the long bound.
     m_bLongWaitsConnected = m_LongWorkDepth > 0;
-    const int answerS = m_bLongWorkUnwatched ? ServerLongWorkWaitS() : kServerLongStatementWaitS;
+    const int answerS = m_WatcherAnswerWaitS > 0 ? m_WatcherAnswerWaitS
+                        : m_bLongWorkUnwatched   ? ServerLongWorkWaitS()
+                                                 : kServerLongStatementWaitS;
     login.readWaitS = m_bLongWaitsConnected ? answerS : ServerReadWaitS();
     login.writeWaitS = m_bLongWaitsConnected ? ServerLongWorkWaitS() : ServerWriteWaitS();
     return login;
 }
 
-bool DB_MsSql_2008::WatchLongWork() {
+bool DB_MsSql_2008::WatchLongWork(const std::vector<uint64_t>& socketsBefore) {
     m_pLongWorkWatch.reset();
-    std::unique_ptr<I_Db> made(NewInstance(m_Name, nullptr));
-    auto* watcher = dynamic_cast<DB_MsSql_2008*>(made.get());
-    if (!watcher)
-        return false;
-    made.release();
-    std::unique_ptr<DB_MsSql_2008> owned(watcher);
-    CopySettingsTo(*watcher);
-    // The watch's own waits are the bound; it watches nothing itself.
-    watcher->m_LongWorkDepth = 1;
-    watcher->m_bLongWorkUnwatched = true;
-    watcher->m_bLongWorkWatcher = true;
-    if (!watcher->ConnectToServer())
-        return false;
     QString host;
     int port = 3306;
     SplitHostPort(m_Server, host, port);
+    // The session the connection reads of itself, and this process's socket to the server's
+    // address: behind a proxy or a port mapping the client port the server sees is the proxy's.
+    int64_t session = 0;
+    int clientPort = 0;
+    if (!ServerLongWorkWatch::ReadOwnSession(*this, session, clientPort))
+        return false;
+    int socket = platform::DuplicateNewStreamSocket(socketsBefore, port);
+    if (socket < 0 && clientPort > 0)
+        socket = platform::DuplicateTcpSocket(clientPort, port);
+    if (socket < 0)
+        return false;
+    std::shared_ptr<DB_MsSql_2008> settings = NewSideConnection(0, 0);
+    if (!settings) {
+        platform::CloseSocket(socket);
+        return false;
+    }
+    // A question unanswered, then a new connection not answered, take the bound together.
+    const int connectS = std::clamp(ServerConnectWaitS(), 1, std::max(1, ServerLongWorkWaitS() / 2));
+    const int answerS = std::max(1, ServerLongWorkWaitS() - connectS);
+    auto connect = [settings, port, connectS, answerS](bool& serverAnswered) {
+        ServerLongWorkWatch::Connection c;
+        serverAnswered = false;
+        std::unique_ptr<DB_MsSql_2008> owned = settings->NewSideConnection(connectS, answerS);
+        if (!owned)
+            return c;
+        DB_MsSql_2008* watcher = owned.get();
+        const std::vector<uint64_t> before = platform::ProcessSocketIds();
+        if (!watcher->ConnectToServer()) {
+            // The server's own errors are below the client library's (2000 to 2999).
+            const int32_t native = watcher->ConnectFailureNative();
+            serverAnswered = native > 0 && (native < 2000 || native >= 3000);
+            return c;
+        }
+        int64_t id = 0;
+        int ownPort = 0;
+        if (!ServerLongWorkWatch::ReadOwnSession(*watcher, id, ownPort)) {
+            serverAnswered = !watcher->IsConnectionLost();
+            return c;
+        }
+        int fd = platform::DuplicateNewStreamSocket(before, port);
+        if (fd < 0 && ownPort > 0)
+            fd = platform::DuplicateTcpSocket(ownPort, port);
+        // Without its socket a question could not be ended: the watch asks for a connection again.
+        serverAnswered = true;
+        if (fd < 0)
+            return c;
+        c.db = std::move(owned);
+        c.socket = fd;
+        c.session = id;
+        return c;
+    };
     const int everyMs = std::clamp(ServerLongWorkWaitS() * 100, 200, 3000);
-    m_pLongWorkWatch = ServerLongWorkWatch::Start(*this, std::move(owned), port, everyMs);
+    m_pLongWorkWatch = ServerLongWorkWatch::Start(*this, session, socket, std::move(connect), everyMs,
+                                                  ServerLongWorkWaitS());
     return m_pLongWorkWatch != nullptr;
 }
 
+std::unique_ptr<DB_MsSql_2008> DB_MsSql_2008::NewSideConnection(int connectS, int answerS) {
+    std::unique_ptr<I_Db> made(NewInstance(m_Name, nullptr));
+    auto* side = dynamic_cast<DB_MsSql_2008*>(made.get());
+    if (!side)
+        return nullptr;
+    made.release();
+    std::unique_ptr<DB_MsSql_2008> owned(side);
+    CopySettingsTo(*side);
+    // Its own waits are bounded; it watches nothing itself and no window shows it.
+    side->m_LongWorkDepth = 1;
+    side->m_bLongWorkUnwatched = true;
+    side->m_bLongWorkWatcher = true;
+    side->m_WatcherConnectWaitS = connectS;
+    side->m_WatcherAnswerWaitS = answerS;
+    return owned;
+}
+
 void DB_MsSql_2008::OnDisconnecting() {
+    // A connection given up is ended on the server too: its transaction and its locks go with it.
+    bool ended = false;
+    if (m_pLongWorkWatch && m_bDroppingLost)
+        ended = m_pLongWorkWatch->EndSession(std::clamp(ServerLongWorkWaitS() * 200, 1000, 6000));
     m_pLongWorkWatch.reset();
+    if (m_bDroppingLost && !ended && !m_bLongWorkWatcher && m_SessionId > 0) {
+        std::shared_ptr<DB_MsSql_2008> side =
+            NewSideConnection(ServerConnectWaitS(), std::min(ServerReadWaitS(), kServerSessionEndWaitS));
+        if (side)
+            ServerSessionEnder::EndLater([side, session = m_SessionId, since = m_SessionSinceMs] {
+                if (side->ConnectToServer() && ServerLongWorkWatch::ServerRunsSince(*side, since))
+                    side->Exec(QStringLiteral("KILL CONNECTION %1;").arg(session));
+                side->Disconnect();
+            });
+    }
+    m_SessionId = 0;
 }
 
 void DB_MsSql_2008::BeginLongWork() {
@@ -111,6 +187,7 @@ void DB_MsSql_2008::BeginLongWork() {
         return;
     // A lock wait that ran out before is not this work's.
     m_bLockWaitTold = false;
+    m_bLockWaitToldForStatement = false;
     if (!m_bLockWaitBounded)
         m_bLockWaitRanOut = false;
     ApplyConnectionWaits();
@@ -159,12 +236,15 @@ QString DB_MsSql_2008::LostWorkText() {
 }
 
 QString DB_MsSql_2008::LockWaitText() {
-    if (m_LongWorkDepth == 0)
-        return QString();
-    const QString done = LongWorkBound::TallyText(this);
-    if (done.isEmpty())
-        return QString();
+    const QString done = m_LongWorkDepth == 0 ? QString() : LongWorkBound::TallyText(this);
+    if (done.isEmpty()) {
+        // A user's statement: told as busy, and what its caller reports of the same failure adds
+        // nothing to it; the next statement's failure is told again.
+        m_bLockWaitToldForStatement = true;
+        return QString(g_strDb.DataBusy);
+    }
     // Told now: the work ends and adds nothing to it.
+    m_bLockWaitToldForStatement = false;
     LongWorkBound::NoteBusyTold(this);
     return QStringLiteral("%1\n\n%2").arg(QString(g_strDb.LongWorkBusy), done);
 }

@@ -428,12 +428,27 @@ protected:
     bool m_bLongWaitsConnected = false;
     // Set where long work cannot be watched: its statements then wait as long as its bound.
     bool m_bLongWorkUnwatched = false;
-    // Set on the second connection of a watch.
+    // The server's id of this connection's session (MySQL), read when it connected (steady
+    // clock, ms); 0 unknown.
+    int64_t m_SessionId = 0;
+    int64_t m_SessionSinceMs = 0;
+    // The longest wait for the answer of a connection that ends a session given up.
+    static constexpr int kServerSessionEndWaitS = 10;
+    // A new object of this back-end with these settings, not connected, its reports nowhere, for a
+    // connection beside this one (a watch's, one that ends a session): its waits are connectS and
+    // answerS (0: the long-work bound), it watches nothing and no window shows it.
+    std::unique_ptr<DB_MsSql_2008> NewSideConnection(int connectS, int answerS);
+    // Set on a connection beside another (a watch's), with the waits of its connect and its
+    // questions.
     bool m_bLongWorkWatcher = false;
+    int m_WatcherConnectWaitS = 0;
+    int m_WatcherAnswerWaitS = 0;
     std::unique_ptr<ServerLongWorkWatch> m_pLongWorkWatch;
     // The watch of this connection, made with the long waits, from a second connection on the
-    // server (MySQL only); false, none running, where it cannot be had.
-    bool WatchLongWork();
+    // server (MySQL only); its socket is the one socket to the server that is not among
+    // socketsBefore (taken before it connected), or the one of the client port the server names.
+    // False, none running, where the session or the socket cannot be told.
+    bool WatchLongWork(const std::vector<uint64_t>& socketsBefore);
     // Connects again when the connection's waits are not those the work now wants.
     void ApplyConnectionWaits();
     // After a transaction ended: the waits of long work that ended inside it given up.

@@ -3,6 +3,8 @@
 #include "core/FormatString.h"
 #include "database/SchemaUpgrade.h"
 #include "database/odbc/OdbcEnvironment.h"
+#include "database/server/ServerLongWorkWatch.h"
+#include "platform/ProcessSockets.h"
 
 QString DB_MySql::GetDriverName() {
     return QStringLiteral("MySQL ODBC 5.3 Unicode Driver");
@@ -31,6 +33,10 @@ QString DB_MySql::GetConnectionString(HostWindow*) {
 }
 
 int DB_MySql::Connect(const QString& connectionString, HostWindow* window, int isolation) {
+    const bool watched = m_bLongWaitsConnected && !m_bLongWorkUnwatched;
+    // The connection's socket is the one the driver makes now.
+    const std::vector<uint64_t> socketsBefore =
+        watched ? platform::ProcessSocketIds() : std::vector<uint64_t>();
     if (ODBC_Server_2008::Connect(connectionString, window, isolation) != 1)
         return 0;
     // With Encrypt and TrustCert the driver may fall back to clear text on a server without
@@ -56,7 +62,15 @@ int DB_MySql::Connect(const QString& connectionString, HostWindow* window, int i
         Disconnect();
         return 0;
     }
-    if (m_bLongWaitsConnected && !m_bLongWorkUnwatched && !WatchLongWork()) {
+    // What the program gives up is ended on the server by its session id.
+    m_SessionId = 0;
+    m_SessionSinceMs = ServerLongWorkWatch::NowMs();
+    QString session;
+    if (!m_bLongWorkWatcher && Row(QStringLiteral("SELECT CONNECTION_ID();"), {{&session, 0, COLTYPE_TEXT}}))
+        m_SessionId = session.toLongLong();
+    if (!IsConnected())
+        return 0;
+    if (watched && !WatchLongWork(socketsBefore)) {
         // Without a watch the long work waits for each answer as long as its bound.
         if (ODBC_Server::m_pErr)
             ODBC_Server::m_pErr->LogText(

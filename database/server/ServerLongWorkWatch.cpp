@@ -4,6 +4,18 @@
 #include "platform/ProcessSockets.h"
 #include "platform/TcpSocket.h"
 
+#include <chrono>
+
+namespace {
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 bool ServerLongWorkWatch::ReadOwnSession(DB_MsSql_2008& db, int64_t& session, int& clientPort) {
     // The host column reads "address:port" for a connection over TCP.
     QString id;
@@ -17,34 +29,42 @@ bool ServerLongWorkWatch::ReadOwnSession(DB_MsSql_2008& db, int64_t& session, in
     session = id.toLongLong(&idOk);
     const qsizetype colon = host.lastIndexOf(u':');
     clientPort = colon < 0 ? 0 : host.mid(colon + 1).toInt(&portOk);
-    return idOk && portOk && clientPort > 0;
+    if (!portOk || clientPort < 0)
+        clientPort = 0;
+    return idOk && session > 0;
 }
 
-std::unique_ptr<ServerLongWorkWatch> ServerLongWorkWatch::Start(DB_MsSql_2008& watched,
-                                                                std::unique_ptr<DB_MsSql_2008> watcher,
-                                                                int serverPort, int everyMs) {
-    int64_t session = 0;
-    int watchedPort = 0;
-    int64_t watcherSession = 0;
-    int watcherPort = 0;
-    if (!watcher || !ReadOwnSession(watched, session, watchedPort) ||
-        !ReadOwnSession(*watcher, watcherSession, watcherPort))
-        return nullptr;
-    int watchedSocket = platform::DuplicateTcpSocket(watchedPort, serverPort);
-    int watcherSocket = platform::DuplicateTcpSocket(watcherPort, serverPort);
-    if (watchedSocket < 0 || watcherSocket < 0) {
+int64_t ServerLongWorkWatch::NowMs() {
+    return SteadyMs();
+}
+
+bool ServerLongWorkWatch::ServerRunsSince(DB_MsSql_2008& db, int64_t sinceMs) {
+    QString name;
+    QString uptime;
+    if (!db.Row(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Uptime';"),
+                {{&name, 0, COLTYPE_TEXT}, {&uptime, 0, COLTYPE_TEXT}}))
+        return false;
+    bool ok = false;
+    const int64_t upS = uptime.toLongLong(&ok);
+    // A second for the rounding of the server's count.
+    return ok && (upS + 1) * 1000 >= SteadyMs() - sinceMs;
+}
+
+std::unique_ptr<ServerLongWorkWatch> ServerLongWorkWatch::Start(const DB_MsSql_2008& watched, int64_t session,
+                                                                int watchedSocket, Connector connect,
+                                                                int everyMs, int boundS) {
+    if (watchedSocket < 0 || session <= 0 || !connect) {
         platform::CloseSocket(watchedSocket);
-        platform::CloseSocket(watcherSocket);
         return nullptr;
     }
     return std::unique_ptr<ServerLongWorkWatch>(
-        new ServerLongWorkWatch(std::move(watcher), watcherSocket, watchedSocket, session, everyMs));
+        new ServerLongWorkWatch(watched, session, watchedSocket, std::move(connect), everyMs, boundS));
 }
 
-ServerLongWorkWatch::ServerLongWorkWatch(std::unique_ptr<DB_MsSql_2008> watcher, int watcherSocket,
-                                         int watchedSocket, int64_t session, int everyMs)
-    : m_pWatcher(std::move(watcher)), m_WatcherSocket(watcherSocket), m_WatchedSocket(watchedSocket),
-      m_Session(session), m_EveryMs(everyMs) {
+ServerLongWorkWatch::ServerLongWorkWatch(const DB_MsSql_2008& watched, int64_t session, int watchedSocket,
+                                         Connector connect, int everyMs, int boundS)
+    : m_Watched(watched), m_Session(session), m_WatchedSocket(watchedSocket), m_Connect(std::move(connect)),
+      m_EveryMs(everyMs), m_BoundS(boundS) {
     m_Thread = std::thread([this] { Run(); });
 }
 
@@ -52,37 +72,163 @@ ServerLongWorkWatch::~ServerLongWorkWatch() {
     {
         std::lock_guard<std::mutex> lock(m_StopLock);
         m_bStopping = true;
+        // A question waiting for the server ends now, not at the bound.
+        platform::ShutSocketReads(m_Watcher.socket);
     }
     m_StopSignal.notify_all();
-    // A question waiting for the server ends now, not at the bound.
-    platform::ShutSocketReads(m_WatcherSocket);
     m_Thread.join();
-    m_pWatcher.reset();
-    platform::CloseSocket(m_WatcherSocket);
+    DropConnection();
     platform::CloseSocket(m_WatchedSocket);
 }
 
-void ServerLongWorkWatch::Run() {
-    const QString sql =
-        QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1;").arg(m_Session);
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(m_StopLock);
-            if (m_StopSignal.wait_for(lock, std::chrono::milliseconds(m_EveryMs),
-                                      [this] { return m_bStopping; }))
-                return;
-        }
-        int32_t sessions = -1;
-        const bool answered = m_pWatcher->Row(sql, {{&sessions, 4, COLTYPE_INT}});
-        {
-            std::lock_guard<std::mutex> lock(m_StopLock);
-            if (m_bStopping)
-                return;
-        }
-        // An error the server answered says it is there.
-        if ((answered && sessions > 0) || (!answered && !m_pWatcher->IsConnectionLost()))
-            continue;
-        platform::ShutSocketReads(m_WatchedSocket);
-        return;
+bool ServerLongWorkWatch::EndSession(int waitMs) {
+    std::unique_lock<std::mutex> lock(m_StopLock);
+    if (!m_bDone) {
+        m_bKillAsked = true;
+        m_StopSignal.notify_all();
+        m_StopSignal.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return m_bDone; });
     }
+    return m_bKilled;
+}
+
+bool ServerLongWorkWatch::Stopping() {
+    std::lock_guard<std::mutex> lock(m_StopLock);
+    return m_bStopping;
+}
+
+void ServerLongWorkWatch::Run() {
+    m_StartMs = SteadyMs();
+    m_LastAnsweredMs = m_StartMs;
+    for (;;) {
+        std::unique_lock<std::mutex> lock(m_StopLock);
+        m_StopSignal.wait_for(lock, std::chrono::milliseconds(m_EveryMs),
+                              [this] { return m_bStopping || m_bKillAsked; });
+        if (m_bStopping)
+            return;
+        if (m_bKillAsked) {
+            lock.unlock();
+            const bool killed = KillSession();
+            lock.lock();
+            m_bKilled = killed;
+            break;
+        }
+        lock.unlock();
+        if (!Check())
+            break;
+    }
+    std::lock_guard<std::mutex> lock(m_StopLock);
+    m_bDone = true;
+    m_StopSignal.notify_all();
+}
+
+bool ServerLongWorkWatch::Check() {
+    if (!m_Watcher.db) {
+        // A server that refuses the watch a connection of its own (all taken) answers: the work
+        // goes on while it does.
+        bool refused = false;
+        if (Reconnect(refused) || refused)
+            m_LastAnsweredMs = SteadyMs();
+        return Stopping() || !Unanswered();
+    }
+    int32_t count = -1;
+    QString command;
+    int32_t idleS = 0;
+    const bool answered = m_Watcher.db->Row(
+        QStringLiteral(
+            "SELECT COUNT(*), MAX(COMMAND), MAX(TIME) FROM information_schema.PROCESSLIST WHERE ID "
+            "= %1;")
+            .arg(m_Session),
+        {{&count, 4, COLTYPE_INT}, {&command, 0, COLTYPE_TEXT}, {&idleS, 4, COLTYPE_INT}});
+    if (Stopping())
+        return true;
+    if (!answered) {
+        // An error the server answered says it is there.
+        if (!m_Watcher.db->IsConnectionLost()) {
+            m_LastAnsweredMs = SteadyMs();
+            return true;
+        }
+        // Only this question may have been lost: a server that answers a new connection works.
+        const int64_t stale = m_Watcher.session;
+        DropConnection();
+        bool refused = false;
+        if (Reconnect(refused)) {
+            m_LastAnsweredMs = SteadyMs();
+            m_Watcher.db->Exec(QStringLiteral("KILL CONNECTION %1;").arg(stale));
+            return true;
+        }
+        if (refused)
+            m_LastAnsweredMs = SteadyMs();
+        return Stopping() || !Unanswered();
+    }
+    m_LastAnsweredMs = SteadyMs();
+    if (count <= 0) {
+        Cut(false);
+        return false;
+    }
+    // The session idles while its statement waits for the answer: the request or its answer was
+    // lost between the two, and the wait would never end.
+    const bool lostOnTheWay = command.compare(QStringLiteral("Sleep"), Qt::CaseInsensitive) == 0 &&
+                              idleS >= m_BoundS && m_Watched.ExchangeWaitedMs() >= int64_t(m_BoundS) * 1000;
+    if (lostOnTheWay) {
+        Cut(true);
+        return false;
+    }
+    return true;
+}
+
+bool ServerLongWorkWatch::Unanswered() {
+    if (SteadyMs() - m_LastAnsweredMs < int64_t(m_BoundS) * 1000)
+        return false;
+    Cut(false);
+    return true;
+}
+
+bool ServerLongWorkWatch::Reconnect(bool& serverAnswered) {
+    serverAnswered = false;
+    Connection made = m_Connect(serverAnswered);
+    if (!made.db)
+        return false;
+    // A server started again since has other sessions under the watched one's id: the watched
+    // connection is gone with the old run.
+    if (!ServerRunsSince(*made.db, m_StartMs)) {
+        platform::CloseSocket(made.socket);
+        serverAnswered = false;
+        m_LastAnsweredMs = 0;
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_StopLock);
+    if (m_bStopping) {
+        platform::CloseSocket(made.socket);
+        return false;
+    }
+    m_Watcher = std::move(made);
+    return true;
+}
+
+void ServerLongWorkWatch::DropConnection() {
+    std::unique_ptr<DB_MsSql_2008> db;
+    {
+        std::lock_guard<std::mutex> lock(m_StopLock);
+        platform::CloseSocket(m_Watcher.socket);
+        m_Watcher.socket = -1;
+        m_Watcher.session = 0;
+        db = std::move(m_Watcher.db);
+    }
+}
+
+bool ServerLongWorkWatch::KillSession() {
+    bool refused = false;
+    if (!m_Watcher.db && !Reconnect(refused))
+        return false;
+    return m_Watcher.db->Exec(QStringLiteral("KILL CONNECTION %1;").arg(m_Session));
+}
+
+void ServerLongWorkWatch::Cut(bool kill) {
+    // Killed before the work hears of it: the work then drops its connection and this watch.
+    const bool killed = kill && KillSession();
+    {
+        std::lock_guard<std::mutex> lock(m_StopLock);
+        m_bKilled = killed;
+    }
+    platform::ShutSocketReads(m_WatchedSocket);
 }

@@ -3,6 +3,7 @@
 // a save the server refuses (a trigger). Each ends within the bound with nothing written, no
 // driver text shown (it goes to the log), and a line that says what was not saved.
 #include "ServerDbSupport.h"
+#include "ServerWaitSettings.h"
 
 #include "core/I_InfoWnd.h"
 #include "core/texts/StrDb.h"
@@ -30,16 +31,6 @@ using namespace servertest;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The connections made while it lives wait at most readS for the server: to connect, to answer,
-// to take what is sent.
-struct ShortServerWaits {
-    explicit ShortServerWaits(int readS) { ODBC_Server::SetServerWaitsS(readS, readS, readS); }
-    ~ShortServerWaits() {
-        ODBC_Server::SetServerWaitsS(ODBC_Server::kServerConnectWaitS, ODBC_Server::kServerReadWaitS,
-                                     ODBC_Server::kServerWriteWaitS);
-    }
-};
 
 // The server stopped while it lives; it goes on at the end or, so that a call that is not
 // bounded still returns, after latestS. Then afterResume runs (a held lock released).
@@ -506,18 +497,65 @@ TEST_F(ServerBoundedWait, ALockHeldLongerThanTheServerWaitFailsTheStatementNotTh
     EXPECT_FALSE(s->ConnectionWasLost());
     EXPECT_TRUE(s->LockWaitRanOut());
     ASSERT_EQ(logSink.reports.size(), 1u) << Shown();
-    EXPECT_TRUE(logSink.reports[0].contains(QStringLiteral("Error<1205>"))) << Shown();
+    EXPECT_EQ(logSink.reports[0], QString(g_strDb.DataBusy)) << Shown();
+    EXPECT_TRUE(logSink.Log().find("Error<1205>") != std::string::npos) << Shown();
     holder->EndOdbcTransaction(false);
     EXPECT_EQ(s->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET OnlineLock = ''")), 1) << Shown();
 }
 
-namespace {
+// A user's write and a user's read outside long work on a table that another workstation holds
+// locked (LOCK TABLES): each ends at the lock-wait bound with the plain busy text, once, the
+// driver's record in the log only, and the connection stays.
+TEST_F(ServerBoundedWait, AUsersStatementUnderATableLockIsToldBusyInPlainWords) {
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase());
+    const ShortServerWaits waits(3);
+    auto s = Object();
+    ASSERT_TRUE(s->Connect(nullptr, nullptr)) << Shown();
+    int code = 1;
+    ASSERT_TRUE(s->CheckAndLoad(&code, nullptr)) << Shown();
+    CDataCell* cell = AddPointWithCell(*s, 3);
+    ASSERT_NE(cell, nullptr) << Shown();
+    I_DB_TreeItem* root = s->GetTreeRoot();
+    ASSERT_NE(root, nullptr);
+    struct Case {
+        const char* name;
+        QString table;
+        std::function<bool()> run;
+    };
+    const std::vector<Case> cases = {
+        {"a cell's time of change", QStringLiteral("Tbl_Cell"),
+         [&] {
+             return s->WriteCellModified(cell, SYSTEMTIME{2026, 5, 0, 4, 10, 0, 0, 0});
+         }},
+        {"a tree item's bearings", QStringLiteral("Tbl_Tree_Bearings"),
+         [&] {
+             std::vector<BearingRec> bearings;
+             s->ReadTreeBearings(root, bearings);
+             return !s->LockWaitRanOut();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto holder = NewObject();
+        ASSERT_TRUE(holder->Connect(nullptr, nullptr)) << Reports();
+        ASSERT_TRUE(holder->Exec(QStringLiteral("LOCK TABLES %1 WRITE").arg(c.table))) << Reports();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            logSink.reports.clear();
+            const Clock::time_point start = Clock::now();
+            EXPECT_FALSE(c.run());
+            EXPECT_LT(MsSince(start), 5000);
+            EXPECT_TRUE(s->IsConnected());
+            EXPECT_FALSE(s->ConnectionWasLost());
+            ASSERT_EQ(logSink.reports.size(), 1u) << Shown();
+            EXPECT_EQ(logSink.reports[0], QString(g_strDb.DataBusy)) << Shown();
+        }
+        EXPECT_TRUE(logSink.Log().find("Error<1205>") != std::string::npos) << Shown();
+        holder->Disconnect();
+    }
+    s->CloseDatabase();
+}
 
-// Long work's connections wait at most seconds for the server while it lives.
-struct LongWorkWaits {
-    explicit LongWorkWaits(int seconds) { ODBC_Server::SetServerLongWorkWaitS(seconds); }
-    ~LongWorkWaits() { ODBC_Server::SetServerLongWorkWaitS(ODBC_Server::kServerLongWorkWaitS); }
-};
+namespace {
 
 // A progress window that stops the server for a while at the first text that starts so: the
 // statement that follows it waits that long for its answer.

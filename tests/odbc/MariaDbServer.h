@@ -162,6 +162,8 @@ public:
 
     // "NAME=value" entries added to the server's environment from its next start on (TZ).
     void SetServerEnvironment(const QStringList& entries) { m_Environment = entries; }
+    // Options added to the server's command line from its next start on (its TLS certificate).
+    void SetServerArguments(const QStringList& arguments) { m_Arguments = arguments; }
 
     bool IsRunning() const { return m_Pid > 0; }
     int Port() const { return m_Port; }
@@ -330,6 +332,8 @@ private:
               QStringLiteral("--innodb-buffer-pool-size=32M"), QStringLiteral("--innodb-log-file-size=8M"),
               QStringLiteral("--tmpdir=") + TmpDir()})
             args.push_back(QFile::encodeName(a));
+        for (const QString& a : m_Arguments)
+            args.push_back(QFile::encodeName(a));
         std::vector<char*> argv;
         for (QByteArray& a : args)
             argv.push_back(a.data());
@@ -423,6 +427,7 @@ private:
     QString m_Mariadbd;
     QString m_Driver;
     QStringList m_Environment;
+    QStringList m_Arguments;
     pid_t m_Pid = 0;
     int m_Port = 0;
     bool m_FirstStart = false;
