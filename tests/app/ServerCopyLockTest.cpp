@@ -145,6 +145,14 @@ protected:
         const QString table = cell->IsDynamic() ? m_db->GetDynTableName(cell) : m_db->GetStatTableName(cell);
         ASSERT_TRUE(m_holder->Exec(QStringLiteral("LOCK TABLES %1 WRITE").arg(table)));
     }
+    // Another workstation's writer: the cell's row held in an open transaction.
+    void LockRowOf(CDataCell* cell) {
+        m_holder = servertest::ServerDbObject(server->Port(), dbName, nullptr);
+        ASSERT_TRUE(m_holder->Connect(nullptr, nullptr));
+        ASSERT_TRUE(m_holder->Exec(QStringLiteral("START TRANSACTION")));
+        ASSERT_TRUE(
+            m_holder->Exec(QStringLiteral("SELECT ID FROM Tbl_Cell WHERE ID = %1 FOR UPDATE").arg(cell->GetId())));
+    }
     void LetGo() {
         if (m_holder)
             m_holder->Disconnect();
@@ -374,10 +382,11 @@ TEST_F(ServerExportLockTest, AnExportOnAStoppedServerIsToldStoppedNotEmpty) {
     EXPECT_TRUE(sink.reports.empty()) << sink.Log();
 }
 
-// The tree delete of the machine meets the lock in P2's first cell after P1 went in memory: the
-// deletion is undone, and the tree shows the machine whole again, as the database holds it.
+// The tree delete of the machine meets a writer's lock on P2's first cell after P1 went in
+// memory: the deletion is undone, and the tree shows the machine whole again, as the database
+// holds it.
 TEST_F(ServerCopyLockTest, ATreeDeleteUndoneAtALockShowsTheTreeTheDatabaseHolds) {
-    ASSERT_NO_FATAL_FAILURE(LockTableOf(cells[2]));
+    ASSERT_NO_FATAL_FAILURE(LockRowOf(cells[2]));
     CDBTree* tree = m_source->GetTree();
     tree->ExpandItemFully(m_db->GetTreeRoot());
     QCoreApplication::processEvents();
