@@ -85,7 +85,7 @@ void Pass(Link& link) {
         const QString host = GetIniString(ini, QStringLiteral("Setup"), QStringLiteral("ServiceComputerIP"),
                                           QStringLiteral("localhost"));
         platform::SocketHandle socket = platform::kInvalidSocket;
-        if (!ConnectServiceSocket(host, port, socket))
+        if (!ConnectServiceSocket(host, port, socket, kServiceLinkConnectWaitMs))
             return;
         {
             // Known to the link before the first exchange, so that a stop can cut it short.

@@ -18,6 +18,9 @@ struct DbInfo {
 // The bound of a command call, the wait for a poll under way included: a window that asks waits
 // no longer for a service that does not answer.
 inline constexpr int kServiceCommandWaitMs = 5000;
+// The bound of the link's connect: a service computer that takes no connection holds neither the
+// link nor its stop longer.
+inline constexpr int kServiceLinkConnectWaitMs = 3000;
 
 // Once per run; true when the thread was made.
 bool StartServiceLink();

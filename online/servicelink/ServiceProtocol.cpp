@@ -241,8 +241,8 @@ QString ProcessStateName(int state) {
     return QString::fromLatin1(kNames[state]);
 }
 
-bool ConnectServiceSocket(const QString& host, int port, platform::SocketHandle& socket) {
-    socket = platform::ConnectTcpSocket(host.toUtf8(), static_cast<uint32_t>(port), 4, -1);
+bool ConnectServiceSocket(const QString& host, int port, platform::SocketHandle& socket, int connectWaitMs) {
+    socket = platform::ConnectTcpSocket(host.toUtf8(), static_cast<uint32_t>(port), 4, connectWaitMs);
     return socket != platform::kInvalidSocket;
 }
 

@@ -118,7 +118,9 @@ inline constexpr const char* kCollectorStoppingCommand = "kxstopping";
 inline constexpr const char* kServiceKnowsField = "knows";
 
 // Connects to the service's host and port; false with socket = kInvalidSocket on failure.
-bool ConnectServiceSocket(const QString& host, int port, platform::SocketHandle& socket);
+// connectWaitMs: how long the connect may take; -1 as long as the system lets it.
+bool ConnectServiceSocket(const QString& host, int port, platform::SocketHandle& socket,
+                          int connectWaitMs = -1);
 bool SendServiceMessage(platform::SocketHandle socket, ServiceMessage& message);
 // waitMs bounds the whole read when it is not kWaitWithoutLimit; stallMs bounds each pause
 // once the message's first byte has come; closedPeerWaitMs is how long a peer that has closed

@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 using servicetest::ServiceRoot;
 using servicetest::SetBehaviour;
@@ -264,4 +267,47 @@ TEST(ServiceLinkTest, ACommandTheServiceNeverAnswersEndsAtItsBound) {
     // Given up, the connection ends there; the link connects anew by itself.
     EXPECT_FALSE(IsServiceLinkConnected());
     StopServiceLink();
+}
+
+// A service computer that takes no connection (here a listener that never accepts, its queue
+// full, so the handshake gets no answer): the link's connect ends at its own bound, so the
+// window's queries answer meanwhile and the program's stop does not wait for the system's.
+TEST(ServiceLinkTest, AConnectNobodyTakesHoldsNeitherTheQueriesNorTheStop) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_TRUE(listener >= 0 &&
+                ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                ::listen(listener, 0) == 0 &&
+                ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0);
+    const int port = ntohs(address.sin_port);
+    // Connections until one is not taken within a moment: the queue is full from there on.
+    std::vector<platform::SocketHandle> held;
+    for (int i = 0; i < 8; ++i) {
+        const platform::SocketHandle s = platform::ConnectTcpSocket("127.0.0.1", uint32_t(port), 4, 200);
+        if (s == platform::kInvalidSocket)
+            break;
+        held.push_back(s);
+    }
+    ASSERT_FALSE(held.empty());
+    ASSERT_LT(held.size(), 8u) << "the listener's queue did not fill";
+    LinkIni ini(port);
+    ASSERT_TRUE(StartServiceLink());
+    // The link's thread is inside its connect by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    QElapsedTimer query;
+    query.start();
+    EXPECT_FALSE(IsServiceLinkConnected());
+    QStringList dbs;
+    EXPECT_FALSE(GetRunningDbs(dbs));
+    EXPECT_LT(query.elapsed(), 100);
+    QElapsedTimer stop;
+    stop.start();
+    StopServiceLink();
+    EXPECT_LT(stop.elapsed(), kServiceLinkConnectWaitMs + 1000);
+    for (platform::SocketHandle& s : held)
+        platform::CloseSocket(s);
+    ::close(listener);
 }
