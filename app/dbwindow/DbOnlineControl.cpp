@@ -162,7 +162,8 @@ void CDBChild::StartOnline(int mode) {
     // The program's end, or the user's close of a window while the start waits: the wait ends,
     // and the close is carried out after it.
     const auto waitCut = [] {
-        return platform::ProcessEndAsked() ? QStringLiteral("the program ends") : QStringLiteral("the window closes");
+        return platform::ProcessEndAsked() ? QStringLiteral("the program ends")
+                                           : QStringLiteral("the window closes");
     };
     if (!g_UserAccounts.CanControlOnline()) {
         outcome(QStringLiteral("no right to control online collection"));

@@ -150,8 +150,8 @@ protected:
         m_holder = servertest::ServerDbObject(server->Port(), dbName, nullptr);
         ASSERT_TRUE(m_holder->Connect(nullptr, nullptr));
         ASSERT_TRUE(m_holder->Exec(QStringLiteral("START TRANSACTION")));
-        ASSERT_TRUE(
-            m_holder->Exec(QStringLiteral("SELECT ID FROM Tbl_Cell WHERE ID = %1 FOR UPDATE").arg(cell->GetId())));
+        ASSERT_TRUE(m_holder->Exec(
+            QStringLiteral("SELECT ID FROM Tbl_Cell WHERE ID = %1 FOR UPDATE").arg(cell->GetId())));
     }
     void LetGo() {
         if (m_holder)
