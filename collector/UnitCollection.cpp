@@ -563,6 +563,23 @@ namespace {
 std::mutex g_keptUnitsLock;
 std::vector<std::shared_ptr<IOnlineUnit>>* g_keptUnits = new std::vector<std::shared_ptr<IOnlineUnit>>;
 
+// Waits, in steps, until the collection of each unit has ended or until has come.
+void WaitForCollectionEnds(const SharedUnits& units, std::chrono::steady_clock::time_point until) {
+    const auto ended = [](const std::shared_ptr<IOnlineUnit>& unit) { return unit->HasCollectionRunEnded(); };
+    while (!std::all_of(units.begin(), units.end(), ended) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// A unit whose collection has not ended is left to it, kept to the program's end; false when it
+// has ended after all.
+bool KeepToTheEnd(const std::shared_ptr<IOnlineUnit>& unit) {
+    if (!unit->LeaveCollectionToExit())
+        return false;
+    std::lock_guard kept(g_keptUnitsLock);
+    g_keptUnits->push_back(unit);
+    return true;
+}
+
 // At a stop, the units of given-up tasks (their collection told to end at the give-up) and of
 // preparations that the stop's saves took their unit from (told to end by the stop) whose
 // collection has still not ended a second after the close began are neither joined by the close
@@ -580,17 +597,10 @@ void KeepStuckUnits(std::chrono::steady_clock::time_point start) {
             if ((task.givenUp || task.collectedToStop) && task.owner && !task.owner->HasCollectionRunEnded())
                 stuck.push_back(task.owner);
     }
-    const auto until = start + kCollectionEndWait;
-    const auto ended = [](const std::shared_ptr<IOnlineUnit>& unit) { return unit->HasCollectionRunEnded(); };
-    while (!std::all_of(stuck.begin(), stuck.end(), ended) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitForCollectionEnds(stuck, start + kCollectionEndWait);
     for (const std::shared_ptr<IOnlineUnit>& unit : stuck) {
-        if (!unit->LeaveCollectionToExit())
+        if (!KeepToTheEnd(unit))
             continue;
-        {
-            std::lock_guard kept(g_keptUnitsLock);
-            g_keptUnits->push_back(unit);
-        }
         Log(&CollectorDbLog(),
             QStringLiteral("DbThread : Unit '%s' - its collection does not end - kept to the program's end"),
             unit->GetName());
@@ -617,19 +627,12 @@ void EndCollectionBeforeClose(const SharedUnits& units, bool stopping) {
         unit->StopFlag().store(1);
     const std::chrono::seconds bound =
         stopping ? std::min<std::chrono::seconds>(kCollectionEndWait, TransferWait()) : TransferWait();
-    const auto until = std::chrono::steady_clock::now() + bound;
-    const auto ended = [](const std::shared_ptr<IOnlineUnit>& unit) { return unit->HasCollectionRunEnded(); };
-    while (!std::all_of(running.begin(), running.end(), ended) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitForCollectionEnds(running, std::chrono::steady_clock::now() + bound);
     for (const std::shared_ptr<IOnlineUnit>& unit : running) {
         // Ended, the join is short.
-        if (unit->HasCollectionRunEnded() || !unit->LeaveCollectionToExit()) {
+        if (!KeepToTheEnd(unit)) {
             unit->StopCollectionThread();
             continue;
-        }
-        {
-            std::lock_guard kept(g_keptUnitsLock);
-            g_keptUnits->push_back(unit);
         }
         Log(&CollectorDbLog(),
             QStringLiteral(
@@ -730,9 +733,10 @@ void HandOverCarriedValues(I_Db* db, const std::vector<IOnlineUnit*>& units) {
     for (const std::shared_ptr<IOnlineUnit>& old : carried) {
         IOnlineUnit* next = nullptr;
         // Only the same database has the same cells under the same ids.
-        for (IOnlineUnit* unit : units)
-            if (from == db && unit && unit->IsEnabled() && unit->GetGuid() == old->GetGuid())
-                next = unit;
+        if (from == db)
+            for (IOnlineUnit* unit : units)
+                if (unit && unit->IsEnabled() && unit->GetGuid() == old->GetGuid())
+                    next = unit;
         const int held = old->GetQueuedValueCount();
         const int given = next ? old->HandQueuedValuesTo(next) : 0;
         if (given > 0)
