@@ -156,8 +156,12 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
     // first pass.
     if (stopFlag && stopFlag->load() != 0)
         return true;
-    // The caller's stop ends the waits for the unit too, not only the item loop. With a bound of
-    // the caller's the exchanges run on a thread of their own, and connect there.
+    // The caller's stop ends the waits for the unit too, not only the item loop: the connect's here
+    // as well. With a bound of the caller's the exchanges run on a thread of their own, and connect
+    // there.
+    std::optional<T500ThreadCancel> cancel;
+    if (stopFlag)
+        cancel.emplace(T500Cancel{.flag = stopFlag});
     const int waitMs = GetSaveExchangeWait();
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));

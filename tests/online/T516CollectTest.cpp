@@ -294,8 +294,10 @@ TEST_F(T516Collect, AUnitThatStopsAnsweringHoldsTheSaveOnlyUntilItsStop) {
         bool keptInTheUnit; // the unit still holds the item after the cut
     };
     // Each wait would last the socket's 10 s or the data request's 120 s.
-    const Case cases[] = {
-        {"the size reply", 34, true}, {"the queue block", 29, true}, {"the acknowledgement", 30, false}};
+    const Case cases[] = {{"the connect's ping", 0, true},
+                          {"the size reply", 34, true},
+                          {"the queue block", 29, true},
+                          {"the acknowledgement", 30, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5)))});
