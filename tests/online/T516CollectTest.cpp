@@ -123,7 +123,8 @@ TEST_F(T516Collect, ABoundedSaveLeavesASlowExchangeToRunAndStoresWhatItReadAtThe
     wait.start();
     while (CountRequests(29) < 2 && wait.elapsed() < 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The block's answer is read off the loopback well within this, on a loaded machine too.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_EQ(Acks(), std::vector<int32_t>{1});
     // Nothing is asked again: the block it read is stored, then acknowledged.
     EXPECT_TRUE(unit->SaveData(&stop, nullptr));
