@@ -302,11 +302,8 @@ bool ODBC_Server::EndOdbcTransaction(bool commit) {
     std::lock_guard<ReportingMutex> lock(m_Lock);
     if (!IsConnected() || !m_bInTransaction)
         return false;
-    bool ok = false;
-    {
-        const ServerExchange exchange(*this);
-        ok = OdbcSucceeded(SQLEndTran(SQL_HANDLE_DBC, m_hDbc, commit ? SQL_COMMIT : SQL_ROLLBACK));
-    }
+    bool ok = OdbcSucceeded(
+        InExchange([&] { return SQLEndTran(SQL_HANDLE_DBC, m_hDbc, commit ? SQL_COMMIT : SQL_ROLLBACK); }));
     if (!ok)
         ReportConnectionDiagnostics();
     else if (commit)
