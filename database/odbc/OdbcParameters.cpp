@@ -194,11 +194,8 @@ static int RunPutData(ODBC_Server& server, SQLHSTMT& statement, const QString& s
         }
     }
 
-    SQLRETURN rc = SQL_ERROR;
-    {
-        const ODBC_Server::ServerExchange exchange(server);
-        rc = prepared ? SQLExecute(statement) : SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
-    }
+    SQLRETURN rc = server.InExchange(
+        [&] { return prepared ? SQLExecute(statement) : SQLExecDirectW(statement, OdbcText(sql), SQL_NTS); });
     if (OdbcSucceeded(rc))
         return 1;
     if (rc != SQL_NEED_DATA) {
@@ -208,13 +205,7 @@ static int RunPutData(ODBC_Server& server, SQLHSTMT& statement, const QString& s
         return 0;
     }
     SQLPOINTER token = nullptr;
-    for (;;) {
-        {
-            const ODBC_Server::ServerExchange exchange(server);
-            rc = SQLParamData(statement, &token);
-        }
-        if (rc != SQL_NEED_DATA)
-            break;
+    while ((rc = server.InExchange([&] { return SQLParamData(statement, &token); })) == SQL_NEED_DATA) {
         const auto found = state.tokens.find(token);
         if (found == state.tokens.end()) {
             server.ReportError(QStringLiteral("DBase : Token not found??"));
@@ -398,11 +389,7 @@ int ODBC_Server::SqlPutRows(const QString& sql, const std::vector<OdbcColumnArra
             return 0;
         }
     }
-    SQLRETURN rc = SQL_ERROR;
-    {
-        const ServerExchange exchange(*this);
-        rc = SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
-    }
+    const SQLRETURN rc = InExchange([&] { return SQLExecDirectW(statement, OdbcText(sql), SQL_NTS); });
     ok = OdbcSucceeded(rc) && processed == rows;
     for (size_t i = 0; ok && i < rows; ++i)
         ok = status[i] == SQL_PARAM_SUCCESS || status[i] == SQL_PARAM_SUCCESS_WITH_INFO;

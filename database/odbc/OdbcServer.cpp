@@ -289,8 +289,11 @@ bool ODBC_Server::BeginOdbcTransaction() {
     std::lock_guard<ReportingMutex> lock(m_Lock);
     if (!IsConnected() || m_bInTransaction)
         return false;
-    if (!OdbcSucceeded(SQLSetConnectAttrW(m_hDbc, SQL_ATTR_AUTOCOMMIT,
-                                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
+    // The driver tells the server at once: a wait for its answer like a statement's.
+    if (!OdbcSucceeded(InExchange([&] {
+            return SQLSetConnectAttrW(m_hDbc, SQL_ATTR_AUTOCOMMIT,
+                                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        }))) {
         ReportConnectionDiagnostics();
         return false;
     }
@@ -302,19 +305,17 @@ bool ODBC_Server::EndOdbcTransaction(bool commit) {
     std::lock_guard<ReportingMutex> lock(m_Lock);
     if (!IsConnected() || !m_bInTransaction)
         return false;
-    bool ok = false;
-    {
-        const ServerExchange exchange(*this);
-        ok = OdbcSucceeded(SQLEndTran(SQL_HANDLE_DBC, m_hDbc, commit ? SQL_COMMIT : SQL_ROLLBACK));
-    }
+    bool ok = OdbcSucceeded(
+        InExchange([&] { return SQLEndTran(SQL_HANDLE_DBC, m_hDbc, commit ? SQL_COMMIT : SQL_ROLLBACK); }));
     if (!ok)
         ReportConnectionDiagnostics();
     else if (commit)
         OnCommitted();
     // A lost connection was dropped by the report.
-    if (IsConnected() &&
-        !OdbcSucceeded(SQLSetConnectAttrW(m_hDbc, SQL_ATTR_AUTOCOMMIT,
-                                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0))) {
+    if (IsConnected() && !OdbcSucceeded(InExchange([&] {
+            return SQLSetConnectAttrW(m_hDbc, SQL_ATTR_AUTOCOMMIT,
+                                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        }))) {
         ReportConnectionDiagnostics();
         ok = false;
     }

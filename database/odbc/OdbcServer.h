@@ -104,6 +104,11 @@ public:
     private:
         ODBC_Server& m_Server;
     };
+    // Runs a driver call that waits for the server's answer as one exchange.
+    template <class Call> auto InExchange(Call&& call) {
+        const ServerExchange exchange(*this);
+        return call();
+    }
     // How long the call under way has waited for the server, in ms; 0 when none waits. Asked
     // from any thread.
     int64_t ExchangeWaitedMs() const;

@@ -56,11 +56,7 @@ SQLHSTMT ODBC_Server::AllocConnectedStatement(const char* caller) {
 }
 
 bool ODBC_Server::ExecuteQuery(SQLHSTMT& statement, const QString& sql) {
-    SQLRETURN rc = SQL_ERROR;
-    {
-        const ServerExchange exchange(*this);
-        rc = SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
-    }
+    const SQLRETURN rc = InExchange([&] { return SQLExecDirectW(statement, OdbcText(sql), SQL_NTS); });
     if (OdbcSucceeded(rc))
         return true;
     ReportStatementDiagnostics(
@@ -76,11 +72,7 @@ int ODBC_Server::SqlExecute(const QString& sql) {
     SQLHSTMT statement = AllocConnectedStatement("SqlExecute");
     if (statement == SQL_NULL_HSTMT)
         return 0;
-    SQLRETURN rc = SQL_ERROR;
-    {
-        const ServerExchange exchange(*this);
-        rc = SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
-    }
+    const SQLRETURN rc = InExchange([&] { return SQLExecDirectW(statement, OdbcText(sql), SQL_NTS); });
     if (OdbcSucceeded(rc) || rc == SQL_NO_DATA) {
         FreeStatement(statement);
         return 1;
@@ -313,12 +305,10 @@ int ODBC_Server::SqlGetTables() {
         OdbcSucceeded(SQLGetConnectAttrW(m_hDbc, SQL_ATTR_CURRENT_CATALOG, catalog.data(),
                                          SQLINTEGER(sizeof(catalog) - sizeof(SQLWCHAR)), &catalogBytes)) &&
         catalog[0] != 0;
-    SQLRETURN rc = SQL_ERROR;
-    {
-        const ServerExchange exchange(*this);
-        rc = SQLTablesW(statement, haveCatalog ? catalog.data() : nullptr, haveCatalog ? SQL_NTS : 0, nullptr,
-                        0, nullptr, 0, nullptr, 0);
-    }
+    SQLRETURN rc = InExchange([&] {
+        return SQLTablesW(statement, haveCatalog ? catalog.data() : nullptr, haveCatalog ? SQL_NTS : 0,
+                          nullptr, 0, nullptr, 0, nullptr, 0);
+    });
     if (!OdbcSucceeded(rc)) {
         ReportStatementDiagnostics(statement, 513, QStringLiteral("DBase : error while doing SQLTables"));
         FreeStatement(statement);

@@ -18,6 +18,19 @@
 #include "platform/SecretStore.h"
 #include "platform/TcpSocket.h"
 
+namespace {
+
+// A duplicate of a new connection's socket to the server's port: the one made since before, or
+// else the one from the client port the server names (0: none).
+int DuplicateOwnSocket(const std::vector<uint64_t>& before, int clientPort, int serverPort) {
+    const int socket = platform::DuplicateNewStreamSocket(before, serverPort);
+    if (socket >= 0 || clientPort <= 0)
+        return socket;
+    return platform::DuplicateTcpSocket(clientPort, serverPort);
+}
+
+} // namespace
+
 DB_MsSql_2008::DB_MsSql_2008(const QString& name, IDbError* sink)
     : I_Db(name, sink), ODBC_Server_2008(sink) {}
 
@@ -94,9 +107,7 @@ bool DB_MsSql_2008::WatchLongWork(const std::vector<uint64_t>& socketsBefore) {
     int clientPort = 0;
     if (!ServerLongWorkWatch::ReadOwnSession(*this, session, clientPort))
         return false;
-    int socket = platform::DuplicateNewStreamSocket(socketsBefore, port);
-    if (socket < 0 && clientPort > 0)
-        socket = platform::DuplicateTcpSocket(clientPort, port);
+    int socket = DuplicateOwnSocket(socketsBefore, clientPort, port);
     if (socket < 0)
         return false;
     std::shared_ptr<DB_MsSql_2008> settings = NewSideConnection(0, 0);
@@ -127,9 +138,7 @@ bool DB_MsSql_2008::WatchLongWork(const std::vector<uint64_t>& socketsBefore) {
             serverAnswered = !watcher->IsConnectionLost();
             return c;
         }
-        int fd = platform::DuplicateNewStreamSocket(before, port);
-        if (fd < 0 && ownPort > 0)
-            fd = platform::DuplicateTcpSocket(ownPort, port);
+        const int fd = DuplicateOwnSocket(before, ownPort, port);
         // Without its socket a question could not be ended: the watch asks for a connection again.
         serverAnswered = true;
         if (fd < 0)

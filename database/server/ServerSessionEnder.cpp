@@ -10,13 +10,7 @@ namespace {
 // before that environment is.
 class Endings {
 public:
-    ~Endings() { WaitAll(); }
-
-    void Add(std::thread thread) {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        m_Threads.push_back(std::move(thread));
-    }
-    void WaitAll() {
+    ~Endings() {
         std::vector<std::thread> threads;
         {
             std::lock_guard<std::mutex> lock(m_Lock);
@@ -24,6 +18,11 @@ public:
         }
         for (std::thread& t : threads)
             t.join();
+    }
+
+    void Add(std::thread thread) {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Threads.push_back(std::move(thread));
     }
 
 private:
@@ -41,8 +40,4 @@ Endings& TheEndings() {
 void ServerSessionEnder::EndLater(std::function<void()> ending) {
     if (ending)
         TheEndings().Add(std::thread(std::move(ending)));
-}
-
-void ServerSessionEnder::WaitAll() {
-    TheEndings().WaitAll();
 }

@@ -8,8 +8,6 @@
 class ServerSessionEnder {
 public:
     // Runs the ending (a connection of its own, with bounded waits, that ends the session) on a
-    // thread of its own; the caller does not wait for it.
+    // thread of its own; the caller does not wait for it, the program's end does.
     static void EndLater(std::function<void()> ending);
-    // Waits for the endings under way; the program's end does too.
-    static void WaitAll();
 };

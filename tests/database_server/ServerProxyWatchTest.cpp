@@ -2,7 +2,8 @@
 // proxy's ports and never the client's: a healthy statement longer than the bound ends with its
 // result, also while the server refuses the watch a connection (all taken) and while the watch's
 // own connection forwards nothing; a work connection that stops forwarding both ways while the
-// server runs ends within the bound, told once, and leaves no transaction on the server.
+// server runs ends within the bound, told once, and leaves no transaction on the server; so does
+// the start of a transaction on it.
 #include "LoopbackProxy.h"
 #include "ServerDbSupport.h"
 #include "ServerWaitSettings.h"
@@ -10,6 +11,8 @@
 #include "database/DbTransaction.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace servertest;
@@ -160,4 +163,45 @@ TEST_F(ServerProxyWatch, AConnectionThatForwardsNothingEndsItsWorkAndLeavesNoTra
                   QStringList{QString()});
         s->CloseDatabase();
     }
+}
+
+// Long work's transaction begun while its connection forwards nothing: the driver's switch out of
+// autocommit waits for the server like a statement, and ends within the bound as a lost connection.
+TEST_F(ServerProxyWatch, ATransactionBegunOnAConnectionThatForwardsNothingEndsAsLost) {
+    const ShortServerWaits waits(2);
+    const LongWorkWaits longWaits(3);
+    auto s = Proxied();
+    const int before = proxy->Accepted();
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool begun = true;
+    {
+        const LongWorkBound longWork(s.get());
+        ASSERT_TRUE(s->IsConnected()) << Reports();
+        // The work's connection, then the watch's own.
+        ASSERT_TRUE(WaitFor([&] { return proxy->Accepted() >= before + 2; }, 5000));
+        proxy->Hold(before);
+        const auto start = std::chrono::steady_clock::now();
+        std::thread work([&] {
+            const bool result = s->BeginTransaction();
+            std::lock_guard lock(mutex);
+            begun = result;
+            done = true;
+            ended.notify_all();
+        });
+        bool endedInTime = false;
+        {
+            std::unique_lock lock(mutex);
+            endedInTime = ended.wait_for(lock, std::chrono::seconds(15), [&] { return done; });
+        }
+        EXPECT_TRUE(endedInTime);
+        EXPECT_LT(ProxyMsSince(start), 12000);
+        // A call still waiting gets its answer, so that the test ends.
+        proxy->Hold(before, false);
+        work.join();
+    }
+    EXPECT_FALSE(begun);
+    EXPECT_TRUE(s->ConnectionWasLost());
+    s->CloseDatabase();
 }
