@@ -135,7 +135,9 @@ void CMainFrame::OnManualRefresh() {
                         return;
                 }
             });
-            if (lost)
+            // The user's close (or the program's end) cut the wait: what failed is not told, and
+            // the windows are left to the close.
+            if (lost || platform::WaitsCutAsked())
                 return;
             if (!asked)
                 platform::ui::ShowMessageBox(this,

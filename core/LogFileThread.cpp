@@ -274,7 +274,8 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
     if (here && state.TryHere(guard, here, meanwhile))
         return Outcome::Done;
     // A thread that sleeps, or has yet to start, runs nothing: its caller does not wait awake.
-    bool threadIdle = state.threadAsleep;
+    const bool wake = state.threadAsleep;
+    bool threadIdle = wake;
     if (!state.started) {
         // Detached: at the process's end it may be inside a file that never answers; the state it
         // uses is its own share.
@@ -286,7 +287,6 @@ LogFileThread::Outcome LogFileThread::Run(std::function<void()> work,
     job.work = std::move(work);
     state.Push(&job);
     SayCpu(state.callerCpu, ::sched_getcpu());
-    const bool wake = state.threadAsleep;
     guard.unlock();
     if (wake)
         state.workQueued.notify_one();

@@ -37,6 +37,10 @@ bool WaitsCutAsked() {
     return ProcessEndAsked() || g_cutsAsked.load(std::memory_order_relaxed) > 0;
 }
 
+const char* WaitsCutReason() {
+    return ProcessEndAsked() ? "the program ends" : "the window closes";
+}
+
 bool SleepUnlessEndAsked(int64_t ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int64_t>(ms, 0));
     for (;;) {

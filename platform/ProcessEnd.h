@@ -17,6 +17,8 @@ void AskWaitsCut();
 void EndWaitsCut();
 // The program's end asked, or a close of the user pending.
 bool WaitsCutAsked();
+// Why the waits are cut short, as a message tells it: "the program ends" or "the window closes".
+const char* WaitsCutReason();
 
 // Sleeps ms; false when the end or a close was asked before or during the sleep, which then
 // ends early.

@@ -161,10 +161,7 @@ void CDBChild::StartOnline(int mode) {
     };
     // The program's end, or the user's close of a window while the start waits: the wait ends,
     // and the close is carried out after it.
-    const auto waitCut = [] {
-        return platform::ProcessEndAsked() ? QStringLiteral("the program ends")
-                                           : QStringLiteral("the window closes");
-    };
+    const auto waitCut = [] { return QLatin1String(platform::WaitsCutReason()); };
     if (!g_UserAccounts.CanControlOnline()) {
         outcome(QStringLiteral("no right to control online collection"));
         ShowMessageBox(this, g_strCommon.msgNoPremision, g_strCommon.Warning, MB_OK | MB_ICONWARNING);

@@ -230,9 +230,8 @@ bool DACOMM::ConnectServer() {
     // close of the window that waits for it waits for it.
     if (!platform::SleepUnlessEndAsked(int64_t(GetConnectDelaySec()) * 1000)) {
         ReleaseInterfaces();
-        m_Message = platform::ProcessEndAsked()
-                        ? QStringLiteral("Connection delay cut short: the program ends")
-                        : QStringLiteral("Connection delay cut short: the window closes");
+        m_Message =
+            QStringLiteral("Connection delay cut short: ") + QLatin1String(platform::WaitsCutReason());
         return false;
     }
 

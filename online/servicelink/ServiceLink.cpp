@@ -159,8 +159,7 @@ bool Command(ServiceMessage& message, QString& error) {
     // In slices: neither the program's end nor the user's close of a window waits for the bound.
     while (!io.try_lock_until(std::min(deadline, Clock::now() + std::chrono::milliseconds(50)))) {
         if (platform::WaitsCutAsked()) {
-            error = platform::ProcessEndAsked() ? QStringLiteral("the program ends")
-                                                : QStringLiteral("the window closes");
+            error = QString::fromLatin1(platform::WaitsCutReason());
             return false;
         }
         if (Clock::now() >= deadline)

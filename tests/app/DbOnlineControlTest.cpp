@@ -326,6 +326,26 @@ TEST_F(DbOnlineControlTest, AStartNobodyAnswersTimesOutUnlocksAndOffersStartAgai
     platform::SetServiceManager(&m_services);
 }
 
+// The user closes the database window while the frame's refresh waits for a service that does
+// not answer: the refresh gives up without telling the user of an error that the close caused.
+TEST_F(DbOnlineControlTest, AManualRefreshCutByTheUsersCloseTellsNoError) {
+    CDBChild* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    StateServices running(platform::SERVICE_RUNNING);
+    platform::SetServiceManager(&running);
+    SilentService service(m_root.port(), db->GetName(), QStringLiteral("dbinfo"));
+    ASSERT_TRUE(WaitUntil([&] { return IsServiceLinkConnected() && IsDbRunning(db->GetName()); }, 5000));
+    Boxes boxes;
+    QTimer::singleShot(300, w, [w] { w->close(); });
+    // From the frame's loop, as the command runs from a menu: the close is carried out in it.
+    QPointer<CDBChild> window(w);
+    testsupport::RunFromLoopUntil(
+        [&] { EXPECT_TRUE(frame.GetRouter().Dispatch(CMainFrame::ID_MANUAL_REFRESH)); },
+        [&] { return window.isNull() || !window->isVisible(); }, 10000);
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(QLatin1Char('|')).toStdString();
+    platform::SetServiceManager(&m_services);
+}
+
 TEST_F(DbOnlineControlTest, AServiceThatDoesNotRunOrAnswerEndsTheStart) {
     CDBChild* w = OpenWindow();
     ASSERT_NE(w, nullptr);

@@ -109,10 +109,14 @@ private:
 };
 
 // A service on the root's port that takes every request and never lists a collector: a start it
-// accepts is never answered, as by a service whose collector neither runs nor fails.
+// accepts is never answered, as by a service whose collector neither runs nor fails. With running,
+// it lists that database's collector as running; a request of the command unanswered it takes and
+// never answers.
 class SilentService {
 public:
-    explicit SilentService(int port) {
+    explicit SilentService(int port, const QString& running = QString(),
+                           const QString& unanswered = QString())
+        : m_running(running), m_unanswered(unanswered) {
         platform::ListenStage stage{};
         m_listening = platform::ListenTcpSocket("127.0.0.1", uint32_t(port), stage);
         EXPECT_NE(m_listening, platform::kInvalidSocket);
@@ -139,8 +143,14 @@ private:
             for (ServiceMessage message;
                  !m_stop && ReceiveServiceMessage(peer, message, kWaitWithoutLimit, 1000, 0);) {
                 const QString command = message.Get("command");
-                message.SetOk(command == QLatin1String("dblist") ? QStringLiteral("{}")
-                                                                 : QStringLiteral("ok"));
+                if (!m_unanswered.isEmpty() && command == m_unanswered) {
+                    message.Clear();
+                    continue;
+                }
+                const QString list = m_running.isEmpty()
+                                         ? QStringLiteral("{}")
+                                         : QStringLiteral("{\"%1\":{\"state\":\"running\"}}").arg(m_running);
+                message.SetOk(command == QLatin1String("dblist") ? list : QStringLiteral("ok"));
                 if (!SendServiceMessage(peer, message))
                     break;
                 message.Clear();
@@ -150,6 +160,8 @@ private:
         }
     }
 
+    const QString m_running;
+    const QString m_unanswered;
     platform::SocketHandle m_listening = platform::kInvalidSocket;
     std::atomic<platform::SocketHandle> m_peer{platform::kInvalidSocket};
     std::atomic<bool> m_stop{false};
