@@ -390,6 +390,12 @@ intptr_t IGraphWnd::OnClearCursorBarMsg(uintptr_t, intptr_t) {
 }
 
 intptr_t IGraphWnd::OnFillCursorBarMsg(uintptr_t, intptr_t) {
+    // A run asked for below the overlays (a view switch, a reload) makes new providers and posts
+    // its own fill once they exist; a fill an earlier run posted would fill the cleared bar from
+    // the old providers, and the run's own fill would then find it full.
+    const int level = pendingLevel.load();
+    if (level >= 2 && level <= 4)
+        return 0;
     FillCursorBarInRows();
     return 0;
 }
