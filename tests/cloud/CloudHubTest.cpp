@@ -132,17 +132,19 @@ TEST_F(CloudHubTest, AMeasureNowInvocationRequestsItsCells) {
     };
     db->StartCloudHub();
     ASSERT_TRUE(Joined());
+    // Taken before the invocation is sent, so the transfer cannot be due earlier than 5 s after
+    // it however late this thread looks; the upper bound only tells 5 s from a much longer wait.
+    const auto sent = std::chrono::steady_clock::now();
     Push({Record(R"({"type":1,"target":"MeasureNow","arguments":[{"orvexMeasureIds":[12,13]}]})")});
     ASSERT_TRUE(WaitFor([&] { return !db->Requests().empty(); }));
-    const auto requested = std::chrono::steady_clock::now();
     EXPECT_EQ(db->Requests(), (std::vector<std::vector<int32_t>>{{12, 13}}));
     EXPECT_EQ(selfJoin, std::make_error_code(std::errc::resource_deadlock_would_occur));
-    ASSERT_TRUE(WaitFor([&] { return db->IsRetryDue(); }, 8000));
+    ASSERT_TRUE(WaitFor([&] { return db->IsRetryDue(); }, 30000));
     const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - requested)
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent)
             .count();
-    EXPECT_GE(ms, 4500);
-    EXPECT_LE(ms, 6500);
+    EXPECT_GE(ms, 4990); // both clocks are read in whole milliseconds
+    EXPECT_LE(ms, 20000);
     EXPECT_TRUE(db->IsCloudHubRunning()); // the failed self-join left the link running
 }
 

@@ -80,13 +80,15 @@ public:
     // As the back-ends do: the worker never runs against a half-destroyed object.
     ~LinkedDb() override { StopCloudWorker(); }
     // --- end worker stop ---
+    // The request is published after onRequest ran, so a test that sees it also sees what
+    // onRequest did.
     void ProcessMeasureNowRequests(const std::vector<int32_t>& cellIds) override {
+        if (onRequest)
+            onRequest();
         {
             std::lock_guard lock(requestLock);
             requests.push_back(cellIds);
         }
-        if (onRequest)
-            onRequest();
         DB_SQLite::ProcessMeasureNowRequests(cellIds);
     }
     std::vector<std::vector<int32_t>> Requests() {
