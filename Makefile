@@ -3,6 +3,8 @@
 # make run: checks for a display, installs what is missing, builds and starts Orvex.
 # make build: configures when needed and builds, nothing else.
 # make fuzz: builds the fuzzing harnesses (build-fuzz/) and runs each for FUZZ_SECONDS.
+# make test-load: builds, then runs every test as `make test` does while LOAD_PER_CORE busy loops
+#   keep each core busy (scripts/test-under-load.sh); run it before each submission.
 # make tsan, make ubsan: build the core, online, collector, service, database, model, graphs,
 #   dialogs and controls tests with ThreadSanitizer (build-tsan/) or UndefinedBehaviorSanitizer
 #   (build-ubsan/) and run them; any report fails its test.
@@ -12,8 +14,9 @@ JOBS ?= $(shell nproc)
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_RUNS ?= 3000
+LOAD_PER_CORE ?= 1
 
-.PHONY: all deps configure build run test bench clean fuzz fuzz-build fuzz-smoke tsan ubsan
+.PHONY: all deps configure build run test test-load bench clean fuzz fuzz-build fuzz-smoke tsan ubsan
 
 all: build
 
@@ -37,6 +40,9 @@ run:
 
 test:
 	@bash scripts/make-test.sh "$(PRESET)" "$(JOBS)" "$(MAKE)"
+
+test-load: build
+	@bash scripts/test-under-load.sh $(BUILD_DIR) $(JOBS) $(LOAD_PER_CORE)
 
 $(FUZZ_DIR)/build.ninja:
 	cmake --preset fuzz
