@@ -33,18 +33,6 @@ double NormalizePhase(double degrees) {
     return r;
 }
 
-double NormalizeAngle360(double degrees) {
-    if (IsNoValue(degrees))
-        return degrees;
-    // Most angles are in range already; fmod would give them back unchanged.
-    if (degrees >= 0.0 && degrees < 360.0)
-        return degrees;
-    double r = std::fmod(degrees, 360.0);
-    if (r < 0.0)
-        r += 360.0;
-    return r >= 360.0 ? 0.0 : r;
-}
-
 void PolarToCartesian(double amplitude, double phaseDegrees, double& x, double& y) {
     if (IsNoValue(amplitude) || IsNoValue(phaseDegrees)) {
         x = NoValue();

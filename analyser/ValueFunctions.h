@@ -31,8 +31,6 @@ double NormalizePhase(double degrees);
 inline double NormalizeAngle180(double degrees) {
     return NormalizePhase(degrees);
 }
-// Degrees folded into [0, 360); a no-value stays.
-double NormalizeAngle360(double degrees);
 
 // (amplitude cos p, amplitude sin p) for p in degrees; a no-value in either input gives the
 // no-value marker for both outputs.

@@ -25,6 +25,10 @@ double FoldAngleInto360(double a);
 inline double NormalizeAngle360(double a) {
     return a >= 0.0 && a < 360.0 ? a : FoldAngleInto360(a);
 }
+// The same fold but a full turn stays 360: clock angles count the top position as 360.
+inline double NormalizeAngle360Keeping360(double a) {
+    return a >= 0.0 && a <= 360.0 ? a : NormalizeAngle360(a);
+}
 double NormalizeAngle180(double a);
 // Folded to radians in [0, 2π]; a negative multiple of 360 gives 2π.
 double DegToRadNormalized(double a);

@@ -3,6 +3,7 @@
 #include "analyser/AnalyserPaths.h"
 #include "analyser/ValueFunctions.h"
 #include "analyser/signals/SignalValueOps.h"
+#include "core/NumericUtils.h"
 #include "core/k220/NoValue.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "graphs/common/GraphViewDefaults.h"
 
+#include "core/NumericUtils.h"
 #include "model/cells/CellXml.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -114,19 +115,8 @@ int GetWaterfallGeometryFromPoint(const platform::ui::RECT& area, platform::ui::
 
 namespace graphview {
 
-double NormalizeAngle360(double degrees) {
-    if (degrees >= 0 && degrees <= 360)
-        return degrees;
-    if (degrees < 0 && degrees >= -360)
-        return degrees + 360;
-    double a = degrees - std::trunc(degrees / 360) * 360;
-    if (a < 0)
-        a += 360;
-    return a;
-}
-
 double ConvertClockAngle(double degrees) {
-    return NormalizeAngle360(450 - NormalizeAngle360(degrees));
+    return NormalizeAngle360Keeping360(450 - NormalizeAngle360Keeping360(degrees));
 }
 
 } // namespace graphview

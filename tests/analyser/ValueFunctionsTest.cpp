@@ -73,15 +73,6 @@ TEST(ValueFunctions, PhaseFoldsAndPolarForm) {
     EXPECT_EQ(NormalizePhase(DBL_MAX), DBL_MAX);
     EXPECT_EQ(NormalizePhase(FltMax), FltMax);
     EXPECT_EQ(NormalizeAngle180(-180), 180);
-    EXPECT_EQ(NormalizeAngle360(-90), 270);
-    EXPECT_EQ(NormalizeAngle360(720), 0);
-    EXPECT_EQ(NormalizeAngle360(FltMax), FltMax);
-    // Angles already in range come back bit for bit; the range's edges fold as before.
-    for (const double in : {0.0, 1e-300, 123.456, std::nextafter(360.0, 0.0)})
-        EXPECT_EQ(NormalizeAngle360(in), in) << in;
-    EXPECT_EQ(NormalizeAngle360(360), 0);
-    EXPECT_EQ(NormalizeAngle360(-1e-20), 0);
-    EXPECT_TRUE(std::isnan(NormalizeAngle360(Nan)));
 
     double x = 0, y = 0;
     PolarToCartesian(2, 90, x, y);

@@ -36,18 +36,40 @@ TEST(NumericUtils, RoundingIsHalfAwayFromZero) {
     }
     EXPECT_EQ(RoundHalfAway(1e300), 1e300);
     // Outside the int range the conversion would be undefined: it saturates.
-    const std::pair<double, int> outside[] = {
-        {DBL_MAX, INT_MAX},       {-DBL_MAX, INT_MIN}, {2147483647.4, INT_MAX}, {2147483647.5, INT_MAX},
-        {-2147483648.5, INT_MIN}, {kNumericUtilsInf, INT_MAX},     {std::nan(""), 0}};
+    const std::pair<double, int> outside[] = {{DBL_MAX, INT_MAX},       {-DBL_MAX, INT_MIN},
+                                              {2147483647.4, INT_MAX},  {2147483647.5, INT_MAX},
+                                              {-2147483648.5, INT_MIN}, {kNumericUtilsInf, INT_MAX},
+                                              {std::nan(""), 0}};
     for (const auto& [in, out] : outside)
         EXPECT_EQ(RoundToInt(in), out) << in;
     EXPECT_EQ(PointDistance(QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MAX)), INT_MAX);
 }
 
 TEST(NumericUtils, AnglesFoldAndKeepTheNoValueMarker) {
-    ExpectTable(
-        NormalizeAngle360,
-        {{-30, 330}, {720, 0}, {359.5, 359.5}, {-720, 0}, {DBL_MAX, DBL_MAX}, {kNumericUtilsInf, DBL_MAX}, {-1e-14, 0}});
+    ExpectTable(NormalizeAngle360, {{-30, 330},
+                                    {720, 0},
+                                    {359.5, 359.5},
+                                    {-720, 0},
+                                    {DBL_MAX, DBL_MAX},
+                                    {kNumericUtilsInf, DBL_MAX},
+                                    {-1e-14, 0}});
+    // Angles already in range come back bit for bit; the range's edges fold.
+    for (const double in : {0.0, 1e-300, 123.456, std::nextafter(360.0, 0.0)})
+        EXPECT_EQ(NormalizeAngle360(in), in) << in;
+    EXPECT_EQ(NormalizeAngle360(360), 0);
+    EXPECT_EQ(NormalizeAngle360(-1e-20), 0);
+    EXPECT_TRUE(std::isnan(NormalizeAngle360(std::nan(""))));
+    // The float no-value marker is an angle like any other here: callers that keep it test it.
+    EXPECT_LT(NormalizeAngle360(double(FLT_MAX)), 360);
+    ExpectTable(NormalizeAngle360Keeping360, {{-360, 0},
+                                              {720, 0},
+                                              {-450, 270},
+                                              {360, 360},
+                                              {0, 0},
+                                              {-90, 270},
+                                              {725, 5},
+                                              {45.5, 45.5},
+                                              {-1080, 0}});
     ExpectTable(NormalizeAngle180,
                 {{180, -180}, {-181, 179}, {540, -180}, {179.5, 179.5}, {-180, -180}, {DBL_MAX, DBL_MAX}});
     ExpectTable(DegToRadNormalized, {{-90, 3 * kPi / 2},

@@ -134,11 +134,7 @@ TEST(WaterfallGeometry, TheCornersOfTheArea) {
     EXPECT_EQ(angle, 7);
 }
 
-TEST(Angles, NormalizeKeeps360AndTheClockAngleTurns) {
-    const std::pair<double, double> normal[] = {{-360, 0},  {720, 0}, {-450, 270},  {360, 360}, {0, 0},
-                                                {-90, 270}, {725, 5}, {45.5, 45.5}, {-1080, 0}};
-    for (auto [in, out] : normal)
-        EXPECT_DOUBLE_EQ(graphview::NormalizeAngle360(in), out) << in;
+TEST(Angles, TheClockAngleTurns) {
     const std::pair<double, double> clock[] = {{0, 90},    {90, 360}, {270, 180},
                                                {180, 270}, {360, 90}, {-90, 180}};
     for (auto [in, out] : clock)
