@@ -73,6 +73,9 @@ namespace {
 struct LongWorkTally {
     QString pattern;
     QString partPattern;
+    // Told instead where nothing was kept, or every item was finished.
+    QString noneText;
+    QString wholeText;
     int total = 0;
     int done = 0;
     // The count that the next commit makes finished.
@@ -109,12 +112,16 @@ LongWorkBound::LongWorkBound(I_Db* db, bool needed) : m_pDb(needed ? db : nullpt
         m_pDb->BeginLongWork();
 }
 
-LongWorkBound::LongWorkBound(I_Db* db, const QString& tallyPattern, int total, const QString& partPattern)
+LongWorkBound::LongWorkBound(I_Db* db, const QString& tallyPattern, int total, const QString& partPattern,
+                             const QString& noneText, const QString& wholeText)
     : LongWorkBound(db) {
     if (!db || tallyPattern.isEmpty())
         return;
     std::lock_guard<std::mutex> lock(g_TallyLock);
-    if (g_Tallies.emplace(db, LongWorkTally{tallyPattern, partPattern, total, 0, 0, false, false}).second)
+    if (g_Tallies
+            .emplace(db,
+                     LongWorkTally{tallyPattern, partPattern, noneText, wholeText, total, 0, 0, false, false})
+            .second)
         m_pTallied = db;
 }
 
@@ -162,12 +169,22 @@ bool LongWorkBound::BusyTold(I_Db* db) {
     return it != g_Tallies.end() && it->second.busyTold;
 }
 
+bool LongWorkBound::AllFinished(I_Db* db) {
+    std::lock_guard<std::mutex> lock(g_TallyLock);
+    const auto it = g_Tallies.find(db);
+    return it != g_Tallies.end() && it->second.total > 0 && it->second.done >= it->second.total;
+}
+
 QString LongWorkBound::TallyText(I_Db* db) {
     std::lock_guard<std::mutex> lock(g_TallyLock);
     const auto it = g_Tallies.find(db);
     if (it == g_Tallies.end())
         return QString();
     const LongWorkTally& t = it->second;
+    if (t.total > 0 && t.done >= t.total && !t.wholeText.isEmpty())
+        return t.wholeText;
+    if (t.total > 0 && t.done == 0 && !t.partKept && !t.noneText.isEmpty())
+        return t.noneText;
     const QString& pattern = t.partKept && !t.partPattern.isEmpty() ? t.partPattern : t.pattern;
     return t.total > 0 ? FormatString(pattern, t.done, t.total) : pattern;
 }

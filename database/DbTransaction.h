@@ -82,11 +82,13 @@ private:
 // work has gone on to the next, or once a commit after it took: the loss may come after the
 // commit, while the connection is set back. Where the item under way may have kept part of its
 // changes (a statement that commits by itself), partPattern, when given, tells it instead.
+// noneText and wholeText, when given, tell a tally of no item kept or of every item finished.
 class LongWorkBound {
 public:
     explicit LongWorkBound(I_Db* db, bool needed = true);
     LongWorkBound(I_Db* db, const QString& tallyPattern, int total = 0,
-                  const QString& partPattern = QString());
+                  const QString& partPattern = QString(), const QString& noneText = QString(),
+                  const QString& wholeText = QString());
     ~LongWorkBound();
     LongWorkBound(const LongWorkBound&) = delete;
     LongWorkBound& operator=(const LongWorkBound&) = delete;
@@ -104,6 +106,8 @@ public:
     static bool BusyTold(I_Db* db);
     // What the work on db has kept so far; empty where none tallies.
     static QString TallyText(I_Db* db);
+    // Every item of the work on db is finished: what stops it now leaves nothing undone.
+    static bool AllFinished(I_Db* db);
 
 private:
     I_Db* m_pDb = nullptr;

@@ -290,7 +290,8 @@ void CDBTree::DeleteSelection() {
     // The rows of many cells may take long to go: the work's connection waits as maintenance does.
     // Each item is committed as it goes.
     const LongWorkBound longWork(db, g_strDb.LongWorkItemsDeletedWhole, int(items.size()),
-                                 g_strDb.LongWorkItemsDeleted);
+                                 g_strDb.LongWorkItemsDeleted, g_strDb.LongWorkItemsNoneDeleted,
+                                 g_strDb.LongWorkItemsAllDeleted);
     const bool ownTransaction = !db->IsInTransaction() && db->BeginTransaction();
     const bool liveWasOn = db->AreUnitsStarted();
     if (liveWasOn)
@@ -393,9 +394,9 @@ void CDBTree::DeleteItemsWorker(ProgressJob* job) {
                 return;
             }
             // A table emptied in it and dropped after the commit met a lock held elsewhere: the
-            // item stays deleted, the rest are kept.
+            // item stays deleted, the rest are kept; after the last item nothing is left undone.
             if (LongWorkBound::BusyTold(db)) {
-                work->failed = true;
+                work->failed = i > 0;
                 work->stoppedBusy = true;
                 return;
             }

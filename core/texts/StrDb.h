@@ -121,6 +121,8 @@
     X(LongWorkItemsDeletedWhole, "The deletion stopped after %d of %d items: those stay deleted, the others were kept.") \
     X(RestoreBackupDamaged, "The file %s is damaged (%s): it is not a whole backup and was not restored.") \
     X(RestoreBackupUnmarked, "The file %s lacks the mark of a finished backup: it was made by an older version, or its backup ended part way and some of its tables may be empty.\r\nRestore it anyway?") \
+    X(LongWorkItemsNoneDeleted, "Nothing was deleted: the deletion was undone.")                        \
+    X(LongWorkItemsAllDeleted, "The deletion is complete: every item was deleted.")                     \
     X(LongWorkItemsDeleted, "The deletion stopped after %d of %d items: those stay deleted, the others were kept, though the one it was deleting may have lost some of its cells.")
 // clang-format on
 

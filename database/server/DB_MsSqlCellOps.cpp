@@ -171,9 +171,11 @@ bool DB_MsSql_2008::DeleteCellRows(CDataCell* cell) {
         [this, cellId](const QString& table) {
             std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
             // Only SQL Server drops a table inside the transaction; elsewhere the drop commits
-            // what came before it. There the table is listed in the transaction, unreachable once
-            // its cell's row is gone, and dropped after the commit; a drop that does not happen
-            // then is done at the next open. Without the list its rows go in the transaction.
+            // what came before it. There the rows go in the transaction and the table is listed
+            // with them, to be dropped after the commit or, when that drop does not happen, at
+            // the next open. A table left behind is empty: a new cell given the same id, by a
+            // server that gives a freed id again or by a program that knows no list, finds
+            // nothing of the deleted one.
             if (Dialect() != ServerDialect::MsSql && IsInOdbcTransaction()) {
                 bool exists = false;
                 if (!ReadTableExists(table, exists))
@@ -183,6 +185,8 @@ bool DB_MsSql_2008::DeleteCellRows(CDataCell* cell) {
                 bool listed = false;
                 if (!ReadTableExists(Tbl_Cell_Drops.name, listed))
                     return false;
+                if (!Exec(QStringLiteral("DELETE FROM %1;").arg(table)))
+                    return false;
                 if (listed) {
                     int32_t id = cellId;
                     QString name = table;
@@ -190,8 +194,6 @@ bool DB_MsSql_2008::DeleteCellRows(CDataCell* cell) {
                                        .arg(Tbl_Cell_Drops.name),
                                    {{&id, 4, COLTYPE_INT}, {&name, 0, COLTYPE_TEXT}}))
                         return false;
-                } else if (!Exec(QStringLiteral("DELETE FROM %1;").arg(table))) {
-                    return false;
                 }
                 m_DropsAfterCommit.push_back({table, m_SavepointDepth, cellId});
                 return true;
@@ -227,8 +229,7 @@ void DB_MsSql_2008::MakeDropList() {
 
 void DB_MsSql_2008::FinishListedDrops() {
     std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
-    // A drop would commit an open transaction; SQL Server needs no list. A drop that waits out a
-    // lock held elsewhere ends it: the rest wait for a later open.
+    // A drop would commit an open transaction; SQL Server needs no list.
     if (Dialect() == ServerDialect::MsSql || IsInOdbcTransaction() || IsViewOnly())
         return;
     bool listed = false;
@@ -240,6 +241,16 @@ void DB_MsSql_2008::FinishListedDrops() {
     const int rows = QueryArrays(
         QStringLiteral("SELECT CellId, TableName FROM %1;").arg(Tbl_Cell_Drops.name), kMaxListed, nullptr,
         QString(), 0, 0, {{cellIds.data(), 4, COLTYPE_INT}, {tables.data(), sizeof(QString), COLTYPE_TEXT}});
+    if (rows <= 0)
+        return;
+    // The listed tables were emptied with their cells: the open does not wait for one that
+    // another workstation still uses. The first such drop leaves it and the rest, to the log,
+    // for a later open.
+    constexpr int kListedDropWaitS = 1;
+    const bool bounded = m_bLockWaitBounded;
+    const int boundS = m_LockWaitBoundS;
+    const bool ranOut = m_bLockWaitRanOut;
+    BoundLockWait(kListedDropWaitS);
     for (int i = 0; i < rows; ++i) {
         // Only a cell's own table of the listed id is ever dropped, whatever the row names.
         const int32_t id = cellIds[size_t(i)];
@@ -249,15 +260,22 @@ void DB_MsSql_2008::FinishListedDrops() {
             UnlistDroppedTable(id, table);
             continue;
         }
-        // A cell of that id again (a restore brought it back) keeps its table.
+        // A cell of that id again (a restore brought it back, or it was given the freed id)
+        // keeps its table, now its own.
         int32_t count = -1;
         if (!Row(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2;").arg(Tbl_Cell.name).arg(id),
                  {{&count, 4, COLTYPE_INT}}))
-            return;
-        if (count == 0 && !DropTable(table))
-            return;
+            break;
+        if (count == 0 && !DropTable(table)) {
+            if (I_Db::m_pErr)
+                I_Db::m_pErr->LogText(
+                    QStringLiteral("The table %1 of a deleted cell was not dropped").arg(table));
+            break;
+        }
         UnlistDroppedTable(id, table);
     }
+    BoundLockWait(bounded ? boundS : 0);
+    m_bLockWaitRanOut = ranOut;
 }
 
 bool DB_MsSql_2008::ReadCellsModified(std::map<CDataCell*, SYSTEMTIME>& modified) {

@@ -130,6 +130,11 @@ bool DB_MsSql_2008::DeleteDynRecords(CDataCell* cell, const int* ids, int count,
 bool DB_MsSql_2008::CountDynRecords(CDataCell* cell, uint64_t& count) {
     if (!cell)
         return false;
+    // A cell not stored yet (a new one in its dialog) has no table and no records.
+    if (cell->GetId() < 1) {
+        count = 0;
+        return true;
+    }
     const QString table = GetDynTableName(cell);
     if (!UsesSharedTables() && !ODBC_Server::TableExists(table, m_TablesRead == 0)) {
         t_TblDef own = Tbl_Cell_Dyn_Template;

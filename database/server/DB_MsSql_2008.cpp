@@ -252,9 +252,11 @@ QString DB_MsSql_2008::LockWaitText() {
         m_bLockWaitToldForStatement = true;
         return QString(g_strDb.DataBusy);
     }
-    // Told now: the work ends and adds nothing to it.
+    // Told now: the work ends and adds nothing to it. Work that finished every item did not stop.
     m_bLockWaitToldForStatement = false;
     LongWorkBound::NoteBusyTold(this);
+    if (LongWorkBound::AllFinished(this))
+        return done;
     return QStringLiteral("%1\n\n%2").arg(QString(g_strDb.LongWorkBusy), done);
 }
 

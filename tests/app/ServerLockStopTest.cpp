@@ -2,6 +2,7 @@
 // lock on the data, under a short lock wait: the first lock wait ends the command, and the one
 // text it shows is true of what the database holds afterwards.
 #include "BoxAnswerer.h"
+#include "ServerShellSupport.h"
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
@@ -19,7 +20,6 @@
 #include "database/DbTransaction.h"
 #include "database/server/DB_MySql.h"
 #include "database_server/ServerDbSupport.h"
-#include "ServerShellSupport.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/LimitPacks.h"
@@ -318,6 +318,7 @@ TEST_F(ServerLockStopTest, ATreeDeleteStoppedAtAnItemsSecondCellKeepsThatItemWho
         for (const QString& table : secondTables) {
             EXPECT_EQ(TableExists(table), reader) << table.toStdString();
             if (reader) {
+                EXPECT_EQ(Count(table), 0) << table.toStdString();
                 EXPECT_TRUE(
                     sink.Logged(QStringLiteral("The table %1 of a deleted cell was not dropped").arg(table)))
                     << sink.Log();
@@ -340,6 +341,69 @@ TEST_F(ServerLockStopTest, ATreeDeleteStoppedAtAnItemsSecondCellKeepsThatItemWho
             for (const QString& table : firstTables)
                 EXPECT_EQ(Count(table), 1) << table.toStdString();
         }
+        TearDown();
+        SetUp();
+        cells.clear();
+    }
+}
+
+// The text of a tree delete that another workstation's lock stopped says what it deleted: a
+// reader of a table of the last item is met by that table's drop after the item's commit, and
+// every item stays deleted, the table left empty for a later open; a writer's lock on the row of
+// the only item's second cell is met before anything is deleted. One text, nothing after it.
+TEST_F(ServerLockStopTest, ATreeDeleteStoppedByALockTellsWhatItDeleted) {
+    struct Case {
+        const char* name;
+        int points;
+        bool reader;
+        QString told;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {"a reader of the last item's table", 2, true, g_strDb.LongWorkItemsAllDeleted, {}},
+        {"a row lock on the only item's cell",
+         1,
+         false,
+         QStringLiteral("%1\n\n%2")
+             .arg(QString(g_strDb.LongWorkBusy), QString(g_strDb.LongWorkItemsNoneDeleted)),
+         {QStringLiteral("P1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CBranch*> points;
+        for (int p = 0; p < c.points; ++p)
+            points.push_back(AddPoint(QStringLiteral("P%1").arg(p + 1), 7, 2, 2));
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
+        // The first point is deleted last.
+        auto* firstCell = dynamic_cast<CDataCell*>(points[0]->GetChild(0));
+        auto* secondCell = dynamic_cast<CDataCell*>(points[0]->GetChild(1));
+        const QString table = m_db->GetDynTableName(firstCell);
+        if (c.reader)
+            ASSERT_NO_FATAL_FAILURE(HoldLock({QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)}));
+        else
+            ASSERT_NO_FATAL_FAILURE(
+                HoldLock({QStringLiteral("SELECT ID FROM Tbl_Cell WHERE ID = %1 FOR UPDATE")
+                              .arg(secondCell->GetId())}));
+        CDBTree* tree = m_child->GetTree();
+        ASSERT_NE(tree, nullptr);
+        tree->ExpandItemFully(m_db->GetTreeRoot());
+        QCoreApplication::processEvents();
+        tree->ClearSelection();
+        for (CBranch* point : points)
+            tree->SetRowSelected(tree->RowOfItem(point), true);
+        modaltest::BoxAnswerer boxes(QMessageBox::Yes);
+        tree->DeleteSelection();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(sink.reports.size(), 1u) << sink.Log();
+        EXPECT_EQ(sink.reports[0].toStdString(), c.told.toStdString());
+        // Only the question before the work.
+        EXPECT_EQ(boxes.boxes.size(), 1u) << boxes.Texts().join(u'|').toStdString();
+        LetGo();
+        EXPECT_EQ(Column(QStringLiteral("SELECT Name FROM Tbl_Tree WHERE Name LIKE 'P_' ORDER BY Name")),
+                  c.kept);
+        EXPECT_EQ(m_db->GetTreeRoot()->GetChildCount(), uint64_t(c.kept.size()));
+        EXPECT_TRUE(TableExists(table));
+        EXPECT_EQ(Count(table), c.reader ? 0 : 2);
         TearDown();
         SetUp();
         cells.clear();

@@ -490,8 +490,7 @@ TEST_F(ServerLongWorkTest, MaintenanceUnderALockHeldElsewhereIsToldOnceAndKeepsT
         // One transaction over all cells: none loses a value.
         {"measurement delete, row lock", Command::DeleteMeasurements, &rowLock, 0, 1, 0, undone},
         // The delete of a tree row reads past the held row: the first item already waits.
-        {"tree delete, row lock", Command::TreeDelete, &rowLock, 0, 1, 0,
-         FormatString(g_strDb.LongWorkItemsDeletedWhole, 0, kItems)},
+        {"tree delete, row lock", Command::TreeDelete, &rowLock, 0, 1, 0, g_strDb.LongWorkItemsNoneDeleted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

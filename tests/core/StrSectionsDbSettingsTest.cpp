@@ -32,7 +32,7 @@ namespace {
 // In the order in which the catalogue registers them.
 std::vector<SectionCase> Cases() {
     return {
-        {&g_strDb, "Database", 115, "DatabaseName", "Database name", "LongWorkItemsDeleted",
+        {&g_strDb, "Database", 117, "DatabaseName", "Database name", "LongWorkItemsDeleted",
          "The deletion stopped after %d of %d items: those stay deleted, the others were kept, though the "
          "one "
          "it was deleting may have lost some of its cells.",

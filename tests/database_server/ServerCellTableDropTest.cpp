@@ -237,3 +237,121 @@ TEST(ServerCellTableDrop, AMachinesTablesGoWithItsCommitOrAtTheNextOpen) {
     db->CloseDatabase();
     server->Admin({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database)});
 }
+
+// A point deleted while another workstation reads its cell's table: the drop after the commit is
+// refused and the table stays, empty. An open while it is still read does not wait out the lock
+// and leaves it for a later open. A new cell given the deleted id, by this program on a server
+// that gives a freed id again (emulated by AUTO_INCREMENT) or by plain SQL as a program that
+// knows no drop list writes it, finds no readings, also after the next open.
+TEST_F(ServerDbTest, ANewCellGivenADeletedCellsIdFindsNoReadings) {
+    constexpr int kRecords = 13;
+    enum class Maker { ThisProgram, PlainSql };
+    for (const Maker maker : {Maker::ThisProgram, Maker::PlainSql}) {
+        SCOPED_TRACE(maker == Maker::PlainSql ? "a row of plain SQL" : "this program's new cell");
+        auto db = NewDatabase();
+        ASSERT_TRUE(db->InitNewDatabase()) << Reports();
+        int code = 1;
+        ASSERT_TRUE(db->CheckAndLoad(&code, nullptr)) << Reports();
+        auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
+        CBranch* keptMachine = nullptr;
+        CBranch* goneMachine = nullptr;
+        CDataCell* kept = AddMachine(*db, root, QStringLiteral("K"), 1, 1, &keptMachine).front();
+        CDataCell* gone = AddMachine(*db, root, QStringLiteral("M"), 1, 1, &goneMachine).front();
+        auto* point = dynamic_cast<CBranch*>(gone->GetParent());
+        for (int r = 3; r < kRecords; ++r) {
+            int32_t recordId = 0;
+            DynSample s[2] = {{1.f + float(r), 0}, {2.f, 1}};
+            ASSERT_TRUE(gone->AsDynamic()->StoreDynRecordValues(
+                recordId, MsToFileTime(86400000.0 * 9000 + r * 60000.0), 2, 0.5, 25.0, 0, 0, s, 1.f, 3, 0));
+        }
+        const int32_t keptId = kept->GetId();
+        const int32_t goneId = gone->GetId();
+        const QString table = db->GetDynTableName(gone);
+        const QString keptTable = db->GetDynTableName(kept);
+        ASSERT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)),
+                  QStringList{QString::number(kRecords)});
+        const QString exists = QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                              "TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2'")
+                                   .arg(dbName, table);
+
+        // What an open takes where nothing waits: the one below must not add a lock wait (10 s) to it.
+        qint64 plainOpenMs = 0;
+        {
+            auto plain = NewObject();
+            ASSERT_TRUE(plain->Connect(&code, nullptr)) << Reports();
+            QElapsedTimer took;
+            took.start();
+            ASSERT_TRUE(plain->CheckAndLoad(&code, nullptr)) << Reports();
+            plainOpenMs = took.elapsed();
+            plain->CloseDatabase();
+        }
+
+        auto holder = NewObject();
+        ASSERT_TRUE(holder->Connect(nullptr, nullptr));
+        ASSERT_TRUE(holder->Exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(holder->Exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)));
+        ASSERT_TRUE(db->BoundLockWait(1));
+        ASSERT_TRUE(db->BeginTransaction());
+        ASSERT_TRUE(point->DeleteFromDb(nullptr, 0, 100)) << Reports();
+        ASSERT_TRUE(db->CommitTransaction()) << Reports();
+        ASSERT_TRUE(db->BoundLockWait(0));
+        EXPECT_EQ(Column(exists), QStringList{QStringLiteral("1")});
+        EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)),
+                  QStringList{QStringLiteral("0")});
+
+        // An open while the table is still read: the drop is left, told to the log.
+        sink.reports.clear();
+        sink.logged.clear();
+        {
+            auto open = NewObject();
+            ASSERT_TRUE(open->Connect(&code, nullptr)) << Reports();
+            QElapsedTimer took;
+            took.start();
+            ASSERT_TRUE(open->CheckAndLoad(&code, nullptr)) << Reports();
+            EXPECT_LT(took.elapsed(), plainOpenMs + 5000);
+            EXPECT_TRUE(sink.reports.empty()) << Reports();
+            EXPECT_TRUE(
+                sink.Logged(QStringLiteral("The table %1 of a deleted cell was not dropped").arg(table)))
+                << sink.Log();
+            open->CloseDatabase();
+        }
+        EXPECT_EQ(Column(exists), QStringList{QStringLiteral("1")});
+        holder->Disconnect();
+
+        if (maker == Maker::ThisProgram) {
+            Admin({QStringLiteral("ALTER TABLE Tbl_Cell AUTO_INCREMENT = %1").arg(goneId)});
+            CDataCell* cell = CreateNewDataCell(7, db.get(), keptMachine);
+            keptMachine->InsertChildSorted(cell);
+            ASSERT_TRUE(db->AddCell(cell)) << Reports();
+            ASSERT_EQ(cell->GetId(), goneId);
+            uint64_t count = 99;
+            EXPECT_TRUE(db->CountDynRecords(cell, count)) << Reports();
+            EXPECT_EQ(count, 0u);
+        } else {
+            Admin({QStringLiteral("CREATE TEMPORARY TABLE OldRow AS SELECT * FROM Tbl_Cell WHERE ID = %1")
+                       .arg(keptId),
+                   QStringLiteral("UPDATE OldRow SET ID = %1, Name = 'Old'").arg(goneId),
+                   QStringLiteral("INSERT INTO Tbl_Cell SELECT * FROM OldRow")});
+        }
+        db->CloseDatabase();
+        db.reset();
+        // The next open, and the one after it, which finds the list finished.
+        for (int open = 0; open < 2; ++open) {
+            SCOPED_TRACE(open);
+            auto again = NewObject();
+            ASSERT_TRUE(again->Connect(&code, nullptr) && again->CheckAndLoad(&code, nullptr)) << Reports();
+            CDataCell* cell = again->FindCell(goneId);
+            ASSERT_NE(cell, nullptr);
+            uint64_t count = 99;
+            EXPECT_TRUE(again->CountDynRecords(cell, count)) << Reports();
+            EXPECT_EQ(count, 0u);
+            again->CloseDatabase();
+        }
+        EXPECT_EQ(Column(exists), QStringList{QStringLiteral("1")});
+        EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Cell_Drops")),
+                  QStringList{QStringLiteral("0")});
+        EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM %1").arg(keptTable)),
+                  QStringList{QStringLiteral("3")});
+        TearDown();
+    }
+}
