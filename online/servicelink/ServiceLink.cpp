@@ -146,47 +146,54 @@ bool HasState(const QString& db, const char* state) {
 
 // The shared steps of the command calls. A poll of the link may be waiting for a service that
 // does not answer: the call waits for the connection no longer than its own bound, and the
-// exchange gets what is left of it.
-bool Command(ServiceMessage& message, QString& error) {
+// exchange gets what is left of it. A time-out is told in words, never as the cleared message.
+bool Command(ServiceMessage& message, QString& error, int boundMs = kServiceCommandWaitMs,
+             ServiceCommandEnd* end = nullptr) {
     using Clock = std::chrono::steady_clock;
     Link& link = TheLink();
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kServiceCommandWaitMs);
-    const auto noAnswer = [&] {
-        error = QStringLiteral("the service did not answer within %1 s").arg(kServiceCommandWaitMs / 1000);
-        return false;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(boundMs);
+    const auto ended = [&](ServiceCommandEnd how) {
+        if (end)
+            *end = how;
+        return how == ServiceCommandEnd::Answered && message.IsResultOk();
+    };
+    const auto noAnswer = [&](ServiceCommandEnd how) {
+        error = QStringLiteral("the service did not answer within %1 s").arg(boundMs / 1000);
+        return ended(how);
     };
     std::unique_lock<std::timed_mutex> io(link.io, std::defer_lock);
     // In slices: neither the program's end nor the user's close of a window waits for the bound.
     while (!io.try_lock_until(std::min(deadline, Clock::now() + std::chrono::milliseconds(50)))) {
         if (platform::WaitsCutAsked()) {
             error = QString::fromLatin1(platform::WaitsCutReason());
-            return false;
+            return ended(ServiceCommandEnd::NotSent);
         }
         if (Clock::now() >= deadline)
-            return noAnswer();
+            return noAnswer(ServiceCommandEnd::NotSent);
     }
     {
         std::lock_guard<std::mutex> held(link.state);
         if (!link.registered) {
             error = QStringLiteral("service is not connected");
-            return false;
+            return ended(ServiceCommandEnd::NotSent);
         }
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0)
-        return noAnswer();
+        return noAnswer(ServiceCommandEnd::NotSent);
     if (!Exchange(link.socket, message, int(left))) {
         const int code = errno;
+        // A late answer would be read as the next one's: the connection ends here.
         DropSocket(link);
+        if (Clock::now() >= deadline)
+            return noAnswer(ServiceCommandEnd::Unanswered);
         error = QStringLiteral("err sending command '") + message.ToText() + QStringLiteral("' wsaErr:") +
                 QString::number(code);
-        return false;
+        return ended(ServiceCommandEnd::Unanswered);
     }
-    if (!message.IsResultOk()) {
+    if (!message.IsResultOk())
         error = message.ToText();
-        return false;
-    }
-    return true;
+    return ended(ServiceCommandEnd::Answered);
 }
 
 ServiceMessage DbCommand(const char* command, const QString& db) {
@@ -256,7 +263,9 @@ bool GetRunningDbs(QStringList& dbs) {
     return true;
 }
 
-bool SendStartDb(const QString& db, int mode, QString& error) {
+bool SendStartDb(const QString& db, int mode, QString& error, ServiceCommandEnd* end) {
+    if (end)
+        *end = ServiceCommandEnd::NotSent;
     if (!IsServiceLinkConnected()) {
         error = QStringLiteral("service is not connected");
         return false;
@@ -268,7 +277,7 @@ bool SendStartDb(const QString& db, int mode, QString& error) {
     ServiceMessage message = DbCommand("start", db);
     message["mode"] = mode == 0 ? QStringLiteral("start") : QStringLiteral("continue");
     Link& link = TheLink();
-    if (!Command(message, error)) {
+    if (!Command(message, error, kServiceCommandWaitMs, end)) {
         // The service tried and could not run the collector: told as a failed start, with its reason.
         if (message.Has("error") && !message.Get("error").isEmpty()) {
             std::lock_guard<std::mutex> held(link.state);
@@ -295,19 +304,19 @@ bool GetStartFailure(const QString& db, QString& reason) {
     return true;
 }
 
-bool SendStopDb(const QString& db, QString& error) {
+bool SendStopDb(const QString& db, QString& error, ServiceCommandEnd* end) {
     ServiceMessage message = DbCommand("stop", db);
-    return Command(message, error);
+    return Command(message, error, kServiceCommandWaitMs, end);
 }
 
 bool SendDownloadDataNow(const QString& db, QString& error) {
     ServiceMessage message = DbCommand("downloaddatanow", db);
-    return Command(message, error);
+    return Command(message, error, kForwardedCommandWaitMs);
 }
 
 bool GetDbInfo(const QString& db, DbInfo& info, QString& error) {
     ServiceMessage message = DbCommand("dbinfo", db);
-    if (!Command(message, error))
+    if (!Command(message, error, kForwardedCommandWaitMs))
         return false;
     const DbInfoDocument document = ParseDbInfoDocument(message.GetResultInfoUtf8());
     info.state = document.state;
