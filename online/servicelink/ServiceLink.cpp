@@ -144,6 +144,61 @@ bool HasState(const QString& db, const char* state) {
     return it != link.cache.end() && it->second.state == QLatin1String(state);
 }
 
+// While a command's exchange is under way, the program's end or the user's close of a window asked
+// since it began cuts it short as the link's stop does: the socket is shut down, and the answer is
+// waited for no more. One asked before is the caller's to know of. The socket stays the link's
+// (io is held) until the watch has ended.
+class CutWatch {
+public:
+    explicit CutWatch(platform::SocketHandle socket)
+        : m_endBefore(platform::ProcessEndAsked()), m_cutBefore(platform::WaitsCutAsked()) {
+        try {
+            m_thread = std::thread([this, socket] { Watch(socket); });
+        } catch (const std::system_error&) {
+            // Without a watch the exchange still ends at its bound.
+        }
+    }
+    ~CutWatch() { End(); }
+    CutWatch(const CutWatch&) = delete;
+    CutWatch& operator=(const CutWatch&) = delete;
+    // Ends the watch; true when it cut the exchange.
+    bool End() {
+        {
+            std::lock_guard<std::mutex> held(m_lock);
+            m_done = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_cut;
+    }
+
+private:
+    bool Asked() const {
+        return (platform::ProcessEndAsked() && !m_endBefore) || (platform::WaitsCutAsked() && !m_cutBefore);
+    }
+    void Watch(platform::SocketHandle socket) {
+        std::unique_lock<std::mutex> held(m_lock);
+        while (!m_done) {
+            if (Asked()) {
+                m_cut = true;
+                platform::ShutdownSocket(socket);
+                return;
+            }
+            m_changed.wait_for(held, std::chrono::milliseconds(20));
+        }
+    }
+
+    const bool m_endBefore;
+    const bool m_cutBefore;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    // Written by the watch's thread, read after it was joined.
+    bool m_cut = false;
+    std::thread m_thread;
+};
+
 // The shared steps of the command calls. A poll of the link may be waiting for a service that
 // does not answer: the call waits for the connection no longer than its own bound, and the
 // exchange gets what is left of it. A time-out is told in words, never as the cleared message.
@@ -181,10 +236,20 @@ bool Command(ServiceMessage& message, QString& error, int boundMs = kServiceComm
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0)
         return noAnswer(ServiceCommandEnd::NotSent);
-    if (!Exchange(link.socket, message, int(left))) {
-        const int code = errno;
+    CutWatch watch(link.socket);
+    const bool exchanged = Exchange(link.socket, message, int(left));
+    const int code = errno;
+    const bool cut = watch.End();
+    // Cut just after the answer came: the answer counts, the shut connection does not.
+    if (cut && exchanged)
+        DropSocket(link);
+    if (!exchanged) {
         // A late answer would be read as the next one's: the connection ends here.
         DropSocket(link);
+        if (cut) {
+            error = QString::fromLatin1(platform::WaitsCutReason());
+            return ended(ServiceCommandEnd::Unanswered);
+        }
         if (Clock::now() >= deadline)
             return noAnswer(ServiceCommandEnd::Unanswered);
         error = QStringLiteral("err sending command '") + message.ToText() + QStringLiteral("' wsaErr:") +
