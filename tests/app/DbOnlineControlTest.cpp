@@ -646,6 +646,23 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitEndsInItsOrderlyClose
     }
 }
 
+namespace {
+
+// The start-wait child with the program's own handling of a termination signal, waiting where
+// wait says; its picture goes to the artefact of that name.
+void StartSignalledChild(testsupport::ManagedChild& child, const QString& xdotool, const char* wait,
+                         const char* picture) {
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    const QString started = child.Start(
+        xdotool, QStringLiteral("1024x768x24"),
+        QStringLiteral("DbOnlineControlTest.ClosingTheFrameDuringAStartWaitChild"),
+        QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(QLatin1String(picture)),
+        {QStringLiteral("ORVEX_TEST_WAIT=") + QLatin1String(wait), QStringLiteral("ORVEX_TEST_SIGNAL=1")});
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+}
+
+} // namespace
+
 // SIGTERM during the collector-start wait, on a real X server with a window manager: the end
 // cuts the wait short, which releases the online mark, then the frame closes without questions
 // and the program ends well, long before the wait's own bound.
@@ -653,14 +670,9 @@ TEST_F(DbOnlineControlTest, ATerminationSignalDuringTheCollectorWaitEndsInItsOrd
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (!testsupport::ManagedChild::Possible(xdotool))
         GTEST_SKIP() << "needs Xvfb, a window manager and xdotool";
-    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     testsupport::ManagedChild child;
-    const QString started =
-        child.Start(xdotool, QStringLiteral("1024x768x24"),
-                    QStringLiteral("DbOnlineControlTest.ClosingTheFrameDuringAStartWaitChild"),
-                    QStringLiteral(ORVEX_ARTEFACT_DIR "/online_start_signal_during_wait.png"),
-                    {QStringLiteral("ORVEX_TEST_WAIT=collector"), QStringLiteral("ORVEX_TEST_SIGNAL=1")});
-    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    ASSERT_NO_FATAL_FAILURE(
+        StartSignalledChild(child, xdotool, "collector", "online_start_signal_during_wait"));
     // About a second into the wait of thirty.
     QThread::msleep(1500);
     QElapsedTimer sent;
@@ -680,14 +692,8 @@ TEST_F(DbOnlineControlTest, ATerminationSignalWhileTheStartIsUnansweredKeepsTheM
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (!testsupport::ManagedChild::Possible(xdotool))
         GTEST_SKIP() << "needs Xvfb, a window manager and xdotool";
-    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     testsupport::ManagedChild child;
-    const QString started =
-        child.Start(xdotool, QStringLiteral("1024x768x24"),
-                    QStringLiteral("DbOnlineControlTest.ClosingTheFrameDuringAStartWaitChild"),
-                    QStringLiteral(ORVEX_ARTEFACT_DIR "/online_start_signal_unanswered.png"),
-                    {QStringLiteral("ORVEX_TEST_WAIT=start"), QStringLiteral("ORVEX_TEST_SIGNAL=1")});
-    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartSignalledChild(child, xdotool, "start", "online_start_signal_unanswered"));
     QByteArray& out = child.out;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -700,8 +706,8 @@ TEST_F(DbOnlineControlTest, ATerminationSignalWhileTheStartIsUnansweredKeepsTheM
     QElapsedTimer sent;
     sent.start();
     ASSERT_EQ(::kill(pid_t(child.child.processId()), SIGTERM), 0);
-    EXPECT_TRUE(child.EndedWell()) << out.constData() << " status " << int(child.child.exitStatus()) << " code "
-                                   << child.child.exitCode();
+    EXPECT_TRUE(child.EndedWell()) << out.constData() << " status " << int(child.child.exitStatus())
+                                   << " code " << child.child.exitCode();
     EXPECT_LT(sent.elapsed(), 8000) << "the end kept its bound";
     const qsizetype at = out.indexOf("this computer '");
     ASSERT_GE(at, 0) << out.constData();

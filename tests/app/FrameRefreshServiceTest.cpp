@@ -8,6 +8,7 @@
 #include "online/servicelink/ServiceLink.h"
 #include "platform/ui/App.h"
 #include "service/ServiceHarness.h"
+#include "support/FrozenProcess.h"
 #include "support/ScopedProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <QTest>
 
 #include <atomic>
-#include <signal.h>
 #include <thread>
 
 using namespace servicetest;
@@ -99,8 +99,8 @@ TEST_F(FrameRefreshServiceTest, RefreshNowAsksForNewDataAndWaitsForIt) {
 TEST_F(FrameRefreshServiceTest, ACollectorBusyLongerThanACommandsBoundIsWaitedFor) {
     const std::vector<pid_t> pids = root.CollectorPids();
     ASSERT_EQ(pids.size(), 1u);
-    const pid_t pid = pids.front();
-    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    testsupport::FrozenProcess frozen(pids.front());
+    ASSERT_TRUE(frozen.Freeze());
     // How long the collector is busy is the case itself, not a wait for an event.
     constexpr int kBusyMs = kServiceCommandWaitMs + 2000;
     std::atomic<bool> refreshing{true};
@@ -112,7 +112,7 @@ TEST_F(FrameRefreshServiceTest, ACollectorBusyLongerThanACommandsBoundIsWaitedFo
             dropped = dropped || !IsServiceLinkConnected();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        ::kill(pid, SIGCONT);
+        frozen.Thaw();
         while (refreshing) {
             dropped = dropped || !IsServiceLinkConnected();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

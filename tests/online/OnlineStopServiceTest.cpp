@@ -10,15 +10,30 @@
 #include "online/servicelink/ServiceLink.h"
 #include "platform/Utf16Le.h"
 #include "service/ServiceHarness.h"
+#include "support/FrozenProcess.h"
 
 #include <QProcess>
 #include <QStringList>
 
-#include <signal.h>
-
 namespace {
 
-class OnlineStopServiceTest : public unittest::UnitTest {};
+class OnlineStopServiceTest : public unittest::UnitTest {
+protected:
+    // The service collecting the database with the test collector, whose pid comes back, and the
+    // stopping program copied beside them to probe.
+    static void StartCollecting(servicetest::ServiceRoot& root, const QString& name, const QString& probe,
+                                std::vector<pid_t>& collectors) {
+        root.WriteIni();
+        servicetest::SetBehaviour(name, "");
+        QFile::remove(servicetest::CollectorBase(name) + QStringLiteral(".log"));
+        servicetest::WriteDbIni("[" + name.toUtf8() + "]\nMode=continue\n");
+        ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral(ORVEX_ONLINE_STOP_PROBE), probe));
+        ASSERT_TRUE(root.StartAndListen());
+        ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:") + name, 20000)) << root.LogText().toStdString();
+        collectors = root.CollectorPids();
+        ASSERT_EQ(collectors.size(), 1u);
+    }
+};
 
 // What the stopping program printed: its log lines and its other notes.
 struct StopRun {
@@ -50,13 +65,6 @@ void StartStop(QProcess& stop, const QString& probe, const QString& file, const 
     stop.start();
 }
 
-// Runs on whatever way the test leaves: a frozen service would hold up its own stop.
-struct Thaw {
-    explicit Thaw(qint64 pid) : pid(pid_t(pid)) {}
-    ~Thaw() { ::kill(pid, SIGCONT); }
-    pid_t pid;
-};
-
 } // namespace
 
 TEST_F(OnlineStopServiceTest, StopOfARunningDatabaseEndToEnd) {
@@ -84,16 +92,9 @@ TEST_F(OnlineStopServiceTest, StopOfARunningDatabaseEndToEnd) {
 
     // The service and the collector of the database, and the stopping program beside them.
     servicetest::ServiceRoot root;
-    root.WriteIni();
-    servicetest::SetBehaviour(name, "");
-    QFile::remove(servicetest::CollectorBase(name) + QStringLiteral(".log"));
-    servicetest::WriteDbIni("[" + name.toUtf8() + "]\nMode=continue\n");
     const QString probe = root.path() + QStringLiteral("/online_stop_probe");
-    ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral(ORVEX_ONLINE_STOP_PROBE), probe));
-    ASSERT_TRUE(root.StartAndListen());
-    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:") + name, 20000)) << root.LogText().toStdString();
-    const std::vector<pid_t> collectors = root.CollectorPids();
-    ASSERT_EQ(collectors.size(), 1u);
+    std::vector<pid_t> collectors;
+    ASSERT_NO_FATAL_FAILURE(StartCollecting(root, name, probe, collectors));
 
     QProcess stop;
     StartStop(stop, probe, m_File.path, name);
@@ -147,16 +148,9 @@ TEST_F(OnlineStopServiceTest, AStopTheServiceDoesNotTakeKeepsTheMarksUntilOneItT
     const QString storedMark = QStringLiteral("SELECT ifnull(OnlineLock,'') FROM Tbl_Info;");
 
     servicetest::ServiceRoot root;
-    root.WriteIni();
-    servicetest::SetBehaviour(name, "");
-    QFile::remove(servicetest::CollectorBase(name) + QStringLiteral(".log"));
-    servicetest::WriteDbIni("[" + name.toUtf8() + "]\nMode=continue\n");
     const QString probe = root.path() + QStringLiteral("/online_stop_probe");
-    ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral(ORVEX_ONLINE_STOP_PROBE), probe));
-    ASSERT_TRUE(root.StartAndListen());
-    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:") + name, 20000)) << root.LogText().toStdString();
-    const std::vector<pid_t> collectors = root.CollectorPids();
-    ASSERT_EQ(collectors.size(), 1u);
+    std::vector<pid_t> collectors;
+    ASSERT_NO_FATAL_FAILURE(StartCollecting(root, name, probe, collectors));
 
     {
         SCOPED_TRACE("the service frozen");
@@ -168,8 +162,8 @@ TEST_F(OnlineStopServiceTest, AStopTheServiceDoesNotTakeKeepsTheMarksUntilOneItT
                 return stop.bytesAvailable() > 0 || stop.state() != QProcess::Running;
             },
             30000));
-        Thaw thaw(root.pid());
-        ASSERT_EQ(::kill(pid_t(root.pid()), SIGSTOP), 0);
+        testsupport::FrozenProcess frozen(pid_t(root.pid()));
+        ASSERT_TRUE(frozen.Freeze());
         stop.write("go\n");
         ASSERT_TRUE(stop.waitForFinished(60000));
         ASSERT_EQ(stop.exitCode(), 0) << stop.readAllStandardError().toStdString();
