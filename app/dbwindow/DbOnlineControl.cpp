@@ -280,9 +280,20 @@ void CDBChild::StartOnline(int mode) {
     };
     QString error;
     bool requested = false;
+    ServiceCommandEnd requestEnd = ServiceCommandEnd::NotSent;
     // The request waits for the service within its bound, the window answering meanwhile.
-    RunAwayFromGui([&] { requested = RequestCollectorStart(name, mode, error); });
+    RunAwayFromGui([&] { requested = RequestCollectorStart(name, mode, error, &requestEnd); });
     if (!requested && platform::WaitsCutAsked()) {
+        // A request that went out may still start the collector when the service answers again:
+        // the mark stays for the stop that ends it.
+        if (requestEnd == ServiceCommandEnd::Unanswered) {
+            outcome(QStringLiteral("the start was asked for and not answered (%1): the service may still "
+                                   "start the collector, the online mark is kept")
+                        .arg(waitCut()));
+            m_bOnlineStartPending = 0;
+            m_dOnlineStateTime = -1.0;
+            return;
+        }
         outcome(QStringLiteral("not started (%1)").arg(waitCut()));
         releaseMark();
         return;

@@ -40,7 +40,8 @@
     X(OnlineStartError, "Error appeared while starting data collection !!!")                                 \
     X(OnlineStopDone, "Data collection has been stopped")                                                    \
     X(UnlockOnlineUnits, "Unlock online unit(s)")                                                            \
-    X(ErrUnlockOnlineUnits, "Unlock online error")
+    X(ErrUnlockOnlineUnits, "Unlock online error")                                                           \
+    X(OnlineStopNotDone, "Data collection has not been stopped: the service did not confirm the stop command. The DB and its online units stay locked while the collector may still run.")
 // clang-format on
 
 class strOrvexMdCom : public CStrSection {

@@ -144,49 +144,121 @@ bool HasState(const QString& db, const char* state) {
     return it != link.cache.end() && it->second.state == QLatin1String(state);
 }
 
+// While a command's exchange is under way, the program's end or the user's close of a window asked
+// since it began cuts it short as the link's stop does: the socket is shut down, and the answer is
+// waited for no more. One asked before is the caller's to know of. The socket stays the link's
+// (io is held) until the watch has ended.
+class CutWatch {
+public:
+    explicit CutWatch(platform::SocketHandle socket)
+        : m_endBefore(platform::ProcessEndAsked()), m_cutBefore(platform::WaitsCutAsked()) {
+        try {
+            m_thread = std::thread([this, socket] { Watch(socket); });
+        } catch (const std::system_error&) {
+            // Without a watch the exchange still ends at its bound.
+        }
+    }
+    ~CutWatch() { End(); }
+    CutWatch(const CutWatch&) = delete;
+    CutWatch& operator=(const CutWatch&) = delete;
+    // Ends the watch; true when it cut the exchange.
+    bool End() {
+        {
+            std::lock_guard<std::mutex> held(m_lock);
+            m_done = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_cut;
+    }
+
+private:
+    bool Asked() const {
+        return (platform::ProcessEndAsked() && !m_endBefore) || (platform::WaitsCutAsked() && !m_cutBefore);
+    }
+    void Watch(platform::SocketHandle socket) {
+        std::unique_lock<std::mutex> held(m_lock);
+        while (!m_done) {
+            if (Asked()) {
+                m_cut = true;
+                platform::ShutdownSocket(socket);
+                return;
+            }
+            m_changed.wait_for(held, std::chrono::milliseconds(20));
+        }
+    }
+
+    const bool m_endBefore;
+    const bool m_cutBefore;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    // Written by the watch's thread, read after it was joined.
+    bool m_cut = false;
+    std::thread m_thread;
+};
+
 // The shared steps of the command calls. A poll of the link may be waiting for a service that
 // does not answer: the call waits for the connection no longer than its own bound, and the
-// exchange gets what is left of it.
-bool Command(ServiceMessage& message, QString& error) {
+// exchange gets what is left of it. A time-out is told in words, never as the cleared message.
+bool Command(ServiceMessage& message, QString& error, int boundMs = kServiceCommandWaitMs,
+             ServiceCommandEnd* end = nullptr) {
     using Clock = std::chrono::steady_clock;
     Link& link = TheLink();
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kServiceCommandWaitMs);
-    const auto noAnswer = [&] {
-        error = QStringLiteral("the service did not answer within %1 s").arg(kServiceCommandWaitMs / 1000);
-        return false;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(boundMs);
+    const auto ended = [&](ServiceCommandEnd how) {
+        if (end)
+            *end = how;
+        return how == ServiceCommandEnd::Answered && message.IsResultOk();
+    };
+    const auto noAnswer = [&](ServiceCommandEnd how) {
+        error = QStringLiteral("the service did not answer within %1 s").arg(boundMs / 1000);
+        return ended(how);
     };
     std::unique_lock<std::timed_mutex> io(link.io, std::defer_lock);
     // In slices: neither the program's end nor the user's close of a window waits for the bound.
     while (!io.try_lock_until(std::min(deadline, Clock::now() + std::chrono::milliseconds(50)))) {
         if (platform::WaitsCutAsked()) {
             error = QString::fromLatin1(platform::WaitsCutReason());
-            return false;
+            return ended(ServiceCommandEnd::NotSent);
         }
         if (Clock::now() >= deadline)
-            return noAnswer();
+            return noAnswer(ServiceCommandEnd::NotSent);
     }
     {
         std::lock_guard<std::mutex> held(link.state);
         if (!link.registered) {
             error = QStringLiteral("service is not connected");
-            return false;
+            return ended(ServiceCommandEnd::NotSent);
         }
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0)
-        return noAnswer();
-    if (!Exchange(link.socket, message, int(left))) {
-        const int code = errno;
+        return noAnswer(ServiceCommandEnd::NotSent);
+    CutWatch watch(link.socket);
+    const bool exchanged = Exchange(link.socket, message, int(left));
+    const int code = errno;
+    const bool cut = watch.End();
+    // Cut just after the answer came: the answer counts, the shut connection does not.
+    if (cut && exchanged)
         DropSocket(link);
+    if (!exchanged) {
+        // A late answer would be read as the next one's: the connection ends here.
+        DropSocket(link);
+        if (cut) {
+            error = QString::fromLatin1(platform::WaitsCutReason());
+            return ended(ServiceCommandEnd::Unanswered);
+        }
+        if (Clock::now() >= deadline)
+            return noAnswer(ServiceCommandEnd::Unanswered);
         error = QStringLiteral("err sending command '") + message.ToText() + QStringLiteral("' wsaErr:") +
                 QString::number(code);
-        return false;
+        return ended(ServiceCommandEnd::Unanswered);
     }
-    if (!message.IsResultOk()) {
+    if (!message.IsResultOk())
         error = message.ToText();
-        return false;
-    }
-    return true;
+    return ended(ServiceCommandEnd::Answered);
 }
 
 ServiceMessage DbCommand(const char* command, const QString& db) {
@@ -256,7 +328,9 @@ bool GetRunningDbs(QStringList& dbs) {
     return true;
 }
 
-bool SendStartDb(const QString& db, int mode, QString& error) {
+bool SendStartDb(const QString& db, int mode, QString& error, ServiceCommandEnd* end) {
+    if (end)
+        *end = ServiceCommandEnd::NotSent;
     if (!IsServiceLinkConnected()) {
         error = QStringLiteral("service is not connected");
         return false;
@@ -268,7 +342,7 @@ bool SendStartDb(const QString& db, int mode, QString& error) {
     ServiceMessage message = DbCommand("start", db);
     message["mode"] = mode == 0 ? QStringLiteral("start") : QStringLiteral("continue");
     Link& link = TheLink();
-    if (!Command(message, error)) {
+    if (!Command(message, error, kServiceCommandWaitMs, end)) {
         // The service tried and could not run the collector: told as a failed start, with its reason.
         if (message.Has("error") && !message.Get("error").isEmpty()) {
             std::lock_guard<std::mutex> held(link.state);
@@ -295,19 +369,19 @@ bool GetStartFailure(const QString& db, QString& reason) {
     return true;
 }
 
-bool SendStopDb(const QString& db, QString& error) {
+bool SendStopDb(const QString& db, QString& error, ServiceCommandEnd* end) {
     ServiceMessage message = DbCommand("stop", db);
-    return Command(message, error);
+    return Command(message, error, kServiceCommandWaitMs, end);
 }
 
 bool SendDownloadDataNow(const QString& db, QString& error) {
     ServiceMessage message = DbCommand("downloaddatanow", db);
-    return Command(message, error);
+    return Command(message, error, kForwardedCommandWaitMs);
 }
 
 bool GetDbInfo(const QString& db, DbInfo& info, QString& error) {
     ServiceMessage message = DbCommand("dbinfo", db);
-    if (!Command(message, error))
+    if (!Command(message, error, kForwardedCommandWaitMs))
         return false;
     const DbInfoDocument document = ParseDbInfoDocument(message.GetResultInfoUtf8());
     info.state = document.state;

@@ -7,6 +7,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrOrvexMdCom.h"
 #include "online/servicelink/ServiceLink.h"
+#include "platform/ProcessTable.h"
 
 #include <future>
 
@@ -44,6 +45,15 @@ void UnlockUnit(IOnlineStopHost& host, IOnlineStopUnit& unit, const QString& thi
         host.AppendLine(QStringLiteral("Can't unlock unit ") + name +
                         QStringLiteral(". It is already locked by computer ") + pc);
     }
+}
+
+// A stop the service did not take still counts when nothing can be collecting: no collector runs
+// on this computer and the service left no stop unanswered, which it might still carry out.
+bool NothingCollects(ServiceCommandEnd end) {
+    if (end == ServiceCommandEnd::Unanswered)
+        return false;
+    std::vector<platform::ProcessEntry> collectors;
+    return platform::FindProcessesOfProgram(GetStornetExePath(), collectors) && collectors.empty();
 }
 
 } // namespace
@@ -84,7 +94,15 @@ bool RunOnlineStopSequence(IOnlineStopHost& host) {
     }
     host.SetStopping();
     QString error;
-    host.AppendLine(SendStopDb(host.DatabaseName(), error) ? QStringLiteral("Stop: OK") : error);
+    ServiceCommandEnd end = ServiceCommandEnd::NotSent;
+    const bool stopped = SendStopDb(host.DatabaseName(), error, &end);
+    host.AppendLine(stopped ? QStringLiteral("Stop: OK") : error);
+    // The marks stay while the collector may still run: a later stop clears them.
+    if (!stopped && !NothingCollects(end)) {
+        host.AppendLine(g_strOrvexMdCom.OnlineStopNotDone);
+        host.EnableClose();
+        return false;
+    }
     host.AppendLine(g_strOrvexMdCom.UnlockDB);
     if (!host.ClearOnlineLock()) {
         host.AppendLine(g_strOrvexMdCom.ErrUnlockDB);

@@ -535,10 +535,11 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
     StateServices running(platform::SERVICE_RUNNING);
     platform::SetServiceManager(&running);
     std::optional<SilentService> silent;
+    const bool unansweredStart = qEnvironmentVariable("ORVEX_TEST_WAIT") == QStringLiteral("start");
     if (qEnvironmentVariable("ORVEX_TEST_WAIT") != QStringLiteral("link")) {
         // A collector that never comes: the start waits out its bound, which outlasts the
-        // program's bound of its end.
-        silent.emplace(m_root.port());
+        // program's bound of its end. With "start" the request itself is never answered.
+        silent.emplace(m_root.port(), QString(), unansweredStart ? QStringLiteral("start") : QString());
         ASSERT_TRUE(WaitUntil([] { return IsServiceLinkConnected(); }, 5000));
         g_UserGlobalSettings.KxStartTimeoutSec = app ? 30 : 4;
     }
@@ -565,6 +566,17 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
             QTest::qWait(100);
         box->screen()->grabWindow(0).toImage().save(qEnvironmentVariable("ORVEX_TEST_PICTURE"));
     };
+    // Told once the service holds the request it does not answer.
+    QTimer asked;
+    QObject::connect(&asked, &QTimer::timeout, [&] {
+        if (silent && silent->TookUnanswered()) {
+            printf("asked\n");
+            fflush(stdout);
+            asked.stop();
+        }
+    });
+    if (unansweredStart)
+        asked.start(20);
     qint64 startMs = -1;
     testsupport::RunFromLoopUntil(
         [&] {
@@ -583,6 +595,11 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
     const QString lock = StoredLock();
     printf("start %lld kept %d closed %d asked while starting %d after %d lock '%s'\n", startMs, keptAtBox,
            int(!frame.isVisible()), int(askedWhileStarting), int(askedAfter), qPrintable(lock));
+    printf("this computer '%s' told the request unanswered %d\n", qPrintable(GetOnlineComputerName()),
+           LogCount(
+               QStringLiteral("ONLINE RQ Start '%1' : the start was asked for and not answered (the program "
+                              "ends): the service may still start the collector, the online mark is kept")
+                   .arg(db->GetTitle())));
     fflush(stdout);
 }
 
@@ -629,6 +646,23 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitEndsInItsOrderlyClose
     }
 }
 
+namespace {
+
+// The start-wait child with the program's own handling of a termination signal, waiting where
+// wait says; its picture goes to the artefact of that name.
+void StartSignalledChild(testsupport::ManagedChild& child, const QString& xdotool, const char* wait,
+                         const char* picture) {
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    const QString started = child.Start(
+        xdotool, QStringLiteral("1024x768x24"),
+        QStringLiteral("DbOnlineControlTest.ClosingTheFrameDuringAStartWaitChild"),
+        QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(QLatin1String(picture)),
+        {QStringLiteral("ORVEX_TEST_WAIT=") + QLatin1String(wait), QStringLiteral("ORVEX_TEST_SIGNAL=1")});
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+}
+
+} // namespace
+
 // SIGTERM during the collector-start wait, on a real X server with a window manager: the end
 // cuts the wait short, which releases the online mark, then the frame closes without questions
 // and the program ends well, long before the wait's own bound.
@@ -636,14 +670,9 @@ TEST_F(DbOnlineControlTest, ATerminationSignalDuringTheCollectorWaitEndsInItsOrd
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (!testsupport::ManagedChild::Possible(xdotool))
         GTEST_SKIP() << "needs Xvfb, a window manager and xdotool";
-    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     testsupport::ManagedChild child;
-    const QString started =
-        child.Start(xdotool, QStringLiteral("1024x768x24"),
-                    QStringLiteral("DbOnlineControlTest.ClosingTheFrameDuringAStartWaitChild"),
-                    QStringLiteral(ORVEX_ARTEFACT_DIR "/online_start_signal_during_wait.png"),
-                    {QStringLiteral("ORVEX_TEST_WAIT=collector"), QStringLiteral("ORVEX_TEST_SIGNAL=1")});
-    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    ASSERT_NO_FATAL_FAILURE(
+        StartSignalledChild(child, xdotool, "collector", "online_start_signal_during_wait"));
     // About a second into the wait of thirty.
     QThread::msleep(1500);
     QElapsedTimer sent;
@@ -653,6 +682,40 @@ TEST_F(DbOnlineControlTest, ATerminationSignalDuringTheCollectorWaitEndsInItsOrd
     EXPECT_LT(sent.elapsed(), 5000) << "the end kept its bound";
     const QByteArray& out = child.out;
     EXPECT_TRUE(out.contains("closed 1 asked while starting 0 after 0 lock ''")) << out.constData();
+}
+
+// SIGTERM while the service holds the start's request and does not answer, on a real X server
+// with a window manager: the program ends in its orderly way within its bound, and since the
+// service may still start the collector when it answers again, the log says what was sent and
+// the database keeps this computer's online mark for the stop that ends that collector.
+TEST_F(DbOnlineControlTest, ATerminationSignalWhileTheStartIsUnansweredKeepsTheMark) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!testsupport::ManagedChild::Possible(xdotool))
+        GTEST_SKIP() << "needs Xvfb, a window manager and xdotool";
+    testsupport::ManagedChild child;
+    ASSERT_NO_FATAL_FAILURE(StartSignalledChild(child, xdotool, "start", "online_start_signal_unanswered"));
+    QByteArray& out = child.out;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            child.child.waitForReadyRead(20);
+            out += child.child.readAllStandardOutput();
+            return out.contains("asked\n") || child.child.state() != QProcess::Running;
+        },
+        30000));
+    ASSERT_TRUE(out.contains("asked\n")) << out.constData();
+    QElapsedTimer sent;
+    sent.start();
+    ASSERT_EQ(::kill(pid_t(child.child.processId()), SIGTERM), 0);
+    EXPECT_TRUE(child.EndedWell()) << out.constData() << " status " << int(child.child.exitStatus())
+                                   << " code " << child.child.exitCode();
+    EXPECT_LT(sent.elapsed(), 8000) << "the end kept its bound";
+    const qsizetype at = out.indexOf("this computer '");
+    ASSERT_GE(at, 0) << out.constData();
+    const QByteArray computer = out.mid(at + 15).split('\'').front();
+    EXPECT_FALSE(computer.isEmpty());
+    EXPECT_TRUE(out.contains("closed 1 asked while starting 0 after 0 lock '" + computer + "'"))
+        << out.constData();
+    EXPECT_TRUE(out.contains("told the request unanswered 1")) << out.constData();
 }
 
 // The child of the case below, on an X server with a window manager: an online database's window

@@ -130,6 +130,9 @@ public:
         platform::CloseSocket(m_listening);
     }
 
+    // A request of the command unanswered has come.
+    bool TookUnanswered() const { return m_tookUnanswered; }
+
 private:
     void Serve() {
         while (!m_stop) {
@@ -144,6 +147,7 @@ private:
                  !m_stop && ReceiveServiceMessage(peer, message, kWaitWithoutLimit, 1000, 0);) {
                 const QString command = message.Get("command");
                 if (!m_unanswered.isEmpty() && command == m_unanswered) {
+                    m_tookUnanswered = true;
                     message.Clear();
                     continue;
                 }
@@ -162,6 +166,7 @@ private:
 
     const QString m_running;
     const QString m_unanswered;
+    std::atomic<bool> m_tookUnanswered{false};
     platform::SocketHandle m_listening = platform::kInvalidSocket;
     std::atomic<platform::SocketHandle> m_peer{platform::kInvalidSocket};
     std::atomic<bool> m_stop{false};

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -164,6 +165,31 @@ TEST(OnlineStopSequenceTest, EarlyEnds) {
         EXPECT_FALSE(host.lockCleared);
         EXPECT_TRUE(host.closeEnabled);
     }
+}
+
+// Without the service, a collector that runs on this computer may be the database's: the stop is
+// told as not done and nothing is released.
+TEST(OnlineStopSequenceTest, WithoutTheServiceARunningCollectorKeepsTheMarks) {
+    ProgramFolder folder(false);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), GetStornetExePath()));
+    QProcess collector;
+    collector.start(GetStornetExePath(), {QStringLiteral("60")});
+    ASSERT_TRUE(collector.waitForStarted(5000));
+    PrintingHost host;
+    auto mine = std::make_shared<StopUnit>(QStringLiteral("Mine"), QString(), QStringLiteral("Plant DB"));
+    host.units = {mine};
+    EXPECT_FALSE(RunOnlineStopSequence(host));
+    EXPECT_EQ(host.lines.mid(2),
+              (QStringList{QStringLiteral("service is not connected"),
+                           QStringLiteral("Data collection has not been stopped: the service did "
+                                          "not confirm the stop command. The DB and its online "
+                                          "units stay locked while the collector may still run.")}));
+    EXPECT_FALSE(host.lockCleared);
+    EXPECT_EQ(mine->reads + mine->removals, 0);
+    EXPECT_TRUE(host.closeEnabled);
+    EXPECT_FALSE(host.done);
+    collector.kill();
+    collector.waitForFinished(5000);
 }
 
 TEST(OnlineStopSequenceTest, UnitsAreUnlockedTogether) {

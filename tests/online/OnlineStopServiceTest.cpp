@@ -5,16 +5,65 @@
 
 #include "core/IniProfile.h"
 #include "core/ShellUtils.h"
+#include "core/texts/StrOrvexMdCom.h"
 #include "database/OnlineUnitList.h"
+#include "online/servicelink/ServiceLink.h"
 #include "platform/Utf16Le.h"
 #include "service/ServiceHarness.h"
+#include "support/FrozenProcess.h"
 
 #include <QProcess>
 #include <QStringList>
 
 namespace {
 
-class OnlineStopServiceTest : public unittest::UnitTest {};
+class OnlineStopServiceTest : public unittest::UnitTest {
+protected:
+    // The service collecting the database with the test collector, whose pid comes back, and the
+    // stopping program copied beside them to probe.
+    static void StartCollecting(servicetest::ServiceRoot& root, const QString& name, const QString& probe,
+                                std::vector<pid_t>& collectors) {
+        root.WriteIni();
+        servicetest::SetBehaviour(name, "");
+        QFile::remove(servicetest::CollectorBase(name) + QStringLiteral(".log"));
+        servicetest::WriteDbIni("[" + name.toUtf8() + "]\nMode=continue\n");
+        ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral(ORVEX_ONLINE_STOP_PROBE), probe));
+        ASSERT_TRUE(root.StartAndListen());
+        ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:") + name, 20000)) << root.LogText().toStdString();
+        collectors = root.CollectorPids();
+        ASSERT_EQ(collectors.size(), 1u);
+    }
+};
+
+// What the stopping program printed: its log lines and its other notes.
+struct StopRun {
+    QString first;
+    QStringList lines;
+    QStringList notes;
+};
+
+StopRun ReadStopRun(QProcess& stop) {
+    StopRun run;
+    QStringList printed = QString::fromUtf8(stop.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    if (!printed.isEmpty())
+        run.first = printed.takeFirst();
+    for (const QString& entry : printed) {
+        if (entry.startsWith(QLatin1String("line: ")))
+            run.lines.append(entry.mid(6));
+        else
+            run.notes.append(entry);
+    }
+    return run;
+}
+
+// The stopping program on the file and the database; mode as the program takes it.
+void StartStop(QProcess& stop, const QString& probe, const QString& file, const QString& db,
+               const QString& mode = QString()) {
+    stop.setProgram(probe);
+    stop.setArguments(mode.isEmpty() ? QStringList{file, db} : QStringList{file, db, mode});
+    stop.setProcessChannelMode(QProcess::SeparateChannels);
+    stop.start();
+}
 
 } // namespace
 
@@ -43,35 +92,16 @@ TEST_F(OnlineStopServiceTest, StopOfARunningDatabaseEndToEnd) {
 
     // The service and the collector of the database, and the stopping program beside them.
     servicetest::ServiceRoot root;
-    root.WriteIni();
-    servicetest::SetBehaviour(name, "");
-    QFile::remove(servicetest::CollectorBase(name) + QStringLiteral(".log"));
-    servicetest::WriteDbIni("[" + name.toUtf8() + "]\nMode=continue\n");
     const QString probe = root.path() + QStringLiteral("/online_stop_probe");
-    ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral(ORVEX_ONLINE_STOP_PROBE), probe));
-    ASSERT_TRUE(root.StartAndListen());
-    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:") + name, 20000)) << root.LogText().toStdString();
-    const std::vector<pid_t> collectors = root.CollectorPids();
-    ASSERT_EQ(collectors.size(), 1u);
+    std::vector<pid_t> collectors;
+    ASSERT_NO_FATAL_FAILURE(StartCollecting(root, name, probe, collectors));
 
     QProcess stop;
-    stop.setProgram(probe);
-    stop.setArguments({m_File.path, name});
-    stop.setProcessChannelMode(QProcess::SeparateChannels);
-    stop.start();
+    StartStop(stop, probe, m_File.path, name);
     ASSERT_TRUE(stop.waitForFinished(90000));
     ASSERT_EQ(stop.exitCode(), 0) << stop.readAllStandardError().toStdString();
-    QStringList printed = QString::fromUtf8(stop.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_FALSE(printed.isEmpty());
-    EXPECT_EQ(printed.takeFirst(), QStringLiteral("running"));
-    QStringList lines;
-    QStringList notes;
-    for (const QString& entry : printed) {
-        if (entry.startsWith(QLatin1String("line: ")))
-            lines.append(entry.mid(6));
-        else
-            notes.append(entry);
-    }
+    const auto [first, lines, notes] = ReadStopRun(stop);
+    EXPECT_EQ(first, QStringLiteral("running"));
     EXPECT_EQ(lines, (QStringList{QStringLiteral("Checking user rights"),
                                   QStringLiteral("Checking if exist Stornet.exe"), QStringLiteral("Stop: OK"),
                                   QStringLiteral("Unlock DB"), QStringLiteral("Unlock online unit(s)"),
@@ -95,5 +125,76 @@ TEST_F(OnlineStopServiceTest, StopOfARunningDatabaseEndToEnd) {
     EXPECT_FALSE(sim.GetFile(dbLock).has_value());
     EXPECT_EQ(sim.GetFile(compLock), platform::ToUtf16Le(me));
     EXPECT_FALSE(second.GetFile(dbLock).has_value());
+    EXPECT_EQ(root.Stop(), 0);
+}
+
+// A stop while the service does not answer (frozen): told as not done, the file's online mark and
+// the unit's lock kept, the collector still running; once the service answers again a stop stops
+// the collector and only then clears the marks.
+TEST_F(OnlineStopServiceTest, AStopTheServiceDoesNotTakeKeepsTheMarksUntilOneItTakes) {
+    const QString name = Db()->GetName();
+    const QString dbLock = g_UserGlobalSettings.QTXDBLockFP;
+    const QByteArray unitLock = platform::ToUtf16Le(Db()->GetDisplayName());
+    sim.PutFile(dbLock, unitLock);
+    COnlineUnitList* list = Db()->GetOnlineUnitManager();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->AddOrUpdateUnit(QString(), QStringLiteral("Mine"), OnlineUnitType::T516, sim.Address(),
+                                      1, 0, QString(), 0, QString()));
+    ASSERT_TRUE(list->SaveAll());
+    const QString mark = QStringLiteral("locked by the collector");
+    ASSERT_NE(Db()->SetOnlineLockText(mark), 0);
+    Db()->CloseDatabase();
+    m_File.db.reset();
+    const QString storedMark = QStringLiteral("SELECT ifnull(OnlineLock,'') FROM Tbl_Info;");
+
+    servicetest::ServiceRoot root;
+    const QString probe = root.path() + QStringLiteral("/online_stop_probe");
+    std::vector<pid_t> collectors;
+    ASSERT_NO_FATAL_FAILURE(StartCollecting(root, name, probe, collectors));
+
+    {
+        SCOPED_TRACE("the service frozen");
+        QProcess stop;
+        StartStop(stop, probe, m_File.path, name, QStringLiteral("wait"));
+        ASSERT_TRUE(servicetest::WaitUntil(
+            [&] {
+                stop.waitForReadyRead(20);
+                return stop.bytesAvailable() > 0 || stop.state() != QProcess::Running;
+            },
+            30000));
+        testsupport::FrozenProcess frozen(pid_t(root.pid()));
+        ASSERT_TRUE(frozen.Freeze());
+        stop.write("go\n");
+        ASSERT_TRUE(stop.waitForFinished(60000));
+        ASSERT_EQ(stop.exitCode(), 0) << stop.readAllStandardError().toStdString();
+        const auto [first, lines, notes] = ReadStopRun(stop);
+        EXPECT_EQ(first, QStringLiteral("running"));
+        EXPECT_EQ(
+            lines,
+            (QStringList{
+                QStringLiteral("Checking user rights"), QStringLiteral("Checking if exist Stornet.exe"),
+                QStringLiteral("the service did not answer within %1 s").arg(kServiceCommandWaitMs / 1000),
+                g_strOrvexMdCom.OnlineStopNotDone}));
+        EXPECT_EQ(notes, (QStringList{QStringLiteral("stopping"), QStringLiteral("close"),
+                                      QStringLiteral("result: 0")}));
+        // Nothing was released while the collector goes on.
+        EXPECT_EQ(m_File.Tool(storedMark), mark);
+        EXPECT_EQ(sim.GetFile(dbLock), unitLock);
+        EXPECT_EQ(root.CollectorPids(), collectors);
+        EXPECT_EQ(servicetest::CountRecords(name, "req STOP"), 0);
+    }
+
+    SCOPED_TRACE("the service answers again");
+    QProcess stop;
+    StartStop(stop, probe, m_File.path, name, QStringLiteral("linked"));
+    ASSERT_TRUE(stop.waitForFinished(90000));
+    ASSERT_EQ(stop.exitCode(), 0) << stop.readAllStandardError().toStdString();
+    const auto [first, lines, notes] = ReadStopRun(stop);
+    EXPECT_EQ(lines.value(2), QStringLiteral("Stop: OK"));
+    EXPECT_EQ(lines.value(lines.size() - 1), g_strOrvexMdCom.OnlineStopDone);
+    EXPECT_EQ(notes.value(notes.size() - 1), QStringLiteral("result: 1"));
+    EXPECT_TRUE(servicetest::WaitUntil([&] { return root.CollectorPids().empty(); }, 15000));
+    EXPECT_EQ(m_File.Tool(storedMark), QString());
+    EXPECT_FALSE(sim.GetFile(dbLock).has_value());
     EXPECT_EQ(root.Stop(), 0);
 }

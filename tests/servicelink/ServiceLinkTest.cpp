@@ -232,8 +232,8 @@ private:
 
 } // namespace
 
-// A start the service takes and never answers: the call gives up at its own bound and says so,
-// and the link's queries answer at once meanwhile.
+// A start the service takes and never answers: the call gives up at its own bound and says so in
+// words, and the link's queries answer at once meanwhile.
 TEST(ServiceLinkTest, ACommandTheServiceNeverAnswersEndsAtItsBound) {
     StartNeverAnswered service;
     LinkIni ini(service.port());
@@ -255,14 +255,19 @@ TEST(ServiceLinkTest, ACommandTheServiceNeverAnswersEndsAtItsBound) {
     QElapsedTimer timer;
     timer.start();
     QString error;
-    EXPECT_FALSE(SendStartDb(QStringLiteral("Alpha"), 0, error));
+    ServiceCommandEnd end = ServiceCommandEnd::Answered;
+    EXPECT_FALSE(SendStartDb(QStringLiteral("Alpha"), 0, error, &end));
     const qint64 took = timer.elapsed();
     asking = false;
     queries.join();
     EXPECT_EQ(service.starts(), 1);
     EXPECT_GE(took, kServiceCommandWaitMs - 100);
     EXPECT_LT(took, kServiceCommandWaitMs + 1000);
-    EXPECT_TRUE(error.contains(QStringLiteral("tout for response reached"))) << error.toStdString();
+    // Told in words, not as the framing's cleared message.
+    EXPECT_EQ(error,
+              QStringLiteral("the service did not answer within %1 s").arg(kServiceCommandWaitMs / 1000));
+    // The request went out: the service may still carry it out.
+    EXPECT_EQ(end, ServiceCommandEnd::Unanswered);
     EXPECT_LT(slowestQueryMs.load(), 100);
     // Given up, the connection ends there; the link connects anew by itself.
     EXPECT_FALSE(IsServiceLinkConnected());

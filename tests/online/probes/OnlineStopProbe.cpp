@@ -1,7 +1,9 @@
 // Stops a database's online collection as the database window does: opens the file under the
 // given name, starts the link to the service (service.ini beside this program) and runs the
 // stop sequence. Each line of the log is printed as "line: <text>", the close button's enabling
-// as "close", the done notice as "done" and the outcome as "result: 0|1".
+// as "close", the done notice as "done" and the outcome as "result: 0|1". With "wait" after the
+// names it runs the sequence only once a line comes on its standard input; with "linked" it waits
+// for the link's connection alone, not for the database to run.
 #include "database/sqlite/DB_SQLite.h"
 #include "online/servicelink/ServiceLink.h"
 #include "online/servicestop/OnlineStopUnits.h"
@@ -13,6 +15,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -56,9 +59,10 @@ private:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: online_stop_probe <file> <db name>\n");
+        std::fprintf(stderr, "usage: online_stop_probe <file> <db name> [wait|linked]\n");
         return 2;
     }
+    const char* mode = argc > 3 ? argv[3] : "";
     if (!g_UserGlobalSettings.Load())
         return 2;
     RegisterOnlineUnitTypes();
@@ -71,9 +75,15 @@ int main(int argc, char** argv) {
     StartServiceLink();
     QElapsedTimer waited;
     waited.start();
-    while (!IsDbRunning(db.GetName()) && waited.elapsed() < 20000)
+    const bool linkedOnly = std::strcmp(mode, "linked") == 0;
+    while (!(linkedOnly ? IsServiceLinkConnected() : IsDbRunning(db.GetName())) && waited.elapsed() < 20000)
         QThread::msleep(20);
     Print(IsDbRunning(db.GetName()) ? "running" : "not running");
+    if (std::strcmp(mode, "wait") == 0) {
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 2;
+    }
     PrintingHost host(db);
     const bool ok = RunOnlineStopSequence(host);
     StopServiceLink();
