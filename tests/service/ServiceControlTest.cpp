@@ -247,6 +247,46 @@ TEST(ServiceControlTest, StoppedCollectorIsReapedAndItsExitCodeLogged) {
     }
 }
 
+// A collector that ends unasked, by a signal, is listed at once as one the watchdog is to start
+// again, without its process: the watchdog's next start comes only within its limits, here a
+// minute after the first.
+TEST(ServiceControlTest, ACollectorEndedByASignalIsListedAsNotRunningAtOnce) {
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        ServiceRoot root;
+        root.WriteIni("WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\nWDMaxStartTimeOutSec=60\n");
+        SetBehaviour(QStringLiteral("Ends"), "");
+        WriteDbIni("[Ends]\nMode=continue\n");
+        const int earlier = CountRecords(QStringLiteral("Ends"), "args");
+        ASSERT_TRUE(root.StartAndListen());
+        ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Ends"), 10000));
+        Console console(root.port());
+        pid_t pid = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const DbListEntry entry = List(console)["Ends"];
+                pid = static_cast<pid_t>(entry.pid);
+                return entry.state == "running" && pid > 0 && Alive(pid);
+            },
+            10000));
+        ASSERT_EQ(::kill(pid, signal), 0);
+        DbListEntry listed;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                listed = List(console)["Ends"];
+                return listed.state == "rqstart" && listed.pid == 0;
+            },
+            3000))
+            << listed.state << " " << listed.pid;
+        EXPECT_TRUE(root.WaitForLog(
+            QStringLiteral("DB Ends process %1 ended by signal %2").arg(pid).arg(signal), 5000));
+        EXPECT_EQ(console.Send(QStringLiteral("dbinfo"), QStringLiteral("Ends")).Get("result_info"),
+                  QStringLiteral("not running"));
+        EXPECT_EQ(CountRecords(QStringLiteral("Ends"), "args"), earlier + 1);
+        EXPECT_EQ(root.Stop(), 0);
+    }
+}
+
 TEST(ServiceControlTest, NewServiceAttachesRunningCollectors) {
     ServiceRoot root;
     root.WriteIni("WDWaitForRunningKxSec=3\nWDLoopTimeoutSec=1\n");

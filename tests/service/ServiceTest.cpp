@@ -331,8 +331,17 @@ TEST(ServiceProgramTest, WatchdogLimits) {
     SetBehaviour(QStringLiteral("Quits"), "exit=1\n");
     WriteDbIni("[Quits]\nMode=continue\n");
     ASSERT_TRUE(root.StartAndListen());
-    ASSERT_TRUE(WaitUntil([] { return CountRecords(QStringLiteral("Quits"), "args") >= 4; }, 15000));
-    QThread::msleep(4000);
+    // Once the watchdog gives it up it is listed stopped, and it is never started again.
+    DbListEntry listed;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            listed = Listed(root.port(), "Quits");
+            return listed.state == "stopped";
+        },
+        20000))
+        << listed.state << "\n"
+        << root.LogText().toStdString();
+    EXPECT_EQ(listed.pid, 0);
     EXPECT_EQ(CountRecords(QStringLiteral("Quits"), "args"), 4);
     EXPECT_EQ(root.CountLog(QStringLiteral("DB Quits should be runnig - Starting it (4)")), 1);
     EXPECT_EQ(root.Stop(), 0);
@@ -400,6 +409,37 @@ TEST(ServiceProgramTest, AStartThatCannotRunIsAnsweredAndTriedAgain) {
             5000));
         EXPECT_EQ(root.Stop(), 0);
     }
+}
+
+// A console's stop during the watchdog's tries of a start that cannot run leaves the database
+// stopped, without the reason of the last try.
+TEST(ServiceProgramTest, AStopDuringFailingStartsClearsTheReason) {
+    ServiceRoot root;
+    root.WriteIni("WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\nWDMaxStartTimeOutSec=1\n");
+    WriteDbIni("[Db]\nMode=continue\n");
+    ASSERT_TRUE(QFile::remove(root.collector()));
+    ASSERT_TRUE(root.StartAndListen());
+    const QString failure = QStringLiteral("File %1 was not found !!!").arg(root.collector());
+    ASSERT_TRUE(WaitUntil([&] { return root.CountLog(failure) >= 2; }, 10000))
+        << root.LogText().toStdString();
+    const DbListEntry failing = Listed(root.port(), "Db");
+    EXPECT_EQ(failing.state, "starting");
+    EXPECT_NE(failing.error.find("not found"), std::string::npos) << failing.error;
+
+    Console console(root.port());
+    EXPECT_EQ(Info(console.Send(QStringLiteral("stop"), QStringLiteral("Db"))),
+              QStringLiteral("db:'Db' stopping"));
+    DbListEntry stopped;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            stopped = Listed(root.port(), "Db");
+            return stopped.state == "stopped";
+        },
+        5000))
+        << stopped.state;
+    EXPECT_EQ(stopped.error, "");
+    EXPECT_EQ(stopped.mode, "stopped");
+    EXPECT_EQ(root.Stop(), 0);
 }
 
 // A service that cannot have its port (here a listener that never answers holds it) could be
