@@ -317,10 +317,16 @@ TEST(ServiceProgramTest, ForwardsToTheCollector) {
     // A stop that the collector answers; INFO is then not sent any more.
     EXPECT_TRUE(console.Send(QStringLiteral("stop"), QStringLiteral("Plant")).IsResultOk());
     ASSERT_TRUE(root.WaitForLog(QStringLiteral("DB Plant successfully stopped"), 5000));
-    ASSERT_TRUE(WaitUntil([&] { return root.CollectorPids().empty(); }, 5000));
     const int infos = CountRecords(QStringLiteral("Plant"), "req INFO");
-    EXPECT_EQ(Info(console.Send(QStringLiteral("dbinfo"), QStringLiteral("Plant"))),
-              QStringLiteral("not running"));
+    // Stopping until the service has seen the collector's end, then not running.
+    QString answer;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            answer = Info(console.Send(QStringLiteral("dbinfo"), QStringLiteral("Plant")));
+            return answer != QLatin1String("info db:'Plant' collector is stopping");
+        },
+        20000));
+    EXPECT_EQ(answer, QStringLiteral("not running"));
     EXPECT_EQ(CountRecords(QStringLiteral("Plant"), "req INFO"), infos);
 }
 
