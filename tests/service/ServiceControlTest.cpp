@@ -247,15 +247,26 @@ TEST(ServiceControlTest, StoppedCollectorIsReapedAndItsExitCodeLogged) {
     }
 }
 
-// A collector that ends unasked, by a signal, is listed at once as one the watchdog is to start
-// again, without its process: the watchdog's next start comes only within its limits, here a
-// minute after the first.
+// A collector that ends unasked, by a signal or by its own stop on SIGTERM, is listed at once as
+// one the watchdog is to start again, without its process: the watchdog's next start comes only
+// within its limits, here a minute after the first.
 TEST(ServiceControlTest, ACollectorEndedByASignalIsListedAsNotRunningAtOnce) {
-    for (const int signal : {SIGKILL, SIGTERM}) {
-        SCOPED_TRACE(signal);
+    const struct {
+        const char* name;
+        int signal;
+        QByteArray behaviour;
+        const char* ending;
+    } cases[] = {
+        {"killed", SIGKILL, "", "ended by signal 9"},
+        {"terminated", SIGTERM, "", "ended by signal 15"},
+        // It tells the service that it stops, and the service follows it to its end.
+        {"its own stop", SIGTERM, "selfstopms=2500\n", "ended with exit code 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ServiceRoot root;
         root.WriteIni("WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\nWDMaxStartTimeOutSec=60\n");
-        SetBehaviour(QStringLiteral("Ends"), "");
+        SetBehaviour(QStringLiteral("Ends"), c.behaviour);
         WriteDbIni("[Ends]\nMode=continue\n");
         const int earlier = CountRecords(QStringLiteral("Ends"), "args");
         ASSERT_TRUE(root.StartAndListen());
@@ -269,7 +280,9 @@ TEST(ServiceControlTest, ACollectorEndedByASignalIsListedAsNotRunningAtOnce) {
                 return entry.state == "running" && pid > 0 && Alive(pid);
             },
             10000));
-        ASSERT_EQ(::kill(pid, signal), 0);
+        ASSERT_EQ(::kill(pid, c.signal), 0);
+        const QString ended = QStringLiteral("DB Ends process %1 %2").arg(pid).arg(QLatin1String(c.ending));
+        ASSERT_TRUE(root.WaitForLog(ended, 10000)) << root.LogText().toStdString();
         DbListEntry listed;
         EXPECT_TRUE(WaitUntil(
             [&] {
@@ -278,8 +291,6 @@ TEST(ServiceControlTest, ACollectorEndedByASignalIsListedAsNotRunningAtOnce) {
             },
             3000))
             << listed.state << " " << listed.pid;
-        EXPECT_TRUE(root.WaitForLog(
-            QStringLiteral("DB Ends process %1 ended by signal %2").arg(pid).arg(signal), 5000));
         EXPECT_EQ(console.Send(QStringLiteral("dbinfo"), QStringLiteral("Ends")).Get("result_info"),
                   QStringLiteral("not running"));
         EXPECT_EQ(CountRecords(QStringLiteral("Ends"), "args"), earlier + 1);
