@@ -12,6 +12,7 @@
 //     silent=1        read requests and never answer
 //     name=OTHER      register under another database name
 //     registerdelayms=N  register only N ms after the start
+//     registergate=PATH  register only once no file is at PATH (30 s at most)
 //     crashdelayms=N  after "CRASH", register again only N ms later
 //     selfstopms=N    on SIGTERM, tell the service that it stops and end N ms later
 // "<data folder>/kx_<hex>.json" is its status document. It appends to "kx_<hex>.log" the line
@@ -118,6 +119,9 @@ int main(int argc, char** argv) {
 
     if (const int ms = behaviour[QStringLiteral("registerdelayms")].toInt(); ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    const QString gate = behaviour[QStringLiteral("registergate")];
+    for (int i = 0; !gate.isEmpty() && i < 3000 && QFile::exists(gate); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int port = GetIniInt(GetModuleFolder() + QStringLiteral("service.ini"), QStringLiteral("Setup"),
                                QStringLiteral("ServiceSocket"), 39997);
     for (;;) {
