@@ -85,9 +85,16 @@ TEST(ServiceControlTest, ServiceStopKeepsCollectorsForTheNextRun) {
                    list["Stubborn"].state == "running" && list["Good"].state == "running";
         },
         5000));
-    // SIGHUP changes nothing.
+    // SIGHUP changes nothing, once the service has taken it.
+    const auto hangUpPending = [&] {
+        for (const QByteArray& line :
+             testsupport::ReadBytes(QStringLiteral("/proc/%1/status").arg(root.pid())).split('\n'))
+            if (line.startsWith("ShdPnd:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGHUP - 1))) != 0;
+        return false;
+    };
     ::kill(static_cast<pid_t>(root.pid()), SIGHUP);
-    QThread::msleep(300);
+    EXPECT_TRUE(WaitUntil([&] { return !hangUpPending(); }, 10000));
     {
         Console console(root.port());
         EXPECT_TRUE(console.ok());
