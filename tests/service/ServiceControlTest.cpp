@@ -290,14 +290,9 @@ TEST(ServiceControlTest, ACollectorEndedByASignalIsListedAsNotRunningAtOnce) {
         ASSERT_EQ(::kill(pid, c.signal), 0);
         const QString ended = QStringLiteral("DB Ends process %1 %2").arg(pid).arg(QLatin1String(c.ending));
         ASSERT_TRUE(root.WaitForLog(ended, 10000)) << root.LogText().toStdString();
-        DbListEntry listed;
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                listed = List(console)["Ends"];
-                return listed.state == "rqstart" && listed.pid == 0;
-            },
-            3000))
-            << listed.state << " " << listed.pid;
+        const DbListEntry listed = servicetest::ListedWhen(root.port(), "Ends", "rqstart", 3000);
+        EXPECT_EQ(listed.state, "rqstart");
+        EXPECT_EQ(listed.pid, 0);
         EXPECT_EQ(console.Send(QStringLiteral("dbinfo"), QStringLiteral("Ends")).Get("result_info"),
                   QStringLiteral("not running"));
         EXPECT_EQ(CountRecords(QStringLiteral("Ends"), "args"), earlier + 1);

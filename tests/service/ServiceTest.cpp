@@ -338,15 +338,8 @@ TEST(ServiceProgramTest, WatchdogLimits) {
     WriteDbIni("[Quits]\nMode=continue\n");
     ASSERT_TRUE(root.StartAndListen());
     // Once the watchdog gives it up it is listed stopped, and it is never started again.
-    DbListEntry listed;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            listed = Listed(root.port(), "Quits");
-            return listed.state == "stopped";
-        },
-        20000))
-        << listed.state << "\n"
-        << root.LogText().toStdString();
+    const DbListEntry listed = servicetest::ListedWhen(root.port(), "Quits", "stopped", 20000);
+    EXPECT_EQ(listed.state, "stopped") << root.LogText().toStdString();
     EXPECT_EQ(listed.pid, 0);
     EXPECT_EQ(CountRecords(QStringLiteral("Quits"), "args"), 4);
     EXPECT_EQ(root.CountLog(QStringLiteral("DB Quits should be runnig - Starting it (4)")), 1);
@@ -435,14 +428,8 @@ TEST(ServiceProgramTest, AStopDuringFailingStartsClearsTheReason) {
     Console console(root.port());
     EXPECT_EQ(Info(console.Send(QStringLiteral("stop"), QStringLiteral("Db"))),
               QStringLiteral("db:'Db' stopping"));
-    DbListEntry stopped;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            stopped = Listed(root.port(), "Db");
-            return stopped.state == "stopped";
-        },
-        5000))
-        << stopped.state;
+    const DbListEntry stopped = servicetest::ListedWhen(root.port(), "Db", "stopped", 5000);
+    EXPECT_EQ(stopped.state, "stopped");
     EXPECT_EQ(stopped.error, "");
     EXPECT_EQ(stopped.mode, "stopped");
     EXPECT_EQ(root.Stop(), 0);
