@@ -162,6 +162,19 @@ std::mutex g_followLock;
 std::set<pid_t> g_children;
 std::map<pid_t, Adopted> g_adopted;
 
+// A collector ended that nobody stopped (a signal, or it ended by itself): a record that held it
+// as running lets it go at once and is to be started again, as the watchdog's next check does
+// within its limits. One whose stop is followed is left to that stop.
+void ReleaseEndedCollector(pid_t pid) {
+    std::lock_guard<std::mutex> held(TableLock());
+    for (auto& [name, kx] : TheKxTable())
+        if (kx->processId == pid && kx->state == kProcessRunning && !kx->stopFollowed && !kx->IsAlive()) {
+            kx->state = kProcessRqStart;
+            kx->DropProcess();
+            kx->DropLink();
+        }
+}
+
 // Reaps a collector this service started when it ends, so that no zombie stays, and logs how
 // it ended. The handle is the thread's own copy.
 void AwaitCollectorEnd(const QString& name, pid_t pid, int handle) {
@@ -171,6 +184,7 @@ void AwaitCollectorEnd(const QString& name, pid_t pid, int handle) {
         rc = ::waitid(P_PIDFD, static_cast<id_t>(handle), &info, WEXITED);
     } while (rc != 0 && errno == EINTR);
     ::close(handle);
+    ReleaseEndedCollector(pid);
     const QString process = QStringLiteral("DB %1 process %2 ").arg(name).arg(pid);
     if (rc != 0)
         ServiceLog("%sended - no exit code (%d)", qUtf8Printable(process), errno);
@@ -242,6 +256,7 @@ void RelayCollectorErrors(const QString& name, int fd) {
 void AwaitAdoptedCollectorEnd(pid_t pid, int handle) {
     platform::WaitProcessHandle(handle, -1);
     platform::CloseProcessHandle(handle);
+    ReleaseEndedCollector(pid);
     Adopted adopted;
     {
         std::lock_guard<std::mutex> held(g_followLock);
@@ -336,9 +351,10 @@ void Kx::DropProcess() {
 // it, and what they decide is published under it only while the record is still as it was read
 // (a console's start or stop, or a registration, may have changed it meanwhile).
 void Kx::CheckAndRestart() {
-    // Besides the ones to run: one whose last start failed, which is tried again within the limits.
+    // Besides the ones to run: one whose collector ended unasked, and one whose last start failed,
+    // which are started again within the limits.
     const auto due = [this] {
-        return state == kProcessRunning ||
+        return state == kProcessRunning || (state == kProcessRqStart && !startUnderWay) ||
                (state == kProcessStarting && !startUnderWay && !startError.isEmpty());
     };
     if (state != kProcessRunning) {
@@ -354,8 +370,16 @@ void Kx::CheckAndRestart() {
         }
         return;
     }
-    if (lastStart != 0 && (now - lastStart <= static_cast<uint64_t>(GetWDMaxStartTimeOutSec()) * 1000 ||
-                           startCount > static_cast<uint32_t>(GetWDMaxStarts())))
+    if (lastStart != 0 && startCount > static_cast<uint32_t>(GetWDMaxStarts())) {
+        // Given up: it is not started again by the watchdog.
+        std::lock_guard<std::mutex> held(TableLock());
+        if (!IsAlive() && (state == kProcessRunning || (state == kProcessRqStart && !startUnderWay))) {
+            state = kProcessStopped;
+            DropProcess();
+        }
+        return;
+    }
+    if (lastStart != 0 && now - lastStart <= static_cast<uint64_t>(GetWDMaxStartTimeOutSec()) * 1000)
         return;
     QString db;
     {
@@ -377,6 +401,7 @@ void Kx::CheckAndRestart() {
             DropProcess();
             processHandle = found;
             processId = running;
+            state = kProcessRunning;
         } else {
             ++startCount;
             lastStart = now;
@@ -413,6 +438,8 @@ void Kx::RequestStart(const QString& newMode) {
 
 void Kx::RequestStop(bool keep) {
     state = kProcessRqStop;
+    // A stopped database has no failed start to tell.
+    startError.clear();
     ServiceLog("DB %s stop rq - %d", qUtf8Printable(name), keep ? 1 : 0);
     if (!keep)
         mode = QStringLiteral("stopped");
@@ -518,7 +545,7 @@ void StartCollectorProcess(Kx* kx) {
         const bool stop = kx->stopDuringStart;
         kx->startUnderWay = false;
         kx->stopDuringStart = false;
-        kx->startError = why;
+        kx->startError = stop ? QString() : why;
         kx->state = stop ? kProcessStopped : kProcessStarting;
     };
     if (!FileExists(program)) {
@@ -598,8 +625,15 @@ void StartCollectorProcess(Kx* kx) {
     if (started)
         kx->startError.clear();
     if (started && !stop) {
-        kx->state = kProcessRunning;
         kx->mode = QStringLiteral("continue");
+        // One that has ended already, before its reaper could find it running, is let go as the
+        // reaper would.
+        if (kx->IsAlive()) {
+            kx->state = kProcessRunning;
+        } else {
+            kx->state = kProcessRqStart;
+            kx->DropProcess();
+        }
     } else if (!started && stop) {
         kx->state = kProcessStopped;
     }
@@ -730,6 +764,8 @@ void FollowStopToItsEnd(Kx* kx, std::chrono::steady_clock::time_point since, int
     if (ended && kx->processId == pid) {
         if (kx->state == kProcessRqStop || kx->state == kProcessStopping)
             kx->state = kProcessStopped;
+        else if (kx->state == kProcessRunning)
+            kx->state = kProcessRqStart; // its own stop: the watchdog starts it again
         kx->DropProcess();
         kx->DropLink();
     }

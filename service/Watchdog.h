@@ -23,7 +23,7 @@ public:
     QString name;
     QString mode;
     // Why the last start of the collector failed (its program missing or not runnable); empty
-    // once a start is asked again. The console's list tells it.
+    // once a start or a stop is asked. The console's list tells it.
     QString startError;
 
     std::atomic<int> processHandle{-1}; // a pidfd

@@ -85,9 +85,16 @@ TEST(ServiceControlTest, ServiceStopKeepsCollectorsForTheNextRun) {
                    list["Stubborn"].state == "running" && list["Good"].state == "running";
         },
         5000));
-    // SIGHUP changes nothing.
+    // SIGHUP changes nothing, once the service has taken it.
+    const auto hangUpPending = [&] {
+        for (const QByteArray& line :
+             testsupport::ReadBytes(QStringLiteral("/proc/%1/status").arg(root.pid())).split('\n'))
+            if (line.startsWith("ShdPnd:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGHUP - 1))) != 0;
+        return false;
+    };
     ::kill(static_cast<pid_t>(root.pid()), SIGHUP);
-    QThread::msleep(300);
+    EXPECT_TRUE(WaitUntil([&] { return !hangUpPending(); }, 10000));
     {
         Console console(root.port());
         EXPECT_TRUE(console.ok());
@@ -244,6 +251,52 @@ TEST(ServiceControlTest, StoppedCollectorIsReapedAndItsExitCodeLogged) {
         EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }, 2000))
             << testsupport::ReadBytes(QStringLiteral("/proc/%1/stat").arg(pid)).toStdString();
         EXPECT_EQ(root.process().state(), QProcess::Running);
+    }
+}
+
+// A collector that ends unasked, by a signal or by its own stop on SIGTERM, is listed at once as
+// one the watchdog is to start again, without its process: the watchdog's next start comes only
+// within its limits, here a minute after the first.
+TEST(ServiceControlTest, ACollectorEndedByASignalIsListedAsNotRunningAtOnce) {
+    const struct {
+        const char* name;
+        int signal;
+        QByteArray behaviour;
+        const char* ending;
+    } cases[] = {
+        {"killed", SIGKILL, "", "ended by signal 9"},
+        {"terminated", SIGTERM, "", "ended by signal 15"},
+        // It tells the service that it stops, and the service follows it to its end.
+        {"its own stop", SIGTERM, "selfstopms=2500\n", "ended with exit code 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceRoot root;
+        root.WriteIni("WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\nWDMaxStartTimeOutSec=60\n");
+        SetBehaviour(QStringLiteral("Ends"), c.behaviour);
+        WriteDbIni("[Ends]\nMode=continue\n");
+        const int earlier = CountRecords(QStringLiteral("Ends"), "args");
+        ASSERT_TRUE(root.StartAndListen());
+        ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Ends"), 10000));
+        Console console(root.port());
+        pid_t pid = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const DbListEntry entry = List(console)["Ends"];
+                pid = static_cast<pid_t>(entry.pid);
+                return entry.state == "running" && pid > 0 && Alive(pid);
+            },
+            10000));
+        ASSERT_EQ(::kill(pid, c.signal), 0);
+        const QString ended = QStringLiteral("DB Ends process %1 %2").arg(pid).arg(QLatin1String(c.ending));
+        ASSERT_TRUE(root.WaitForLog(ended, 10000)) << root.LogText().toStdString();
+        const DbListEntry listed = servicetest::ListedWhen(root.port(), "Ends", "rqstart", 3000);
+        EXPECT_EQ(listed.state, "rqstart");
+        EXPECT_EQ(listed.pid, 0);
+        EXPECT_EQ(console.Send(QStringLiteral("dbinfo"), QStringLiteral("Ends")).Get("result_info"),
+                  QStringLiteral("not running"));
+        EXPECT_EQ(CountRecords(QStringLiteral("Ends"), "args"), earlier + 1);
+        EXPECT_EQ(root.Stop(), 0);
     }
 }
 

@@ -65,12 +65,14 @@ TEST(ServiceErrorOutput, AStandardErrorThatTakesNoLineHoldsNeitherTheForcedEndNo
 }
 
 // A console's stop that comes while the collector the watchdog started has not registered yet
-// (it registers 1.5 s after its start): the collector is asked to stop once it has, and ends by
-// itself, not killed before it could.
+// (it registers once the test lets it, after the stop's answer): the collector is asked to stop
+// once it has, and ends by itself, not killed before it could.
 TEST(ServiceErrorOutput, AStopBeforeTheRegistrationStopsTheCollectorOnceItRegisters) {
     ServiceRoot root;
     root.WriteIni();
-    SetBehaviour(QStringLiteral("Late"), "registerdelayms=1500\n");
+    const QString gate = root.path() + QStringLiteral("/register.gate");
+    ASSERT_TRUE(testsupport::WriteBytes(gate, "held"));
+    SetBehaviour(QStringLiteral("Late"), "registergate=" + gate.toUtf8() + "\n");
     WriteDbIni("[Late]\nMode=continue\n");
     ASSERT_TRUE(root.StartAndListen());
     ASSERT_TRUE(
@@ -83,6 +85,7 @@ TEST(ServiceErrorOutput, AStopBeforeTheRegistrationStopsTheCollectorOnceItRegist
         ASSERT_TRUE(console.ok());
         EXPECT_TRUE(console.Send(QStringLiteral("stop"), QStringLiteral("Late")).IsResultOk());
     }
+    ASSERT_TRUE(QFile::remove(gate));
     EXPECT_EQ(servicetest::CountRecordsWithin(QStringLiteral("Late"), "req STOP", 1, 8000), 1);
     const QString ended = QStringLiteral("DB Late process %1 ended").arg(pids[0]);
     ASSERT_TRUE(root.WaitForLog(ended, 8000)) << root.LogText().toStdString();

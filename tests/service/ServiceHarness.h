@@ -176,6 +176,19 @@ inline DbListEntry Listed(int port, const std::string& db) {
     return {};
 }
 
+// The database's entry once the service lists it in the state; the last one read when the time is
+// up.
+inline DbListEntry ListedWhen(int port, const std::string& db, const std::string& state, int ms) {
+    DbListEntry entry;
+    WaitUntil(
+        [&] {
+            entry = Listed(port, db);
+            return entry.state == state;
+        },
+        ms);
+    return entry;
+}
+
 class ServiceRoot {
 public:
     ServiceRoot() : m_port(FreePort()) {

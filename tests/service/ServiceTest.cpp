@@ -317,10 +317,16 @@ TEST(ServiceProgramTest, ForwardsToTheCollector) {
     // A stop that the collector answers; INFO is then not sent any more.
     EXPECT_TRUE(console.Send(QStringLiteral("stop"), QStringLiteral("Plant")).IsResultOk());
     ASSERT_TRUE(root.WaitForLog(QStringLiteral("DB Plant successfully stopped"), 5000));
-    ASSERT_TRUE(WaitUntil([&] { return root.CollectorPids().empty(); }, 5000));
     const int infos = CountRecords(QStringLiteral("Plant"), "req INFO");
-    EXPECT_EQ(Info(console.Send(QStringLiteral("dbinfo"), QStringLiteral("Plant"))),
-              QStringLiteral("not running"));
+    // Stopping until the service has seen the collector's end, then not running.
+    QString answer;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            answer = Info(console.Send(QStringLiteral("dbinfo"), QStringLiteral("Plant")));
+            return answer != QLatin1String("info db:'Plant' collector is stopping");
+        },
+        20000));
+    EXPECT_EQ(answer, QStringLiteral("not running"));
     EXPECT_EQ(CountRecords(QStringLiteral("Plant"), "req INFO"), infos);
 }
 
@@ -331,8 +337,10 @@ TEST(ServiceProgramTest, WatchdogLimits) {
     SetBehaviour(QStringLiteral("Quits"), "exit=1\n");
     WriteDbIni("[Quits]\nMode=continue\n");
     ASSERT_TRUE(root.StartAndListen());
-    ASSERT_TRUE(WaitUntil([] { return CountRecords(QStringLiteral("Quits"), "args") >= 4; }, 15000));
-    QThread::msleep(4000);
+    // Once the watchdog gives it up it is listed stopped, and it is never started again.
+    const DbListEntry listed = servicetest::ListedWhen(root.port(), "Quits", "stopped", 20000);
+    EXPECT_EQ(listed.state, "stopped") << root.LogText().toStdString();
+    EXPECT_EQ(listed.pid, 0);
     EXPECT_EQ(CountRecords(QStringLiteral("Quits"), "args"), 4);
     EXPECT_EQ(root.CountLog(QStringLiteral("DB Quits should be runnig - Starting it (4)")), 1);
     EXPECT_EQ(root.Stop(), 0);
@@ -400,6 +408,31 @@ TEST(ServiceProgramTest, AStartThatCannotRunIsAnsweredAndTriedAgain) {
             5000));
         EXPECT_EQ(root.Stop(), 0);
     }
+}
+
+// A console's stop during the watchdog's tries of a start that cannot run leaves the database
+// stopped, without the reason of the last try.
+TEST(ServiceProgramTest, AStopDuringFailingStartsClearsTheReason) {
+    ServiceRoot root;
+    root.WriteIni("WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\nWDMaxStartTimeOutSec=1\n");
+    WriteDbIni("[Db]\nMode=continue\n");
+    ASSERT_TRUE(QFile::remove(root.collector()));
+    ASSERT_TRUE(root.StartAndListen());
+    const QString failure = QStringLiteral("File %1 was not found !!!").arg(root.collector());
+    ASSERT_TRUE(WaitUntil([&] { return root.CountLog(failure) >= 2; }, 10000))
+        << root.LogText().toStdString();
+    const DbListEntry failing = Listed(root.port(), "Db");
+    EXPECT_EQ(failing.state, "starting");
+    EXPECT_NE(failing.error.find("not found"), std::string::npos) << failing.error;
+
+    Console console(root.port());
+    EXPECT_EQ(Info(console.Send(QStringLiteral("stop"), QStringLiteral("Db"))),
+              QStringLiteral("db:'Db' stopping"));
+    const DbListEntry stopped = servicetest::ListedWhen(root.port(), "Db", "stopped", 5000);
+    EXPECT_EQ(stopped.state, "stopped");
+    EXPECT_EQ(stopped.error, "");
+    EXPECT_EQ(stopped.mode, "stopped");
+    EXPECT_EQ(root.Stop(), 0);
 }
 
 // A service that cannot have its port (here a listener that never answers holds it) could be

@@ -171,7 +171,10 @@ TEST_P(SettingsFileLock, ConsolesAndTheStopAreAnsweredInTime) {
         // Its registration reads service.ini for the collector program.
         EXPECT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Late"), 5000));
     }
-    EXPECT_EQ(root.CollectorPids().size(), (c.writesRefused ? 1u : 0u) + (c.startRefusal ? 0u : 1u));
+    // A stopped collector ends on its own time after the stop's answer.
+    const size_t running = (c.writesRefused ? 1u : 0u) + (c.startRefusal ? 0u : 1u);
+    EXPECT_TRUE(WaitUntil([&] { return root.CollectorPids().size() == running; }, 15000))
+        << root.CollectorPids().size();
 
     // The stop reads cfg.ini and writes db.ini: neither holds it past the profile's wait.
     QElapsedTimer timer;

@@ -12,7 +12,9 @@
 //     silent=1        read requests and never answer
 //     name=OTHER      register under another database name
 //     registerdelayms=N  register only N ms after the start
+//     registergate=PATH  register only once no file is at PATH (30 s at most)
 //     crashdelayms=N  after "CRASH", register again only N ms later
+//     selfstopms=N    on SIGTERM, tell the service that it stops and end N ms later
 // "<data folder>/kx_<hex>.json" is its status document. It appends to "kx_<hex>.log" the line
 // "args" followed by its arguments (separated by "|") and "req <command>" per request.
 #include "core/FileUtils.h"
@@ -23,10 +25,13 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -53,6 +58,33 @@ void Record(const QString& line) {
         file.write(line.toUtf8() + '\n');
 }
 
+// The registered connection, and the lock that keeps the main loop's replies and a word told
+// from another thread apart.
+std::atomic<platform::SocketHandle> g_socket{platform::kInvalidSocket};
+std::mutex g_sending;
+
+bool Send(platform::SocketHandle socket, ServiceMessage& message) {
+    std::lock_guard<std::mutex> held(g_sending);
+    return SendServiceMessage(socket, message);
+}
+
+// SIGTERM, blocked in every thread, is taken by a thread of its own that tells the service the
+// collector stops, as the collector does, and ends the process ms later.
+void StopBySignal(int ms) {
+    sigset_t terminate;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &terminate, nullptr);
+    std::thread([terminate, ms] {
+        int taken = 0;
+        sigwait(&terminate, &taken);
+        ServiceMessage stopping(QString::fromLatin1(kCollectorStoppingCommand));
+        Send(g_socket, stopping);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::_Exit(0);
+    }).detach();
+}
+
 QString Status() {
     QFile file(g_base + QStringLiteral(".json"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("{}");
@@ -77,6 +109,8 @@ int main(int argc, char** argv) {
     std::map<QString, QString> behaviour = Behaviour();
     if (behaviour[QStringLiteral("exit")] == QLatin1String("1"))
         return 0;
+    if (const int ms = behaviour[QStringLiteral("selfstopms")].toInt(); ms > 0)
+        StopBySignal(ms);
     if (const int seconds = behaviour[QStringLiteral("run")].toInt(); seconds > 0)
         std::thread([seconds] {
             std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -85,6 +119,9 @@ int main(int argc, char** argv) {
 
     if (const int ms = behaviour[QStringLiteral("registerdelayms")].toInt(); ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    const QString gate = behaviour[QStringLiteral("registergate")];
+    for (int i = 0; !gate.isEmpty() && i < 3000 && QFile::exists(gate); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int port = GetIniInt(GetModuleFolder() + QStringLiteral("service.ini"), QStringLiteral("Setup"),
                                QStringLiteral("ServiceSocket"), 39997);
     for (;;) {
@@ -99,10 +136,11 @@ int main(int argc, char** argv) {
         init["db"] = name.isEmpty() ? db : name;
         init["pid"] = QString::number(::getpid());
         init["mode"] = mode.isEmpty() ? QStringLiteral("continue") : mode;
-        if (!SendServiceMessage(socket, init)) {
+        if (!Send(socket, init)) {
             platform::CloseSocket(socket);
             continue;
         }
+        g_socket = socket;
         for (;;) {
             ServiceMessage request;
             if (!ReceiveServiceMessage(socket, request))
@@ -118,7 +156,7 @@ int main(int argc, char** argv) {
                 request.SetOk(Status());
             } else if (command == QLatin1String("STOP")) {
                 request.SetOk(QString());
-                SendServiceMessage(socket, request);
+                Send(socket, request);
                 if (behaviour[QStringLiteral("ignorestop")] == QLatin1String("1"))
                     continue;
                 platform::CloseSocket(socket);
@@ -136,7 +174,7 @@ int main(int argc, char** argv) {
                 return behaviour[QStringLiteral("stopexit")].toInt();
             } else if (command == QLatin1String("CRASH")) {
                 request.SetOk(QString());
-                SendServiceMessage(socket, request);
+                Send(socket, request);
                 platform::CloseSocket(socket);
                 std::this_thread::sleep_for(
                     std::chrono::milliseconds(behaviour[QStringLiteral("crashdelayms")].toInt()));
@@ -144,8 +182,9 @@ int main(int argc, char** argv) {
             } else {
                 request.SetError(QStringLiteral("Kx: Unknown command ") + command);
             }
-            SendServiceMessage(socket, request);
+            Send(socket, request);
         }
+        g_socket = platform::kInvalidSocket;
         platform::CloseSocket(socket);
     }
 }
