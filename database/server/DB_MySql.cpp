@@ -62,12 +62,9 @@ int DB_MySql::Connect(const QString& connectionString, HostWindow* window, int i
         Disconnect();
         return 0;
     }
-    // What the program gives up is ended on the server by its session id.
-    m_SessionId = 0;
-    m_SessionSinceMs = ServerLongWorkWatch::NowMs();
-    QString session;
-    if (!m_bLongWorkWatcher && Row(QStringLiteral("SELECT CONNECTION_ID();"), {{&session, 0, COLTYPE_TEXT}}))
-        m_SessionId = session.toLongLong();
+    // What the program gives up is ended on the server by its session id, on the server run it
+    // reached, and a watch asks only there.
+    ServerLongWorkWatch::ReadServerRun(*this, m_SessionId, m_ServerRun);
     if (!IsConnected())
         return 0;
     if (watched && !WatchLongWork(socketsBefore)) {
