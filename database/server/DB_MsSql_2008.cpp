@@ -231,7 +231,7 @@ void DB_MsSql_2008::ApplyConnectionWaits() {
     const bool bounded = m_bLockWaitBounded;
     const int boundS = m_LockWaitBoundS;
     ODBC_Server::Disconnect();
-    if (ConnectDefault(nullptr)) {
+    if (ConnectAgain([this] { return ConnectDefault(nullptr); })) {
         if (bounded)
             BoundLockWait(boundS);
         return;

@@ -75,9 +75,10 @@ int DB_MySql::Connect(const QString& connectionString, HostWindow* window, int i
                              m_Server, ServerLongWorkWaitS()));
         ODBC_Server::Disconnect();
         m_bLongWorkUnwatched = true;
-        const int connected = Connect(GetConnectionString(window), window, isolation);
+        const bool connected =
+            ConnectAgain([&] { return Connect(GetConnectionString(window), window, isolation) == 1; });
         m_bLongWorkUnwatched = false;
-        return connected;
+        return connected ? 1 : 0;
     }
     return 1;
 }
