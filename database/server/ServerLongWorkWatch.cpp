@@ -228,7 +228,8 @@ bool ServerLongWorkWatch::Reconnect(bool& serverAnswered) {
     serverAnswered = false;
     // A connect that fails ends by the bound since the last answer, not a whole connect wait later.
     const int64_t leftMs = m_LastAnsweredMs + int64_t(m_BoundS) * 1000 - SteadyMs();
-    const int connectS = int(std::clamp<int64_t>(leftMs / 1000, 1, std::max(1, m_ConnectS)));
+    const int connectS =
+        leftMs > 0 ? int(std::clamp<int64_t>(leftMs / 1000, 1, std::max(1, m_ConnectS))) : m_ConnectS;
     Connection made = m_Connect(serverAnswered, connectS);
     if (!made.db)
         return false;
