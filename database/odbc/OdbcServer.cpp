@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -74,6 +75,11 @@ int64_t SteadyMs() {
 // "lock request time-out period exceeded".
 bool MarksLockWaitRunOut(int32_t native) {
     return native == 1205 || native == 1222;
+}
+
+// MySQL's and MariaDB's "Too many connections" and a login's "max_user_connections".
+bool RefusedForConnectionLimit(int32_t native) {
+    return native == 1040 || native == 1203;
 }
 
 // The value of one attribute of a connection string ("KEY=value;" or "KEY={value};" with "}}"
@@ -444,6 +450,11 @@ void ODBC_Server::ReportConnectFailure(const QString& connectionString) {
             reasons << reason;
     }
     details << QStringLiteral("DBase : cannot establish the connection");
+    if (m_bLimitRefusalToLog && RefusedForConnectionLimit(m_ConnectFailureNative)) {
+        if (m_pErr)
+            m_pErr->LogText(details.join(QStringLiteral("\r\n")));
+        return;
+    }
     m_bConnectFailureReported = true;
     if (!m_pErr)
         return;
@@ -452,6 +463,20 @@ void ODBC_Server::ReportConnectFailure(const QString& connectionString) {
     const QString reason = reasons.join(u'\n');
     TellUser(server.isEmpty() ? QString(g_strDb.CannotConnect) + QStringLiteral("\n\n") + reason
                               : FormatString(g_strDb.CannotConnectToServer, server, reason));
+}
+
+bool ODBC_Server::ConnectAgain(const std::function<bool()>& connect) {
+    const int64_t untilMs = SteadyMs() + int64_t(ServerConnectWaitS()) * 1000;
+    for (;;) {
+        m_bLimitRefusalToLog = SteadyMs() < untilMs;
+        const bool connected = connect();
+        const bool again = !connected && m_bLimitRefusalToLog && !m_bConnectFailureReported &&
+                           RefusedForConnectionLimit(m_ConnectFailureNative);
+        m_bLimitRefusalToLog = false;
+        if (!again)
+            return connected;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 int ODBC_Server_2008::Connect(const QString& connectionString, HostWindow* window, int isolation) {

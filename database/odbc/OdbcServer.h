@@ -92,6 +92,11 @@ public:
     bool ConnectFailureReported() const { return m_bConnectFailureReported; }
     // The native code of the last failed connect's first record; 0 when none was read.
     int32_t ConnectFailureNative() const { return m_ConnectFailureNative; }
+    // Connects again (connect: true when connected) right after this object closed its connection.
+    // A server at its limit of connections frees the closed one's place a moment later and refuses
+    // the new one meanwhile: such a refusal goes to the log and is tried again within the connect
+    // wait; the last one is reported as any failed connect.
+    bool ConnectAgain(const std::function<bool()>& connect);
 
     // Marks a driver call that waits for the server's answer while it lives.
     class ServerExchange {
@@ -248,6 +253,8 @@ protected:
     bool m_bInTransaction = false;
     bool m_bConnectFailureReported = false;
     int32_t m_ConnectFailureNative = 0;
+    // While set a connect that the server refuses for its limit of connections goes to the log only.
+    bool m_bLimitRefusalToLog = false;
     // When the call that waits for the server began (steady clock, ms); 0 while none waits.
     std::atomic<int64_t> m_ExchangeSinceMs{0};
     // The server the last connection string named, as the user gave it, and whether its driver

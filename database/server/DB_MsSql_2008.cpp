@@ -105,7 +105,7 @@ bool DB_MsSql_2008::WatchLongWork(const std::vector<uint64_t>& socketsBefore) {
     // address: behind a proxy or a port mapping the client port the server sees is the proxy's.
     int64_t session = 0;
     int clientPort = 0;
-    if (!ServerLongWorkWatch::ReadOwnSession(*this, session, clientPort))
+    if (!m_ServerRun.IsKnown() || !ServerLongWorkWatch::ReadOwnSession(*this, session, clientPort))
         return false;
     int socket = DuplicateOwnSocket(socketsBefore, clientPort, port);
     if (socket < 0)
@@ -118,10 +118,10 @@ bool DB_MsSql_2008::WatchLongWork(const std::vector<uint64_t>& socketsBefore) {
     // A question unanswered, then a new connection not answered, take the bound together.
     const int connectS = std::clamp(ServerConnectWaitS(), 1, std::max(1, ServerLongWorkWaitS() / 2));
     const int answerS = std::max(1, ServerLongWorkWaitS() - connectS);
-    auto connect = [settings, port, connectS, answerS](bool& serverAnswered) {
+    auto connect = [settings, port, answerS](bool& serverAnswered, int waitS) {
         ServerLongWorkWatch::Connection c;
         serverAnswered = false;
-        std::unique_ptr<DB_MsSql_2008> owned = settings->NewSideConnection(connectS, answerS);
+        std::unique_ptr<DB_MsSql_2008> owned = settings->NewSideConnection(waitS, answerS);
         if (!owned)
             return c;
         DB_MsSql_2008* watcher = owned.get();
@@ -143,14 +143,15 @@ bool DB_MsSql_2008::WatchLongWork(const std::vector<uint64_t>& socketsBefore) {
         serverAnswered = true;
         if (fd < 0)
             return c;
+        c.run = watcher->m_ServerRun;
         c.db = std::move(owned);
         c.socket = fd;
         c.session = id;
         return c;
     };
     const int everyMs = std::clamp(ServerLongWorkWaitS() * 100, 200, 3000);
-    m_pLongWorkWatch = ServerLongWorkWatch::Start(*this, session, socket, std::move(connect), everyMs,
-                                                  ServerLongWorkWaitS());
+    m_pLongWorkWatch = ServerLongWorkWatch::Start(*this, session, m_ServerRun, socket, std::move(connect),
+                                                  connectS, everyMs, ServerLongWorkWaitS());
     return m_pLongWorkWatch != nullptr;
 }
 
@@ -180,14 +181,24 @@ void DB_MsSql_2008::OnDisconnecting() {
     if (m_bDroppingLost && !ended && !m_bLongWorkWatcher && m_SessionId > 0) {
         std::shared_ptr<DB_MsSql_2008> side =
             NewSideConnection(ServerConnectWaitS(), std::min(ServerReadWaitS(), kServerSessionEndWaitS));
-        if (side)
-            ServerSessionEnder::EndLater([side, session = m_SessionId, since = m_SessionSinceMs] {
-                if (side->ConnectToServer() && ServerLongWorkWatch::ServerRunsSince(*side, since))
-                    side->Exec(QStringLiteral("KILL CONNECTION %1;").arg(session));
-                side->Disconnect();
+        if (side && m_ServerRun.IsKnown())
+            ServerSessionEnder::EndLater([side, session = m_SessionId, run = m_ServerRun] {
+                // The id is the session's only on its server in its run. A balancer sends each
+                // new connection to the next server of its pool: a few reach the session's one.
+                for (int i = 0; i < kSessionEndTries && side->ConnectToServer(); ++i) {
+                    // The session's server in another run: the session went with the last one.
+                    const bool itsServer =
+                        side->m_ServerRun.IsKnown() && side->m_ServerRun.server == run.server;
+                    if (side->m_ServerRun.IsSame(run))
+                        side->Exec(QStringLiteral("KILL CONNECTION %1;").arg(session));
+                    side->Disconnect();
+                    if (itsServer)
+                        break;
+                }
             });
     }
     m_SessionId = 0;
+    m_ServerRun = ServerRun();
 }
 
 void DB_MsSql_2008::BeginLongWork() {
@@ -220,7 +231,7 @@ void DB_MsSql_2008::ApplyConnectionWaits() {
     const bool bounded = m_bLockWaitBounded;
     const int boundS = m_LockWaitBoundS;
     ODBC_Server::Disconnect();
-    if (ConnectDefault(nullptr)) {
+    if (ConnectAgain([this] { return ConnectDefault(nullptr); })) {
         if (bounded)
             BoundLockWait(boundS);
         return;

@@ -4,6 +4,7 @@
 #include "database/DbDialogs.h"
 #include "database/I_Db.h"
 #include "database/odbc/OdbcServer.h"
+#include "database/server/ServerRun.h"
 #include "database/server/ServerSql.h"
 
 #include <functional>
@@ -428,12 +429,14 @@ protected:
     bool m_bLongWaitsConnected = false;
     // Set where long work cannot be watched: its statements then wait as long as its bound.
     bool m_bLongWorkUnwatched = false;
-    // The server's id of this connection's session (MySQL), read when it connected (steady
-    // clock, ms); 0 unknown.
+    // The server's id of this connection's session and the server run it reached (MySQL), read
+    // when it connected; 0 and unknown where not read.
     int64_t m_SessionId = 0;
-    int64_t m_SessionSinceMs = 0;
-    // The longest wait for the answer of a connection that ends a session given up.
+    ServerRun m_ServerRun;
+    // The longest wait for the answer of a connection that ends a session given up, and how many
+    // connections it makes to reach the session's server.
     static constexpr int kServerSessionEndWaitS = 10;
+    static constexpr int kSessionEndTries = 4;
     // A new object of this back-end with these settings, not connected, its reports nowhere, for a
     // connection beside this one (a watch's, one that ends a session): its waits are connectS and
     // answerS (0: the long-work bound), it watches nothing and no window shows it.

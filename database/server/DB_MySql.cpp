@@ -62,12 +62,9 @@ int DB_MySql::Connect(const QString& connectionString, HostWindow* window, int i
         Disconnect();
         return 0;
     }
-    // What the program gives up is ended on the server by its session id.
-    m_SessionId = 0;
-    m_SessionSinceMs = ServerLongWorkWatch::NowMs();
-    QString session;
-    if (!m_bLongWorkWatcher && Row(QStringLiteral("SELECT CONNECTION_ID();"), {{&session, 0, COLTYPE_TEXT}}))
-        m_SessionId = session.toLongLong();
+    // What the program gives up is ended on the server by its session id, on the server run it
+    // reached, and a watch asks only there.
+    ServerLongWorkWatch::ReadServerRun(*this, m_SessionId, m_ServerRun);
     if (!IsConnected())
         return 0;
     if (watched && !WatchLongWork(socketsBefore)) {
@@ -78,9 +75,10 @@ int DB_MySql::Connect(const QString& connectionString, HostWindow* window, int i
                              m_Server, ServerLongWorkWaitS()));
         ODBC_Server::Disconnect();
         m_bLongWorkUnwatched = true;
-        const int connected = Connect(GetConnectionString(window), window, isolation);
+        const bool connected =
+            ConnectAgain([&] { return Connect(GetConnectionString(window), window, isolation) == 1; });
         m_bLongWorkUnwatched = false;
-        return connected;
+        return connected ? 1 : 0;
     }
     return 1;
 }

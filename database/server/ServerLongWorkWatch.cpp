@@ -4,6 +4,7 @@
 #include "platform/ProcessSockets.h"
 #include "platform/TcpSocket.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -34,37 +35,59 @@ bool ServerLongWorkWatch::ReadOwnSession(DB_MsSql_2008& db, int64_t& session, in
     return idOk && session > 0;
 }
 
-int64_t ServerLongWorkWatch::NowMs() {
-    return SteadyMs();
-}
-
-bool ServerLongWorkWatch::ServerRunsSince(DB_MsSql_2008& db, int64_t sinceMs) {
-    QString name;
-    QString uptime;
-    if (!db.Row(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Uptime';"),
-                {{&name, 0, COLTYPE_TEXT}, {&uptime, 0, COLTYPE_TEXT}}))
+bool ServerLongWorkWatch::ReadServerRun(DB_MsSql_2008& db, int64_t& session, ServerRun& run) {
+    session = 0;
+    run = ServerRun();
+    QString id;
+    QString host;
+    QString port;
+    QString version;
+    if (!db.Row(QStringLiteral("SELECT CONNECTION_ID(), @@hostname, @@port, VERSION();"),
+                {{&id, 0, COLTYPE_TEXT},
+                 {&host, 0, COLTYPE_TEXT},
+                 {&port, 0, COLTYPE_TEXT},
+                 {&version, 0, COLTYPE_TEXT}}))
         return false;
-    bool ok = false;
-    const int64_t upS = uptime.toLongLong(&ok);
-    // A second for the rounding of the server's count.
-    return ok && (upS + 1) * 1000 >= SteadyMs() - sinceMs;
+    session = id.toLongLong();
+    // The server's clock and its uptime of one statement give its start to the second, whatever
+    // the clock of this computer did meanwhile. MySQL keeps its status in performance_schema from
+    // 5.7 on, MariaDB and older MySQL in information_schema.
+    const QStringList numbers = version.section(u'-', 0, 0).split(u'.');
+    const int major = numbers.value(0).toInt();
+    const int minor = numbers.value(1).toInt();
+    const bool performanceSchema = !version.contains(QStringLiteral("MariaDB"), Qt::CaseInsensitive) &&
+                                   (major > 5 || (major == 5 && minor >= 7));
+    QString started;
+    if (db.Row(
+            QStringLiteral("SELECT CAST(UNIX_TIMESTAMP() - CAST(VARIABLE_VALUE AS SIGNED) AS SIGNED) FROM %1 "
+                           "WHERE VARIABLE_NAME = 'Uptime';")
+                .arg(performanceSchema ? QStringLiteral("performance_schema.global_status")
+                                       : QStringLiteral("information_schema.GLOBAL_STATUS")),
+            {{&started, 0, COLTYPE_TEXT}}) &&
+        !host.isEmpty() && !port.isEmpty()) {
+        run.server = host + u':' + port;
+        run.startS = started.toLongLong();
+    }
+    return session > 0;
 }
 
 std::unique_ptr<ServerLongWorkWatch> ServerLongWorkWatch::Start(const DB_MsSql_2008& watched, int64_t session,
-                                                                int watchedSocket, Connector connect,
-                                                                int everyMs, int boundS) {
-    if (watchedSocket < 0 || session <= 0 || !connect) {
+                                                                const ServerRun& run, int watchedSocket,
+                                                                Connector connect, int connectS, int everyMs,
+                                                                int boundS) {
+    if (watchedSocket < 0 || session <= 0 || !run.IsKnown() || !connect) {
         platform::CloseSocket(watchedSocket);
         return nullptr;
     }
-    return std::unique_ptr<ServerLongWorkWatch>(
-        new ServerLongWorkWatch(watched, session, watchedSocket, std::move(connect), everyMs, boundS));
+    return std::unique_ptr<ServerLongWorkWatch>(new ServerLongWorkWatch(
+        watched, session, run, watchedSocket, std::move(connect), connectS, everyMs, boundS));
 }
 
-ServerLongWorkWatch::ServerLongWorkWatch(const DB_MsSql_2008& watched, int64_t session, int watchedSocket,
-                                         Connector connect, int everyMs, int boundS)
-    : m_Watched(watched), m_Session(session), m_WatchedSocket(watchedSocket), m_Connect(std::move(connect)),
-      m_EveryMs(everyMs), m_BoundS(boundS) {
+ServerLongWorkWatch::ServerLongWorkWatch(const DB_MsSql_2008& watched, int64_t session, const ServerRun& run,
+                                         int watchedSocket, Connector connect, int connectS, int everyMs,
+                                         int boundS)
+    : m_Watched(watched), m_Session(session), m_Run(run), m_WatchedSocket(watchedSocket),
+      m_Connect(std::move(connect)), m_ConnectS(connectS), m_EveryMs(everyMs), m_BoundS(boundS) {
     m_Thread = std::thread([this] { Run(); });
 }
 
@@ -97,11 +120,11 @@ bool ServerLongWorkWatch::Stopping() {
 }
 
 void ServerLongWorkWatch::Run() {
-    m_StartMs = SteadyMs();
-    m_LastAnsweredMs = m_StartMs;
+    m_LastAnsweredMs = SteadyMs();
     for (;;) {
+        const int64_t waitMs = NextWaitMs();
         std::unique_lock<std::mutex> lock(m_StopLock);
-        m_StopSignal.wait_for(lock, std::chrono::milliseconds(m_EveryMs),
+        m_StopSignal.wait_for(lock, std::chrono::milliseconds(waitMs),
                               [this] { return m_bStopping || m_bKillAsked; });
         if (m_bStopping)
             return;
@@ -123,6 +146,8 @@ void ServerLongWorkWatch::Run() {
 
 bool ServerLongWorkWatch::Check() {
     if (!m_Watcher.db) {
+        if (Unanswered())
+            return false;
         // A server that refuses the watch a connection of its own (all taken) answers: the work
         // goes on while it does.
         bool refused = false;
@@ -177,23 +202,46 @@ bool ServerLongWorkWatch::Check() {
 }
 
 bool ServerLongWorkWatch::Unanswered() {
-    if (SteadyMs() - m_LastAnsweredMs < int64_t(m_BoundS) * 1000)
+    const int64_t now = SteadyMs();
+    const int64_t boundMs = int64_t(m_BoundS) * 1000;
+    // The watched session went with the server's last run.
+    if (m_bServerRestarted) {
+        Cut(false);
+        return true;
+    }
+    if (now - m_LastAnsweredMs < boundMs)
+        return false;
+    // Only other servers of a pool answer: the work waits as it would unwatched, each statement
+    // for the bound.
+    if (now - m_OtherAnsweredMs < boundMs && m_Watched.ExchangeWaitedMs() < boundMs)
         return false;
     Cut(false);
     return true;
 }
 
+int64_t ServerLongWorkWatch::NextWaitMs() const {
+    const int64_t left = m_LastAnsweredMs + int64_t(m_BoundS) * 1000 - SteadyMs();
+    return left > 0 ? std::min<int64_t>(m_EveryMs, left) : m_EveryMs;
+}
+
 bool ServerLongWorkWatch::Reconnect(bool& serverAnswered) {
     serverAnswered = false;
-    Connection made = m_Connect(serverAnswered);
+    // A connect that fails ends by the bound since the last answer, not a whole connect wait later.
+    const int64_t leftMs = m_LastAnsweredMs + int64_t(m_BoundS) * 1000 - SteadyMs();
+    const int connectS =
+        leftMs > 0 ? int(std::clamp<int64_t>(leftMs / 1000, 1, std::max(1, m_ConnectS))) : m_ConnectS;
+    Connection made = m_Connect(serverAnswered, connectS);
     if (!made.db)
         return false;
-    // A server started again since has other sessions under the watched one's id: the watched
-    // connection is gone with the old run.
-    if (!ServerRunsSince(*made.db, m_StartMs)) {
+    // Another server of a pool, or the server started again since, has other sessions under the
+    // watched one's id.
+    if (!made.run.IsSame(m_Run)) {
         platform::CloseSocket(made.socket);
         serverAnswered = false;
-        m_LastAnsweredMs = 0;
+        if (made.run.IsKnown() && made.run.server == m_Run.server)
+            m_bServerRestarted = true;
+        else
+            m_OtherAnsweredMs = SteadyMs();
         return false;
     }
     std::lock_guard<std::mutex> lock(m_StopLock);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/server/ServerRun.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -19,26 +21,33 @@ class DB_MsSql_2008;
 // for the bound. A question that goes unanswered while the server answers a new connection, or a
 // server that refuses the watch a connection of its own (all taken), is no loss: the watch goes
 // on with the new connection, or keeps asking for one. A session given up is ended on the server
-// (KILL), so that its transaction and its locks go with it.
+// (KILL), so that its transaction and its locks go with it. Session ids are one server's within one
+// run: the watch asks, and kills, only on a connection to the watched one's server and run. Behind a
+// balancer a new connection may reach another server of its pool: it is dropped and the watch asks
+// for one again; while only other servers answer, the work waits as unwatched work waits, each
+// statement for the bound, and nothing is killed.
 class ServerLongWorkWatch {
 public:
-    // A connection of the watch with a duplicate of its socket (owned by the watch) and its
-    // session id.
+    // A connection of the watch with a duplicate of its socket (owned by the watch), its session
+    // id and the server run it reached.
     struct Connection {
         std::unique_ptr<DB_MsSql_2008> db;
         int socket = -1;
         int64_t session = 0;
+        ServerRun run;
     };
-    // Connects a new watch connection (its reports nowhere); none, with serverAnswered set when
-    // the server itself refused it, when it cannot be had.
-    using Connector = std::function<Connection(bool& serverAnswered)>;
+    // Connects a new watch connection (its reports nowhere), waiting at most connectS for it; none,
+    // with serverAnswered set when the server itself refused it, when it cannot be had.
+    using Connector = std::function<Connection(bool& serverAnswered, int connectS)>;
 
-    // The session of watched (connected), whose socket is watchedSocket (a duplicate, owned by the
-    // watch from here on), is watched every everyMs through connections that connect makes; boundS
-    // is how long a session may idle while its statement waits, and how long the server may
-    // answer nothing. Null, nothing left running, without a socket.
+    // The session of watched (connected) on the server run, whose socket is watchedSocket (a
+    // duplicate, owned by the watch from here on), is watched every everyMs through connections
+    // that connect makes, each waiting at most connectS; boundS is how long a session may idle
+    // while its statement waits, and how long the server may answer nothing. Null, nothing left
+    // running, without a socket or a known run.
     static std::unique_ptr<ServerLongWorkWatch> Start(const DB_MsSql_2008& watched, int64_t session,
-                                                      int watchedSocket, Connector connect, int everyMs,
+                                                      const ServerRun& run, int watchedSocket,
+                                                      Connector connect, int connectS, int everyMs,
                                                       int boundS);
     // Stops the questions at once, also one that waits for the server.
     ~ServerLongWorkWatch();
@@ -53,21 +62,23 @@ public:
     // session (0 where it gives none, as over a local socket). Behind a proxy or a port mapping
     // that port is the proxy's.
     static bool ReadOwnSession(DB_MsSql_2008& db, int64_t& session, int& clientPort);
-    // Whether the server of db has run since sinceMs (steady clock) without a restart: session ids
-    // are the server's only within one run.
-    static bool ServerRunsSince(DB_MsSql_2008& db, int64_t sinceMs);
-    static int64_t NowMs();
+    // The session id of db's own session and the server run it reached; false without the id (the
+    // run is then unknown too).
+    static bool ReadServerRun(DB_MsSql_2008& db, int64_t& session, ServerRun& run);
 
 private:
-    ServerLongWorkWatch(const DB_MsSql_2008& watched, int64_t session, int watchedSocket, Connector connect,
-                        int everyMs, int boundS);
+    ServerLongWorkWatch(const DB_MsSql_2008& watched, int64_t session, const ServerRun& run,
+                        int watchedSocket, Connector connect, int connectS, int everyMs, int boundS);
     void Run();
     // One look at the session; false once the watch ended its work.
     bool Check();
-    // Cuts the work when the server answered nothing for the bound.
+    // Cuts the work when the server answered nothing for the bound, or, while only other servers
+    // answered, when its statement waited the bound; at once once the server answered in a new run.
     bool Unanswered();
-    // A new connection for the watch in place of the one it has; false without one, serverAnswered
-    // set when the server refused it.
+    // How long the watch waits before it looks again: at most until the bound since the last answer.
+    int64_t NextWaitMs() const;
+    // A new connection for the watch, to the watched server run, in place of the one it has; false
+    // without one, serverAnswered set when the server refused it.
     bool Reconnect(bool& serverAnswered);
     void DropConnection();
     bool KillSession();
@@ -77,13 +88,18 @@ private:
 
     const DB_MsSql_2008& m_Watched;
     const int64_t m_Session;
+    const ServerRun m_Run;
     int m_WatchedSocket = -1;
     Connector m_Connect;
+    const int m_ConnectS;
     const int m_EveryMs;
     const int m_BoundS;
-    // When the server last answered the watch, and when the watch began (steady clock, ms).
+    // When the watched server last answered the watch, and when another server did (steady clock,
+    // ms; 0 never).
     int64_t m_LastAnsweredMs = 0;
-    int64_t m_StartMs = 0;
+    int64_t m_OtherAnsweredMs = 0;
+    // Set once the watched server answered in a new run.
+    bool m_bServerRestarted = false;
     Connection m_Watcher;
     // Guards m_Watcher.socket against the destructor's shutdown, and the requests below.
     std::mutex m_StopLock;

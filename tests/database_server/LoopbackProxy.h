@@ -4,7 +4,8 @@
 // forward or a container's port mapping stands in front of a database server: the server sees the
 // proxy's ports, never the client's. Each connection it takes is numbered from 0; one that is held
 // keeps both its sockets open and forwards nothing either way, as a NAT or a firewall that dropped
-// the flow.
+// the flow. Given several servers, it sends each new connection to the next of them in turn, as a
+// balancer in front of a pool of servers.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -20,7 +21,8 @@ namespace servertest {
 
 class LoopbackProxy {
 public:
-    explicit LoopbackProxy(int serverPort) : m_ServerPort(serverPort) {
+    explicit LoopbackProxy(int serverPort) : LoopbackProxy(std::vector<int>{serverPort}) {}
+    explicit LoopbackProxy(std::vector<int> serverPorts) : m_ServerPorts(std::move(serverPorts)) {
         m_Listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -53,6 +55,8 @@ public:
         std::lock_guard lock(m_Mutex);
         return int(m_Links.size());
     }
+    // The server the next connection goes to.
+    int NextServerPort() const { return m_ServerPorts[m_Next % m_ServerPorts.size()]; }
     // Stops (or starts again) forwarding connection index both ways.
     void Hold(int index, bool held = true) {
         std::lock_guard lock(m_Mutex);
@@ -87,7 +91,7 @@ private:
             sockaddr_in address{};
             address.sin_family = AF_INET;
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            address.sin_port = htons(uint16_t(m_ServerPort));
+            address.sin_port = htons(uint16_t(m_ServerPorts[m_Next++ % m_ServerPorts.size()]));
             if (server < 0 ||
                 ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
                 ::close(client);
@@ -138,7 +142,9 @@ private:
         return true;
     }
 
-    const int m_ServerPort;
+    const std::vector<int> m_ServerPorts;
+    // Moved on by the accepting thread only.
+    std::atomic<size_t> m_Next{0};
     int m_Listen = -1;
     int m_Port = 0;
     std::atomic<bool> m_bStop{false};

@@ -115,7 +115,10 @@ TEST_F(ServerProxyWatch, AHealthyStatementLongerThanTheBoundEndsWithItsResult) {
             holder.join();
         taking.clear();
         if (watch == Watch::Refused) {
-            ASSERT_NO_FATAL_FAILURE(Admin({QStringLiteral("SET GLOBAL max_connections = 151")}));
+            // The server frees the places of the connections closed a moment later.
+            ASSERT_TRUE(
+                WaitFor([&] { return server->Admin({QStringLiteral("SET GLOBAL max_connections = 151")}); },
+                        30000, 100));
         }
         EXPECT_FALSE(s->ConnectionWasLost());
         EXPECT_TRUE(sink.reports.empty()) << Reports();

@@ -95,10 +95,23 @@ protected:
 };
 
 TEST_F(ServerTlsLoss, AStoppedServerIsToldOnceAsALostConnection) {
-    const ShortServerWaits waits(2);
-    const LongWorkWaits longWaits(3);
-    for (const bool longWork : {false, true}) {
-        SCOPED_TRACE(longWork ? "in a long statement" : "outside long work");
+    // The waits of the connections, and how long after the stop the loss is told at the latest: a
+    // long statement's within its bound, counted from the last answer before the stop.
+    struct Case {
+        const char* name;
+        bool longWork;
+        int serverWaitS;
+        int longWorkWaitS;
+        qint64 toldWithinMs;
+    };
+    const Case cases[] = {{"outside long work", false, 2, 3, 8000},
+                          {"in a long statement", true, 2, 3, 8000},
+                          {"in a long statement, a longer bound", true, 6, 10, 10500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool longWork = c.longWork;
+        const ShortServerWaits waits(c.serverWaitS);
+        const LongWorkWaits longWaits(c.longWorkWaitS);
         sink.reports.clear();
         auto db = EncryptedObject();
         ASSERT_TRUE(db->Connect(nullptr, nullptr)) << Shown();
@@ -119,8 +132,8 @@ TEST_F(ServerTlsLoss, AStoppedServerIsToldOnceAsALostConnection) {
             ended.wait_for(lock, std::chrono::seconds(60), [&] { return done; });
             server->Resume();
         });
-        const int result =
-            db->SqlExecute(longWork ? QStringLiteral("DO SLEEP(8)") : QStringLiteral("DO SLEEP(1)"));
+        const int result = db->SqlExecute(longWork ? QStringLiteral("DO SLEEP(%1)").arg(c.longWorkWaitS * 3)
+                                                   : QStringLiteral("DO SLEEP(1)"));
         qint64 toldMs = 0;
         {
             std::lock_guard lock(mutex);
@@ -131,7 +144,7 @@ TEST_F(ServerTlsLoss, AStoppedServerIsToldOnceAsALostConnection) {
         stopper.join();
         bound.reset();
         EXPECT_EQ(result, 0);
-        EXPECT_LT(toldMs, 8000);
+        EXPECT_LT(toldMs, c.toldWithinMs);
         EXPECT_TRUE(db->ConnectionWasLost()) << Shown();
         ASSERT_EQ(sink.reports.size(), 1u) << Shown();
         EXPECT_TRUE(sink.reports[0].startsWith(
