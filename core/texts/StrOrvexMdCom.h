@@ -40,7 +40,8 @@
     X(OnlineStartError, "Error appeared while starting data collection !!!")                                 \
     X(OnlineStopDone, "Data collection has been stopped")                                                    \
     X(UnlockOnlineUnits, "Unlock online unit(s)")                                                            \
-    X(ErrUnlockOnlineUnits, "Unlock online error")
+    X(ErrUnlockOnlineUnits, "Unlock online error")                                                       \
+    X(ErrQuelmKxServicePortHeld, "QuelmKx service is not running: another program holds its port %d")
 // clang-format on
 
 class strOrvexMdCom : public CStrSection {
