@@ -17,6 +17,7 @@
 #include "model/tree/TreePaths.h"
 #include "reports/HTMLReport.h"
 #include "reports/HtmlWriters.h"
+#include "reports/ReportData.h"
 #include "reports/SeverityList.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -99,12 +100,7 @@ QString PercentCell(const std::vector<MeasValue>& values) {
     const double previous = values[values.size() - 2].value1;
     if (previous == 0)
         return HtmlCell(QStringLiteral("0%"));
-    const int p = static_cast<int>(values.back().value1 / previous * 100.0 - 100.0);
-    if (p < 0)
-        return HtmlCell(FormatIntGrouped(p) + QLatin1Char('%'));
-    if (p == 0)
-        return HtmlCell(QStringLiteral("0%"));
-    return HtmlCell(QLatin1Char('+') + FormatIntGrouped(p) + QLatin1Char('%'));
+    return HtmlCell(FormatChangePercent(previous, values.back().value1));
 }
 
 // The spacer and the machine's bold label across the c columns.

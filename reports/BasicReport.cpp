@@ -16,6 +16,7 @@
 #include "model/tree/TreePaths.h"
 #include "reports/HTMLReport.h"
 #include "reports/HtmlWriters.h"
+#include "reports/ReportData.h"
 #include "reports/SeverityList.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -44,12 +45,7 @@ QString FormatChange(const std::vector<MeasValue>& values) {
     const double previous = values[values.size() - 2].value1;
     if (previous == 0)
         return {};
-    const int p = static_cast<int>(values.back().value1 / previous * 100.0 - 100.0);
-    if (p < 0)
-        return FormatIntGrouped(p) + QLatin1Char('%');
-    if (p == 0)
-        return QStringLiteral("0%");
-    return QLatin1Char('+') + FormatIntGrouped(p) + QLatin1Char('%');
+    return FormatChangePercent(previous, values.back().value1);
 }
 
 QString FormatLimitValue(double value) {

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <set>
 
 QString FormatReportValue(double value, int digits) {
@@ -37,6 +38,17 @@ QString FormatReportFileValue(double value, int digits) {
     if (!thousand.isEmpty() && thousand != GetLocaleDecimalSeparator())
         text.remove(thousand);
     return text;
+}
+
+QString FormatChangePercent(double previous, double last) {
+    // Rounded, not cut: an analyst reads 17.7 % as "+18%", halves away from zero.
+    const double change = std::clamp(last / previous * 100.0 - 100.0, double(INT32_MIN), double(INT32_MAX));
+    const int32_t p = static_cast<int32_t>(std::lround(change));
+    if (p < 0)
+        return FormatIntGrouped(p) + QLatin1Char('%');
+    if (p == 0)
+        return QStringLiteral("0%");
+    return QLatin1Char('+') + FormatIntGrouped(p) + QLatin1Char('%');
 }
 
 QString FormatSensorAngle(const ChannelSensorRec& record) {

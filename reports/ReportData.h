@@ -44,6 +44,9 @@ QString FormatReportFileValue(double value, int digits);
 inline QString FormatReportNumber(double value, int digits) {
     return FormatReportValue(value, digits);
 }
+// The change from previous to last in whole percent, rounded: "+18%", "-13%", "0%". previous
+// must not be 0.
+QString FormatChangePercent(double previous, double last);
 // A mounting angle as "<value>°", "?°" when it is not set.
 QString FormatSensorAngle(const ChannelSensorRec& record);
 // Year modulo 1000, month, day, hour, minute, second and millisecond, no leading zeros.

@@ -11,6 +11,7 @@
 #include "app/tree/DBTree.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
+#include "core/IniProfile.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramLog.h"
 #include "core/ProgramTime.h"
@@ -26,6 +27,7 @@
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "online/servicelink/ServiceLink.h"
+#include "online/servicelink/ServiceProtocol.h"
 #include "online/servicestop/OnlineStopUnits.h"
 #include "platform/ProcessEnd.h"
 #include "platform/ProcessTable.h"
@@ -53,6 +55,22 @@ OnlineComputerNameFn g_ComputerNameSource = nullptr;
 constexpr bool kUserMayInstallService = true;
 
 constexpr double kOnlineStateMaxAgeMs = 3000.0;
+// A local listener answers at once; a remote host is not waited for longer.
+constexpr int kPortProbeWaitMs = 500;
+
+// The service's port when something answers on it although the service does not run: the
+// service could not listen there, and the user must hear which port to free. 0 otherwise.
+int ServicePortHeldElsewhere() {
+    const QString ini = GetModuleFolder() + QStringLiteral("service.ini");
+    const int port = GetIniInt(ini, QStringLiteral("Setup"), QStringLiteral("ServiceSocket"), 39997);
+    const QString host = GetIniString(ini, QStringLiteral("Setup"), QStringLiteral("ServiceComputerIP"),
+                                      QStringLiteral("localhost"));
+    platform::SocketHandle socket = platform::kInvalidSocket;
+    if (!ConnectServiceSocket(host, port, socket, kPortProbeWaitMs))
+        return 0;
+    platform::CloseSocket(socket);
+    return port;
+}
 
 bool IsT516Family(const IOnlineUnit* unit) {
     const int type = unit ? unit->GetUnitType() : 0;
@@ -230,9 +248,11 @@ void CDBChild::StartOnline(int mode) {
         }
     }
     if (!IsServiceRunning(kOnlineServiceName)) {
-        outcome(g_strOrvexMdCom.ErrQuelmKxServceNotRunning);
-        ShowMessageBox(this, g_strOrvexMdCom.ErrQuelmKxServceNotRunning, g_strCommon.Error,
-                       MB_OK | MB_ICONINFORMATION);
+        const int held = ServicePortHeldElsewhere();
+        const QString text = held ? FormatString(g_strOrvexMdCom.ErrQuelmKxServicePortHeld, held)
+                                  : QString(g_strOrvexMdCom.ErrQuelmKxServceNotRunning);
+        outcome(text);
+        ShowMessageBox(this, text, g_strCommon.Error, MB_OK | MB_ICONINFORMATION);
         return;
     }
 

@@ -68,10 +68,16 @@ bool CDBChild::UpdateSpectrumToolRule(CmdUI& ui) {
         ui.Enable(data && spec->SupportsUserLabels() && spec->CanScrollLabelGroup());
         return true;
     case 33222:
-    case 33223:
-    case 33224:
-    case 33225:
         ui.Enable(data && spec->CanChangeQuantity());
+        return true;
+    case 33223:
+        ui.Enable(data && spec->CanSetQuantity(4));
+        return true;
+    case 33225:
+        ui.Enable(data && spec->CanSetQuantity(3));
+        return true;
+    case 33224:
+        ui.Enable(data && spec->CanSetQuantity(2));
         return true;
     default:
         break;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QHash>
 #include <QSet>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -30,25 +31,45 @@ constexpr uint32_t kNoCommand = uint32_t(-1);
 // The rows of the command list that a screen of 1024 x 768 shows at least.
 constexpr int kCommandRowsInView = 14;
 
-void CollectCommands(const RibbonElement* element, QList<const RibbonElement*>& out, QSet<uint32_t>& seen) {
+// A command of the list with the text it is listed by: first its group, the menu it is an entry
+// of or else its panel.
+struct ListedCommand {
+    const RibbonElement* element = nullptr;
+    QString text;
+};
+
+void CollectCommands(const RibbonElement* element, const QString& group, QList<ListedCommand>& out,
+                     QSet<uint32_t>& seen) {
     if (!element)
         return;
     const uint32_t id = element->GetID();
     if (id != 0 && id != kNoCommand && !element->GetText().isEmpty() && !seen.contains(id)) {
         seen.insert(id);
-        out.append(element);
+        out.append({element, group});
     }
+    const QString& menu = element->GetText().isEmpty() ? group : element->GetText();
     for (int i = 0; i < element->GetSubItemCount(); ++i)
-        CollectCommands(element->GetSubItem(i), out, seen);
+        CollectCommands(element->GetSubItem(i), menu, out, seen);
 }
 
-QList<const RibbonElement*> CommandsOf(const RibbonCategory* category) {
-    QList<const RibbonElement*> commands;
+// A text that two commands of the category share ("Stop" of several groups) is listed with its
+// group's name, so that the user can tell which command a key goes to.
+QList<ListedCommand> CommandsOf(const RibbonCategory* category) {
+    QList<ListedCommand> commands;
     QSet<uint32_t> seen;
     for (int p = 0; category && p < category->GetPanelCount(); ++p) {
         const platform::ui::RibbonPanel* panel = category->GetPanel(p);
         for (int e = 0; e < panel->GetCount(); ++e)
-            CollectCommands(panel->GetElement(e), commands, seen);
+            CollectCommands(panel->GetElement(e), panel->GetName(), commands, seen);
+    }
+    QHash<QString, int> uses;
+    for (const ListedCommand& command : commands)
+        ++uses[command.element->GetText()];
+    for (ListedCommand& command : commands) {
+        const QString& text = command.element->GetText();
+        command.text = uses.value(text) > 1 && !command.text.isEmpty()
+                           ? command.text + QStringLiteral(": ") + text
+                           : text;
     }
     return commands;
 }
@@ -179,12 +200,12 @@ bool CKeyboardCustomizeDlg::OnInitDialog() {
     int widest = 0;
     for (int i = 0; i < m_ribbon.GetCategoryCount(); ++i) {
         RibbonCategory* category = m_ribbon.GetCategory(i);
-        const QList<const RibbonElement*> commands = CommandsOf(category);
+        const QList<ListedCommand> commands = CommandsOf(category);
         if (!category || commands.isEmpty())
             continue;
         m_category->addItem(category->GetName(), i);
-        for (const RibbonElement* element : commands)
-            widest = std::max(widest, m_commands->fontMetrics().horizontalAdvance(element->GetText()));
+        for (const ListedCommand& command : commands)
+            widest = std::max(widest, m_commands->fontMetrics().horizontalAdvance(command.text));
     }
     // Each command whole and a good many of them in view: the layout alone gives the list the
     // few rows of its size hint, and a narrow one cuts the longer names.
@@ -228,9 +249,9 @@ void CKeyboardCustomizeDlg::FillCommands() {
     m_commands->clear();
     const int index = m_category->currentData().toInt();
     if (m_category->currentIndex() >= 0)
-        for (const RibbonElement* element : CommandsOf(m_ribbon.GetCategory(index))) {
-            auto* item = new QListWidgetItem(element->GetText(), m_commands);
-            item->setData(Qt::UserRole, element->GetID());
+        for (const ListedCommand& command : CommandsOf(m_ribbon.GetCategory(index))) {
+            auto* item = new QListWidgetItem(command.text, m_commands);
+            item->setData(Qt::UserRole, command.element->GetID());
         }
     if (m_commands->count() > 0)
         m_commands->setCurrentRow(0);

@@ -41,7 +41,8 @@
     X(OnlineStopDone, "Data collection has been stopped")                                                    \
     X(UnlockOnlineUnits, "Unlock online unit(s)")                                                            \
     X(ErrUnlockOnlineUnits, "Unlock online error")                                                           \
-    X(OnlineStopNotDone, "Data collection has not been stopped: the service did not confirm the stop command. The DB and its online units stay locked while the collector may still run.")
+    X(OnlineStopNotDone, "Data collection has not been stopped: the service did not confirm the stop command. The DB and its online units stay locked while the collector may still run.") \
+    X(ErrQuelmKxServicePortHeld, "QuelmKx service is not running: another program holds its port %d")
 // clang-format on
 
 class strOrvexMdCom : public CStrSection {

@@ -177,12 +177,20 @@ DVIPolarFunc::PlacePolarGridTexts(Dc* dc, const RECT& square, const PolarView& v
         DrawTextAligned(dc, text, anchor, 0, font, h, v, true, &t.box);
         return t;
     };
-    // The first of the ways whose texts the curve does not run through; else the first, on an
-    // opaque box when asked, so that the curve does not run through its letters.
+    const auto meetsPlaced = [&texts](const RECT& box) {
+        return std::any_of(texts.begin(), texts.end(), [&box](const GridText& t) {
+            return box.left < t.box.right && t.box.left < box.right && box.top < t.box.bottom &&
+                   t.box.top < box.bottom;
+        });
+    };
+    // The first of the ways whose texts the curve does not run through and that meet no text
+    // placed before; else the first, on an opaque box when asked, so that the curve does not run
+    // through its letters.
     const auto choose = [&](std::vector<std::vector<GridText>> ways, bool opaqueElse) {
         for (const std::vector<GridText>& way : ways)
-            if (std::none_of(way.begin(), way.end(),
-                             [&](const GridText& t) { return CurveCrosses(curve, t.box); })) {
+            if (std::none_of(way.begin(), way.end(), [&](const GridText& t) {
+                    return CurveCrosses(curve, t.box) || meetsPlaced(t.box);
+                })) {
                 texts.insert(texts.end(), way.begin(), way.end());
                 return;
             }
@@ -222,14 +230,27 @@ DVIPolarFunc::PlacePolarGridTexts(Dc* dc, const RECT& square, const PolarView& v
         }
         choose(std::move(ways), true);
     }
+    // The axis labels beside their axis's end; where the curve runs there, a line further along
+    // that end each time, up to half the square, before they give way to the curve.
+    const int steps = std::max(0, square.Height() / 2 / std::max(1, lineHeight));
+    const auto further = [&](std::vector<std::vector<GridText>>& ways, int k, GridText t) {
+        if (k == 0 || (t.box.top >= square.top && t.box.bottom <= square.bottom))
+            ways.push_back({std::move(t)});
+    };
     const QString across = PolarAxisText(view.x + view.radius, precision, unit, detection);
-    choose({{placed(across, POINT{square.right - off, cy - off}, 3, 3, 120)},
-            {placed(across, POINT{square.right - off, cy + off}, 3, 1, 120)}},
-           false);
+    std::vector<std::vector<GridText>> acrossWays;
+    for (int k = 0; k <= steps; ++k) {
+        further(acrossWays, k, placed(across, POINT{square.right - off, cy - off - k * lineHeight}, 3, 3, 120));
+        further(acrossWays, k, placed(across, POINT{square.right - off, cy + off + k * lineHeight}, 3, 1, 120));
+    }
+    choose(std::move(acrossWays), false);
     const QString up = PolarAxisText(view.y + view.radius, precision, unit, detection);
-    choose({{placed(up, POINT{cx + off, square.top + off}, 1, 1, 120)},
-            {placed(up, POINT{cx - off, square.top + off}, 3, 1, 120)}},
-           false);
+    std::vector<std::vector<GridText>> upWays;
+    for (int k = 0; k <= steps; ++k) {
+        further(upWays, k, placed(up, POINT{cx + off, square.top + off + k * lineHeight}, 1, 1, 120));
+        further(upWays, k, placed(up, POINT{cx - off, square.top + off + k * lineHeight}, 3, 1, 120));
+    }
+    choose(std::move(upWays), false);
     return texts;
 }
 
@@ -318,23 +339,30 @@ RECT DVIPolarFunc::DrawLatestPointLabel(Dc* dc, const CFont* font, const RECT& s
             return box.left <= a.right && a.left <= box.right && box.top <= a.bottom && a.top <= box.bottom;
         });
     };
-    // The usual side first, then the other vertical side, the other horizontal side, both;
-    // the usual one when every side meets a box.
+    // The usual side first, then the other vertical side, the other horizontal side, both; then
+    // the same a line further up or down each time, up to three; the usual one when every place
+    // meets a box.
+    const int line = GetFontHeight(dc, font);
     const std::pair<bool, bool> sides[] = {{left, above}, {left, !above}, {!left, above}, {!left, !above}};
-    std::pair<bool, bool> side = sides[0];
-    for (const auto& [toRight, up] : sides) {
-        RECT box{};
-        DrawTextAligned(dc, text, POINT{toRight ? point.x + h : point.x - h, up ? point.y - h : point.y + h},
-                        fill, font, toRight ? 1 : 3, up ? 3 : 1, false, &box);
-        const bool within = box.left >= square.left && box.right <= square.right && box.top >= square.top &&
-                            box.bottom <= square.bottom;
-        if (!meets(box) && (within || (toRight == left && up == above))) {
-            side = {toRight, up};
-            break;
+    const auto anchor = [&](bool toRight, bool up, int further) {
+        return POINT{toRight ? point.x + h : point.x - h,
+                     up ? point.y - h - further * line : point.y + h + further * line};
+    };
+    POINT at = anchor(left, above, 0);
+    bool toRight = left, up = above;
+    bool found = false;
+    for (int further = 0; further <= 3 && !found; ++further)
+        for (const auto& [right, upward] : sides) {
+            RECT box{};
+            const POINT candidate = anchor(right, upward, further);
+            DrawTextAligned(dc, text, candidate, fill, font, right ? 1 : 3, upward ? 3 : 1, false, &box);
+            const bool within = box.left >= square.left && box.right <= square.right &&
+                                box.top >= square.top && box.bottom <= square.bottom;
+            if (!meets(box) && (within || (further == 0 && right == left && upward == above))) {
+                at = candidate, toRight = right, up = upward, found = true;
+                break;
+            }
         }
-    }
-    const auto [toRight, up] = side;
-    const POINT at{toRight ? point.x + h : point.x - h, up ? point.y - h : point.y + h};
     RECT box{};
     DrawTextAligned(dc, text, at, fill, font, toRight ? 1 : 3, up ? 3 : 1, false, &box);
     DrawTextAligned(dc, text, at, fill, font, toRight ? 1 : 3, up ? 3 : 1, false, nullptr);

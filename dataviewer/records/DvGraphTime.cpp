@@ -366,7 +366,7 @@ void DVGraphTime::DrawPart(Dc* dc, const RECT& area, bool spectrum, bool twoLine
     }
     plot.time = s.time;
     plot.gridWidth = style.gridLineSize;
-    DvDrawRecordPlot(dc, area, plot, style, twoLineStrip, spectrum ? nullptr : &m_LastSignalPlaces);
+    DvDrawRecordPlot(dc, area, plot, style, twoLineStrip, spectrum ? &m_LastSpectrumPlaces : &m_LastSignalPlaces);
     DvDrawStateOrNoData(dc, area, style, state, !s.samples.empty());
 }
 

@@ -69,8 +69,9 @@ public:
     double GetDataTime() override;
 
     const DVTimeSignalData& GetData() const { return m_Data; }
-    // Where the last paint put the signal's description and record time.
+    // Where the last paint put the signal's and the spectrum's description and record time.
     const DvRecordPlotPlaces& GetLastSignalPlaces() const { return m_LastSignalPlaces; }
+    const DvRecordPlotPlaces& GetLastSpectrumPlaces() const { return m_LastSpectrumPlaces; }
 
 protected:
     int OnDynDataReady(uint64_t ticket) override;
@@ -87,6 +88,7 @@ private:
 
     DVTimeSignalData m_Data;
     DvRecordPlotPlaces m_LastSignalPlaces;
+    DvRecordPlotPlaces m_LastSpectrumPlaces;
     // Between a live record's arrival and the drawing.
     std::recursive_mutex m_DataLock;
 };

@@ -34,6 +34,23 @@ RECT ToRect(const QRect& r) {
 // Ten digits wide, as the value labels of every record graph.
 constexpr int kLabelDigits = 10;
 
+// Whether the curve, drawn up from the plot's bottom, reaches into the box: a value whose place
+// or its neighbour's lies across the box and stands above the box's bottom.
+bool CurveReaches(const DvRecordPlot& plot, const ITransform& tx, const ITransform& ty, const RECT& box) {
+    if (!plot.values || plot.count <= 0)
+        return false;
+    const auto x = [&](int i) { return tx.Transform(plot.start + i * plot.step); };
+    for (int i = 0; i < plot.count; ++i) {
+        const double here = x(i), next = i + 1 < plot.count ? x(i + 1) : here;
+        if (std::max(here, next) < box.left || std::min(here, next) > box.right)
+            continue;
+        if (ty.Transform(plot.values[i]) < box.bottom ||
+            (i + 1 < plot.count && ty.Transform(plot.values[i + 1]) < box.bottom))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 DvRecordPlotStyle DvReadRecordPlotStyle(const DVIGraph& graph) {
@@ -100,7 +117,10 @@ bool DvDrawRecordPlot(Dc* dc, const RECT& area, const DvRecordPlot& plot, const 
             timeBox.bottom += down;
         }
     }
-    if (plot.timeAbove) {
+    // A line that stands into the time, or a plot too low to hold it above its axis, has the
+    // time above the plot too, where that row has room.
+    const bool clash = timeBox.bottom > rect.bottom || CurveReaches(plot, tx, ty, timeBox);
+    if (plot.timeAbove || clash) {
         // Right of the caption, which starts at the value column's left at the furthest.
         RECT above{};
         const POINT aboveAt{rect.right, rect.top - 1};

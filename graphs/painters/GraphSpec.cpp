@@ -272,6 +272,24 @@ int CGraphSpec::DrawSpectrumLines(Dc* dc, const RECT* client, const CAreaGraph* 
     const RECT plot = ToRect(area->GetGraphRect());
     std::vector<IMovable*> movables;
     bool haveMovables = false;
+    // The database window's "View Reference" check box is the switch the trend painter follows too.
+    // The reference goes under the current line: an unchanged machine's line lies on it.
+    bool referenceDrawn = false;
+    const auto drawReference = [&] {
+        referenceDrawn = true;
+        if (!g_UserGlobalSettings.ViewReference || !g_UserGlobalSettings.DispRefer)
+            return;
+        // The reference line is the upper tolerance curve; the lower one (a line along zero
+        // at the default tolerance) is not drawn.
+        std::vector<float> low, high;
+        double step = 1.0;
+        double first = 0.0;
+        if (m_pLine->GetReferenceLimits(low, high, step, first) && !high.empty()) {
+            ClipRegionGuard clip(*dc, plot);
+            DrawSpectrumCurve(dc, x, y, high.data(), int(high.size()), step, PenOf(style.penReference), 0,
+                              int(high.size()), first, nullptr, 0, nullptr, 0, nullptr);
+        }
+    };
     // One copy of the values per drawing.
     std::vector<float> values;
     if (m_pLine->GetValues(values) && !values.empty()) {
@@ -303,6 +321,7 @@ int CGraphSpec::DrawSpectrumLines(Dc* dc, const RECT* client, const CAreaGraph* 
             m_pEnvelopeB->GetValues(lower);
         if (count >= 3 && m_pLine->HidesDemodDc())
             std::fill(values.begin(), values.begin() + 3, 0.f);
+        drawReference();
         if (g_UserGlobalSettings.DrawHidePeak) {
             const QPen shadow = MakeGdiPen(PS_SOLID, 1, style.clrShadowSignal);
             DrawSpectrumCurve(dc, x, y, values.data(), count, step, &shadow, from, to, start, nullptr, 0,
@@ -322,19 +341,8 @@ int CGraphSpec::DrawSpectrumLines(Dc* dc, const RECT* client, const CAreaGraph* 
         if (const auto& marks = GetFamilyMarksHook().drawFamilyMarks)
             marks(movables, m_pLine, m_pFlags, x, y, m_pXScale, m_pYScale, dc, plot);
     }
-    // The database window's "View Reference" check box is the switch the trend painter follows too.
-    if (g_UserGlobalSettings.ViewReference && g_UserGlobalSettings.DispRefer) {
-        // The reference line is the upper tolerance curve; the lower one (a line along zero
-        // at the default tolerance) is not drawn.
-        std::vector<float> low, high;
-        double step = 1.0;
-        double first = 0.0;
-        if (m_pLine->GetReferenceLimits(low, high, step, first) && !high.empty()) {
-            ClipRegionGuard clip(*dc, plot);
-            DrawSpectrumCurve(dc, x, y, high.data(), int(high.size()), step, PenOf(style.penReference), 0,
-                              int(high.size()), first, nullptr, 0, nullptr, 0, nullptr);
-        }
-    }
+    if (!referenceDrawn)
+        drawReference();
     const GraphView* view = GetGraphView();
     if (view && view->DisplayLabel == 8 && haveMovables) {
         ClipRegionGuard clip(*dc, plot);

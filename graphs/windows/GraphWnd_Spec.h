@@ -516,6 +516,8 @@ public:
     int CanShowBands() const;
     int ShowsCepstrum() const;
     int CanChangeQuantity();
+    // The entry of one quantity: as CanChangeQuantity, and for an envelope only its own quantity.
+    int CanSetQuantity(int quantity);
     int CanScrollLabelGroup();
     // The cursor to the next harmonic family of the active spectrum ("Find Harm").
     void FindHarmonics();
@@ -533,9 +535,11 @@ public:
     void CycleLabelKind();
     // The next bearing's labels on top ("Scroll Lines").
     void ScrollLabelGroup();
-    // Velocity to displacement, acceleration to velocity, any other to acceleration.
+    // Velocity to displacement, acceleration to velocity, any other to acceleration; an envelope
+    // back to its own quantity.
     void CycleQuantity();
-    // The program's display unit of the quantity (2 displacement, 3 velocity, 4 acceleration).
+    // The program's display unit of the quantity (2 displacement, 3 velocity, 4 acceleration);
+    // nothing for an envelope and a quantity other than its own.
     void SetQuantity(int quantity);
     // The set-speed dialog with the speed at the cursor or of the record.
     void EnterSpeed();

@@ -364,8 +364,12 @@ void GraphWnd_Spec::ChangeDisplayUnit() {
     GraphView* view = GetViewParams();
     if (!dataBuffer || !view)
         return;
-    CChangeUnitDlg dialog(dataBuffer->GetRecordValueUnit(), view->ViewUnit, true, true, GetActiveDataCell(),
-                          0);
+    // An envelope is offered the units of its own quantity only: its lines do not integrate into
+    // the machine's velocity or displacement.
+    CDataCell* cell = GetActiveDataCell();
+    const bool envelope = cell && cell->IsEnvelope();
+    CChangeUnitDlg dialog(envelope ? cell->GetUnit() : dataBuffer->GetRecordValueUnit(), view->ViewUnit,
+                          !envelope, !envelope, cell, 0);
     if (dialog.DoModal() == IDOK) {
         k220::PhysicalUnit chosen;
         dialog.GetUnit(chosen);

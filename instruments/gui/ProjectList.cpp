@@ -192,7 +192,8 @@ CProjectList::CProjectList(CProjectsWnd* projectsWnd, CInstrument* instrument, Q
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setStretchLastSection(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The name column keeps the longest name whole: a narrow list scrolls to the others.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setColumnWidth(kColName, 130);
     setColumnWidth(kColType, 90);
     setColumnWidth(kColStatus, 15);
@@ -271,14 +272,19 @@ void CProjectList::LayoutColumns() {
     const int typeWidth = std::max(m_typeWidth, header->sectionSizeHint(kColType));
     const int statusWidth = std::max(header->sectionSizeHint(kColStatus), 19);
     int dateWidth = header->sectionSizeHint(kColDate);
+    int nameWidth = header->sectionSizeHint(kColName);
     for (int row = 0; row < m_model->rowCount(); ++row)
-        if (CInstrumentProject* project = m_model->ProjectAt(row))
+        if (CInstrumentProject* project = m_model->ProjectAt(row)) {
             dateWidth = std::max(dateWidth, textNeed(project->GetTimeText()));
+            nameWidth = std::max(nameWidth, textNeed(project->GetName()));
+        }
     const int width = viewport()->width();
     setColumnWidth(kColType, typeWidth);
     setColumnWidth(kColStatus, statusWidth);
     setColumnWidth(kColDate, dateWidth);
-    setColumnWidth(kColName, width - typeWidth - statusWidth - dateWidth - 4);
+    // The name takes the rest, but never less than the longest name: a narrow list scrolls
+    // sideways rather than cut the route's name.
+    setColumnWidth(kColName, std::max(nameWidth, width - typeWidth - statusWidth - dateWidth - 4));
 }
 
 void CProjectList::resizeEvent(QResizeEvent* event) {

@@ -353,12 +353,23 @@ TEST_F(DbOnlineControlTest, AServiceThatDoesNotRunOrAnswerEndsTheStart) {
         int32_t state;
         QString text;
         qint64 atLeastMs;
+        // Another program listens on the service's port, so the service could not.
+        bool portHeld = false;
     };
-    const Case cases[] = {{platform::SERVICE_STOPPED, g_strOrvexMdCom.ErrQuelmKxServceNotRunning, 0},
-                          {platform::SERVICE_RUNNING, g_strOrvexMdCom.ErrQuelmKxServceCantConnect, 2000}};
+    const Case cases[] = {
+        {platform::SERVICE_STOPPED, g_strOrvexMdCom.ErrQuelmKxServceNotRunning, 0},
+        {platform::SERVICE_RUNNING, g_strOrvexMdCom.ErrQuelmKxServceCantConnect, 2000},
+        {platform::SERVICE_STOPPED, FormatString(g_strOrvexMdCom.ErrQuelmKxServicePortHeld, m_root.port()), 0,
+         true},
+    };
     for (const Case& c : cases) {
         StateServices services(c.state);
         platform::SetServiceManager(&services);
+        platform::ListenStage stage{};
+        platform::SocketHandle holder =
+            c.portHeld ? platform::ListenTcpSocket("127.0.0.1", uint32_t(m_root.port()), stage)
+                       : platform::kInvalidSocket;
+        ASSERT_EQ(holder != platform::kInvalidSocket, c.portHeld);
         Boxes boxes;
         QElapsedTimer timer;
         timer.start();
@@ -367,6 +378,7 @@ TEST_F(DbOnlineControlTest, AServiceThatDoesNotRunOrAnswerEndsTheStart) {
         EXPECT_EQ(boxes.Texts(), QStringList{c.text});
         EXPECT_EQ(boxes.seen.back().caption, QStringLiteral("Error"));
         EXPECT_TRUE(db->Lock().isEmpty());
+        platform::CloseSocket(holder);
         platform::SetServiceManager(&m_services);
     }
 }

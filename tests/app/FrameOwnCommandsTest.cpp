@@ -15,6 +15,7 @@
 #include "controls/web/SimpleBrowser.h"
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
+#include "core/texts/StrCellDlg.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrMenu.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -37,12 +38,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QShortcut>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <map>
 #include <memory>
 
 using namespace platform::ui;
@@ -618,6 +621,45 @@ TEST(FrameOwnCommandsScreen, TheShortcutsListShowsItsCommandsWhole) {
                     << text.toStdString();
             }
         }
+    });
+}
+
+// A command text that several groups of a tab share is listed with its group's name, so every
+// entry of every category names one command.
+TEST(FrameOwnCommandsTest, TheShortcutsListNamesTheGroupOfASharedCommandText) {
+    FrameOwnCommandsCheckKeyboardDialog([](CKeyboardCustomizeDlg* dlg) {
+        auto* category = modaltest::Item<QComboBox>(dlg, CKeyboardCustomizeDlg::IDC_CATEGORY);
+        auto* commands = modaltest::Item<QListWidget>(dlg, CKeyboardCustomizeDlg::IDC_COMMANDS);
+        ASSERT_TRUE(category && commands);
+        std::map<uint32_t, QString> online;
+        for (int c = 0; c < category->count(); ++c) {
+            category->setCurrentIndex(c);
+            SCOPED_TRACE(category->currentText().toStdString());
+            QSet<QString> texts;
+            for (int i = 0; i < commands->count(); ++i) {
+                const QString text = commands->item(i)->text();
+                EXPECT_FALSE(texts.contains(text)) << text.toStdString();
+                texts.insert(text);
+                if (category->currentText() == g_strMenu.Online)
+                    online[commands->item(i)->data(Qt::UserRole).toUInt()] = text;
+            }
+        }
+        const struct {
+            uint32_t id;
+            QString text;
+        } cases[] = {
+            {34508, g_strCellDlg.Online_Manual + QStringLiteral(": ") + g_strCommon.Manual_OneValue},
+            {34505, g_strCellDlg.Online_Manual + QStringLiteral(": ") + g_strCommon.Manual_Interval},
+            {34506, g_strCellDlg.Online_Manual + QStringLiteral(": ") + g_strCommon.Manual_Stop},
+            {34504, g_strCommon.MeasureAndSave + QStringLiteral(": ") + g_strCommon.MeasureAndSave_OneValue},
+            {34507, g_strCommon.MeasureAndSave + QStringLiteral(": ") + g_strCommon.MeasureAndSave_Interval},
+            {34301, g_strCommon.MeasureAndSave + QStringLiteral(": ") + g_strCommon.MeasureAndSave_Stop},
+            {33838, g_strMenu.DataCollect + QStringLiteral(": ") + g_strCommon.Stop},
+            // A text of its own stays as the ribbon shows it.
+            {33837, g_strCommon.Start},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(online[c.id], c.text) << c.id;
     });
 }
 

@@ -84,7 +84,7 @@ const SectionCount kSections[] = {
     {"RouteParamsDlg", 14},
     {"RouteReport", 16},
     {"T516InstrDlg", 53},
-    {"OrvexKxCom", 36},
+    {"OrvexKxCom", 37},
     {"OrvexDb", 8},
     {"strSyncDlg", 11},
     {"GearDefDlg", 20},

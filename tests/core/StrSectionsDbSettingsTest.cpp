@@ -70,10 +70,9 @@ std::vector<SectionCase> Cases() {
         {&g_strT516InstrDlg, "T516InstrDlg", 53, "RestartUnit", "Unit Restart", "Msg_UnitsNotSavedLost",
          "The units were not saved: the connection to the server was lost.", &g_strT516InstrDlg.RestartUnit,
          &g_strT516InstrDlg.Msg_UnitsNotSavedLost},
-        {&g_strOrvexMdCom, "OrvexKxCom", 36, "StartOnline", "Starting data collection", "OnlineStopNotDone",
-         "Data collection has not been stopped: the service did not confirm the stop command. The DB and its "
-         "online units stay locked while the collector may still run.",
-         &g_strOrvexMdCom.StartOnline, &g_strOrvexMdCom.OnlineStopNotDone},
+        {&g_strOrvexMdCom, "OrvexKxCom", 37, "StartOnline", "Starting data collection",
+         "ErrQuelmKxServicePortHeld", "QuelmKx service is not running: another program holds its port %d",
+         &g_strOrvexMdCom.StartOnline, &g_strOrvexMdCom.ErrQuelmKxServicePortHeld},
         {&g_strRouteResultDlg, "RouteResultDlg", 9, "Caption", "Result", "Status_Error", "Error",
          &g_strRouteResultDlg.Caption, &g_strRouteResultDlg.Status_Error},
         {&g_strOnline_ViewActual, "Online_ViewActual", 17, "Initialization", "Initialization...",

@@ -379,7 +379,8 @@ TEST(DvPlantRecords, TheSpectrumsTimeStaysClearOfItsDescription) {
 // its centre text's box; the centre line's newest value keeps clear of its axis labels.
 TEST(DvPlantRecords, TheRecordsTextsStayClearOfTheirCurves) {
     const auto curveInk = [](QColor c) { return c.blue() > 110 && c.red() < 60 && c.green() < 60; };
-    for (const QSize pane : {QSize(959, 534), QSize(500, 534), QSize(700, 560), QSize(1019, 640)}) {
+    for (const QSize pane :
+         {QSize(959, 534), QSize(959, 560), QSize(500, 534), QSize(700, 560), QSize(1019, 640)}) {
         SCOPED_TRACE(pane.width() * 10000 + pane.height());
         SamplePlant plant;
         plant.Open({"plant-records.json"}, pane.width(), pane.height());
@@ -412,6 +413,29 @@ TEST(DvPlantRecords, TheRecordsTextsStayClearOfTheirCurves) {
         ASSERT_FALSE(waveform.isEmpty());
         EXPECT_FALSE(stamp.intersects(waveform)) << "the record time lies in the waveform's plot";
         EXPECT_FALSE(InkBox(timePicture, stamp, curveInk).isEmpty()) << "the record time is not drawn";
+        // No line of the spectrum stands into its record time, which keeps above the plot's axis.
+        const QRect spectrumTime = rect(time->GetLastSpectrumPlaces().time);
+        ASSERT_FALSE(spectrumTime.isEmpty());
+        const QRect spectrum = FillBox(
+            timePicture, QRect(0, timePicture.height() / 2, timePicture.width(), timePicture.height() / 2));
+        ASSERT_FALSE(spectrum.isEmpty());
+        const DVTimeSignalData::Spectrum& lines = time->GetData().spectrum;
+        const double fFrom = lines.frequencyRange.GetFrom(), fTo = lines.frequencyRange.GetMax();
+        const double vFrom = lines.valueRange.GetFrom(), vTo = lines.valueRange.GetMax();
+        ASSERT_TRUE(fTo > fFrom && vTo > vFrom);
+        for (size_t i = 0; i < lines.amplitudes.size(); ++i) {
+            const double f = lines.firstLine + double(i) * lines.lineSpacing;
+            const int x = spectrum.left() + int(std::lround((f - fFrom) / (fTo - fFrom) * spectrum.width()));
+            if (x < spectrum.left() || x > spectrum.right() || x < spectrumTime.left() - 1 ||
+                x > spectrumTime.right() + 1)
+                continue;
+            const double top =
+                spectrum.bottom() - (lines.amplitudes[i] - vFrom) / (vTo - vFrom) * spectrum.height();
+            EXPECT_GT(top, spectrumTime.bottom()) << "the line at " << f << " Hz runs through the time";
+        }
+        EXPECT_LT(spectrumTime.bottom(), spectrum.bottom()) << "the time lies on the frequency axis";
+        EXPECT_TRUE(timePicture.rect().contains(spectrumTime));
+        EXPECT_FALSE(InkBox(timePicture, spectrumTime, curveInk).isEmpty()) << "the spectrum's time is not drawn";
 
         auto* orbitWidget = dynamic_cast<QWidget*>(orbit);
         const QImage orbitPicture = picture(orbitWidget);
@@ -422,6 +446,16 @@ TEST(DvPlantRecords, TheRecordsTextsStayClearOfTheirCurves) {
         EXPECT_TRUE(InkBox(orbitPicture, centre, curveInk).isEmpty())
             << "the orbit runs through its centre text";
         EXPECT_FALSE(InkBox(orbitPicture, centre, Grey).isEmpty()) << "the centre text is not drawn";
+        // Nor through its axis labels, which keep clear of each other.
+        const std::vector<RECT>& orbitTexts = orbit->GetLastGridTextBoxes();
+        for (size_t i = 1; i < orbitTexts.size(); ++i) {
+            const QRect label = rect(orbitTexts[i]);
+            EXPECT_TRUE(InkBox(orbitPicture, label, curveInk).isEmpty())
+                << "the orbit runs through the label at " << label.left() << "," << label.top();
+            EXPECT_FALSE(InkBox(orbitPicture, label, Grey).isEmpty()) << "the label is not drawn";
+            for (size_t k = 0; k < i; ++k)
+                EXPECT_FALSE(label.intersects(rect(orbitTexts[k]))) << i << " meets " << k;
+        }
 
         auto* lineWidget = dynamic_cast<QWidget*>(line);
         picture(lineWidget);
@@ -433,6 +467,21 @@ TEST(DvPlantRecords, TheRecordsTextsStayClearOfTheirCurves) {
         for (const RECT& r : line->GetLastGridTextBoxes())
             EXPECT_FALSE(newest.adjusted(-1, -1, 1, 1).intersects(rect(r)))
                 << "the newest value meets the label at " << r.left << "," << r.top;
+
+        // The run-up's newest vector's label keeps clear of the ring labels.
+        auto* runUp = WidgetOf<DVGraphOrdPolar>(root);
+        ASSERT_NE(runUp, nullptr);
+        EXPECT_WITHIN_MS(10000, runUp->GetDataState() == DV_STATE_OK &&
+                                    runUp->GetReadState() == DVIGraph::kReady);
+        auto* runUpWidget = dynamic_cast<QWidget*>(runUp);
+        picture(runUpWidget);
+        dvtest::SaveArtefact(runUpWidget,
+                             QStringLiteral("plant-records-%1x%2-run-up").arg(pane.width()).arg(pane.height()));
+        const QRect vector = rect(runUp->GetLastLatestLabel());
+        ASSERT_FALSE(vector.isEmpty());
+        for (const RECT& r : runUp->GetLastGridTextBoxes())
+            EXPECT_FALSE(vector.adjusted(-1, -1, 1, 1).intersects(rect(r)))
+                << "the newest vector's label meets the label at " << r.left << "," << r.top;
     }
 }
 

@@ -511,6 +511,24 @@ TEST_F(GraphSpecTest, TheReferenceNeedsTheSwitchAndTheSetting) {
     }
 }
 
+// An unchanged machine: the reference at 100 % lies on the current line, which is drawn above it;
+// the reference shows where the frequency tolerance widens it beside the peak.
+TEST_F(GraphSpecTest, TheCurrentLineLiesAboveItsReference) {
+    CProviderSpecAmplitude* line = m_Data.MakeLine(PeakValues());
+    ASSERT_TRUE(line->StoreAsReference(5.0, 100.0));
+    CGraphSpec* painter = MakeSpecPainter(line);
+    g_UserGlobalSettings.ViewReference = 1;
+    const QImage image = DrawAll(painter);
+    SavePicture(image, "spectrum-reference-under-the-line");
+    ASSERT_TRUE(AnyColorIn(image, Plot(painter), kReferenceColor, 30)) << "the reference is drawn";
+    for (double hz : {60.0, 200.0}) {
+        SCOPED_TRACE(hz);
+        const QPoint both = PixelOf(*painter, hz, 1.0);
+        EXPECT_GT(CountInColumn(image, both.x(), both.y() - 1, both.y() + 1, kGraphSpecSignalColor, 30), 0);
+        EXPECT_EQ(CountInColumn(image, both.x(), both.y() - 1, both.y() + 1, kReferenceColor, 30), 0);
+    }
+}
+
 TEST_F(GraphSpecTest, BandsLieBySeverityAndNarrowerOverWider) {
     CProviderSpecAmplitude* line = m_Data.MakeLine(PeakValues());
     m_Data.View().BandViewType = 2;

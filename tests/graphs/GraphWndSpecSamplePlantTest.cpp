@@ -15,6 +15,8 @@
 #include "graphs/overlays/MovableBand.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/painters/GraphSpec.h"
+#include "model/cells/BandQueries.h"
+#include "model/cells/UnitConversion.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -443,7 +445,8 @@ TEST_F(SamplePlantSpecWndTest, BandValueFollowsEveryUnitAndQuantityChange) {
     const Step steps[] = {
         {"graphs-spec-sample-plant-band-ms2.png", k220::UnitMPerS2, [&] { yUnit(QStringLiteral("m/s²")); }},
         {"graphs-spec-sample-plant-band-g.png", k220::UnitG, [&] { m_Window->SetQuantity(4); }},
-        {"graphs-spec-sample-plant-band-velocity.png", g_UserGlobalSettings.Velocity,
+        // An envelope keeps its own quantity.
+        {"graphs-spec-sample-plant-band-velocity-kept-g.png", k220::UnitG,
          [&] { m_Window->SetQuantity(3); }},
         {"graphs-spec-sample-plant-band-g-again.png", k220::UnitG, [&] { yUnit(QStringLiteral("g")); }},
     };
@@ -490,6 +493,116 @@ TEST_F(SamplePlantSpecWndTest, BandValueFollowsEveryUnitAndQuantityChange) {
         EXPECT_TRUE(drawn.pixelColor(column, top - 4) == background ||
                     drawn.pixelColor(column, top - 5) == background)
             << "nothing of the band above row " << top;
+    }
+}
+
+// P2's envelope spectrum holds the demodulated signal's lines: no Quantity command integrates
+// them, so the lines, the BPFO band's value and the band's alarm fill stay as measured in g. A
+// view stored in another quantity is offered only the way back to the envelope's own.
+TEST_F(SamplePlantSpecWndTest, AnEnvelopeSpectrumKeepsItsOwnQuantity) {
+    std::vector<float> measured;
+    CProviderAmplitude* shown =
+        ShowSpectrum({"", {"Pump station", "Pump P2", "Pump DE H", "Envelope spectrum"}}, measured);
+    ASSERT_NE(shown, nullptr);
+    auto* provider = dynamic_cast<CProviderSpecAmplitude*>(shown);
+    ASSERT_NE(provider, nullptr);
+    const auto bpfo = [provider]() -> CMovableBand* {
+        std::vector<CMovableBand*>* overlays = provider->GetBandOverlays();
+        for (CMovableBand* band : overlays ? *overlays : std::vector<CMovableBand*>{})
+            if (band && band->m_Title == QStringLiteral("BPFO"))
+                return band;
+        return nullptr;
+    };
+    ASSERT_NE(bpfo(), nullptr);
+    const double value = bpfo()->GetValue();
+    const int32_t severity = bpfo()->GetValueSeverityId();
+    ASSERT_GT(severity, 0) << "the band is in alarm";
+    int32_t alarm = 0;
+    ASSERT_TRUE(m_Db->GetSeverityColor(severity, alarm));
+    const QColor alarmColour = platform::ui::ColorFromRef(COLORREF(alarm));
+    ASSERT_TRUE(k220::UnitsEqual(m_Window->GetDisplayUnit(), k220::UnitG));
+
+    // The band's fill: its alarm colour on the row halfway up the band, at a column of it.
+    const auto filled = [&](const QString& picture) {
+        graphwnd_test::SaveArtefact(Grab(), picture);
+        CGraphSpec* painter = nullptr;
+        QRect plot;
+        const ITransform* tx = nullptr;
+        const ITransform* ty = nullptr;
+        if (!Plot(painter, plot, tx, ty) || !bpfo())
+            return false;
+        const QImage drawn = painter->grab().toImage();
+        const int xl = int(std::lround(tx->Transform(bpfo()->m_Low)));
+        const int xh = int(std::lround(tx->Transform(bpfo()->m_High)));
+        const int row = int(std::lround((ty->Transform(bpfo()->GetValue()) + ty->Transform(0)) / 2));
+        for (int x = xl + 2; x <= xh - 2; ++x)
+            if (drawn.pixelColor(x, row) == alarmColour)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(filled(QStringLiteral("graphs-spec-envelope-quantity-shown.png")));
+    EXPECT_FALSE(m_Window->CanChangeQuantity());
+    for (int quantity : {2, 3, 4})
+        EXPECT_FALSE(m_Window->CanSetQuantity(quantity)) << quantity;
+
+    struct Step {
+        const char* picture;
+        std::function<void()> command;
+    };
+    const Step steps[] = {
+        {"graphs-spec-envelope-quantity-cycled.png", [&] { m_Window->CycleQuantity(); }},
+        {"graphs-spec-envelope-quantity-cycled-twice.png", [&] { m_Window->CycleQuantity(); }},
+        {"graphs-spec-envelope-quantity-velocity.png", [&] { m_Window->SetQuantity(3); }},
+        {"graphs-spec-envelope-quantity-displacement.png", [&] { m_Window->SetQuantity(2); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.picture);
+        step.command();
+        Idle();
+        EXPECT_TRUE(k220::UnitsEqual(m_Window->GetDisplayUnit(), k220::UnitG))
+            << UnitToText(m_Window->GetDisplayUnit()).toStdString();
+        std::vector<float> lines;
+        ASSERT_TRUE(shown->GetValues(lines));
+        EXPECT_EQ(lines, measured);
+        ASSERT_NE(bpfo(), nullptr);
+        EXPECT_NEAR(bpfo()->GetValue(), value, 1e-6 * value);
+        EXPECT_TRUE(filled(QString::fromLatin1(step.picture)));
+    }
+
+    // A view stored in velocity: only acceleration, the envelope's own quantity, is offered.
+    GraphView* view = m_Window->GetViewParams();
+    ASSERT_NE(view, nullptr);
+    view->ViewUnit = g_UserGlobalSettings.Velocity;
+    EXPECT_TRUE(m_Window->CanChangeQuantity());
+    EXPECT_TRUE(m_Window->CanSetQuantity(4));
+    EXPECT_FALSE(m_Window->CanSetQuantity(3));
+    EXPECT_FALSE(m_Window->CanSetQuantity(2));
+    m_Window->CycleQuantity();
+    Idle();
+    k220::PhysicalUnit acceleration;
+    GetUnitSettingForQuantity(acceleration, 4);
+    EXPECT_TRUE(k220::UnitsEqual(m_Window->GetDisplayUnit(), acceleration));
+    EXPECT_TRUE(filled(QStringLiteral("graphs-spec-envelope-quantity-restored.png")));
+
+    // The Y unit's list holds the units of acceleration alone.
+    QStringList offered;
+    modaltest::WhenModal([&offered](QWidget* modal) {
+        auto* combo = modaltest::Item<QComboBox>(modal, 1463);
+        ASSERT_NE(combo, nullptr);
+        for (int i = 1; i < combo->count(); ++i)
+            offered << combo->itemText(i);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("g")));
+        QTest::mouseClick(modaltest::Item<QPushButton>(modal, 1459), Qt::LeftButton);
+    });
+    m_Window->ChangeYUnit();
+    Idle();
+    EXPECT_TRUE(offered.contains(QStringLiteral("g"))) << offered.join(u' ').toStdString();
+    std::vector<k220::PhysicalUnit> units;
+    FillStandardUnitList(units);
+    for (const k220::PhysicalUnit& unit : units) {
+        const int quantity = k220::GetUnitQuantity(unit);
+        if (quantity == 2 || quantity == 3)
+            EXPECT_FALSE(offered.contains(UnitToText(unit))) << UnitToText(unit).toStdString();
     }
 }
 

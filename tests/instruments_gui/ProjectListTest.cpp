@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
@@ -416,6 +417,31 @@ TEST_F(ProjectListTest, RowsColumnsAndIconsAreDrawnAsTheListSays) {
     EXPECT_NEAR(gray.blue(), g_FixedGdiSet.clrGray128.blue(), 10);
     EXPECT_LT(darkest(1).lightness(), 60);
     EXPECT_LT(darkest(0).lightness(), 60);
+}
+
+// A name longer than the rest of the width leaves its column as wide as the name needs: the list
+// scrolls sideways instead of cutting it. With room to spare the name column takes the rest.
+TEST_F(ProjectListTest, TheNameColumnKeepsTheLongestNameWhole) {
+    const QString longest = QStringLiteral("Pump station weekly");
+    Fake().Add(longest)->SetStatus(5);
+    Fake().Add(QStringLiteral("Beta"))->SetStatus(1);
+    const QFontMetrics metrics(List()->font());
+    const int need = 2 + metrics.horizontalAdvance(longest) + 1;
+    for (int width : {900, 600, 450}) {
+        SCOPED_TRACE(width);
+        wnd->resize(width, 400);
+        List()->Refill();
+        QCoreApplication::processEvents();
+        EXPECT_GE(List()->columnWidth(CProjectList::kColName), need);
+        int sum = 0;
+        for (int column = 0; column < 4; ++column)
+            sum += List()->columnWidth(column);
+        EXPECT_GE(sum, List()->viewport()->width() - 4);
+        // Columns wider than the list are reached by scrolling.
+        EXPECT_EQ(List()->horizontalScrollBar()->maximum() > 0, sum > List()->viewport()->width());
+        QDir().mkpath(ORVEX_ARTEFACT_DIR);
+        wnd->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/project-list-long-name-%1.png").arg(width));
+    }
 }
 
 TEST_F(ProjectListTest, ARouteDropMakesTheNewRoutesFirstAndThenAsksAboutTheExistingName) {

@@ -228,7 +228,20 @@ TEST_F(AlarmReportTest, ChangeAndMissingValuesOfAGivenCell) {
         QString change;
     };
     const Case cases[] = {
-        {{0, 5}, "0%"}, {{8, 10}, "+25%"}, {{10, 8}, "-20%"}, {{10, 10.9}, "+9%"}, {{4}, "\u00A0"},
+        {{0, 5}, "0%"},
+        {{8, 10}, "+25%"},
+        {{10, 8}, "-20%"},
+        {{10, 10.9}, "+9%"},
+        {{4}, "\u00A0"},
+        {{0.815, 0.959}, "+18%"},
+        {{0.959, 0.815}, "-15%"},
+        // Halves go away from zero; what rounds to nothing is "0%", never "-0%".
+        {{8, 9}, "+13%"},
+        {{8, 7}, "-13%"},
+        {{8, 11}, "+38%"},
+        {{8, 5}, "-38%"},
+        {{10, 9.996}, "0%"},
+        {{-4, -5}, "+25%"},
     };
     for (const Case& c : cases) {
         std::vector<MeasValue> values;

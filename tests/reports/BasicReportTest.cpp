@@ -165,14 +165,28 @@ TEST_F(BasicReportTest, LayoutOneRowPlacesTheNewestValueLast) {
         EXPECT_EQ(Field(plain[i], "bgcolor"), QString()) << i;
 }
 
-TEST_F(BasicReportTest, ChangeColumnTruncatesTowardZero) {
+TEST_F(BasicReportTest, ChangeColumnRoundsToTheNearestPercent) {
     struct Case {
         double previous;
         double last;
         const char* text;
     };
-    const Case cases[] = {{4.0, 5.0, "+25%"}, {5.0, 4.0, "-20%"}, {3.0, 3.0, "0%"},
-                          {0.0, 3.0, ""},     {3.0, 2.0, "-33%"}, {100, 12345, "+12,245%"}};
+    const Case cases[] = {{4.0, 5.0, "+25%"},
+                          {5.0, 4.0, "-20%"},
+                          {3.0, 3.0, "0%"},
+                          {0.0, 3.0, ""},
+                          {3.0, 2.0, "-33%"},
+                          {100, 12345, "+12,245%"},
+                          {0.815, 0.959, "+18%"},
+                          {0.959, 0.815, "-15%"},
+                          {3.0, 4.0, "+33%"},
+                          // Halves away from zero; a change that rounds to nothing is "0%".
+                          {8.0, 9.0, "+13%"},
+                          {8.0, 7.0, "-13%"},
+                          {8.0, 11.0, "+38%"},
+                          {8.0, 5.0, "-38%"},
+                          {10.0, 9.996, "0%"},
+                          {-4.0, -5.0, "+25%"}};
     CBasicReport report = Rows({5});
     for (const Case& c : cases) {
         GivenValuesCell* cell = Given(Point()->AsDbItem(), {MakeValue(DayMs(3), c.previous, 1), MakeValue(DayMs(4), c.last, 1)});

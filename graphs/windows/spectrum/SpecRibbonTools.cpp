@@ -91,11 +91,29 @@ int GraphWnd_Spec::ShowsCepstrum() const {
     return dataBuffer && dataBuffer->IsCepstrumBuffer();
 }
 
+namespace {
+
+// An envelope spectrum is the spectrum of the demodulated signal: integrated it gives no velocity
+// or displacement of the machine, and its alarm limits stand in its own unit. 0 for other cells.
+int EnvelopeQuantity(const CDataCell* cell) {
+    return cell && cell->IsEnvelope() ? k220::GetUnitQuantity(cell->GetUnit()) : 0;
+}
+
+} // namespace
+
 int GraphWnd_Spec::CanChangeQuantity() {
     if (!dataBuffer || GetViewMode() == kViewSpectrograph || ShowsCepstrum())
         return 0;
     const int quantity = k220::GetUnitQuantity(dataBuffer->GetRecordValueUnit());
+    const int envelope = EnvelopeQuantity(GetActiveDataCell());
+    if (envelope != 0)
+        return quantity != envelope;
     return quantity >= 2 && quantity <= 4;
+}
+
+int GraphWnd_Spec::CanSetQuantity(int quantity) {
+    const int envelope = EnvelopeQuantity(GetActiveDataCell());
+    return CanChangeQuantity() && (envelope == 0 || quantity == envelope);
 }
 
 int GraphWnd_Spec::CanScrollLabelGroup() {
@@ -403,6 +421,10 @@ void GraphWnd_Spec::ScrollLabelGroup() {
 void GraphWnd_Spec::CycleQuantity() {
     if (!dataBuffer)
         return;
+    if (const int envelope = EnvelopeQuantity(GetActiveDataCell())) {
+        SetQuantity(envelope);
+        return;
+    }
     const int quantity = k220::GetUnitQuantity(dataBuffer->GetRecordValueUnit());
     SetQuantity(quantity == 3 ? 2 : quantity == 4 ? 3 : 4);
 }
@@ -410,6 +432,9 @@ void GraphWnd_Spec::CycleQuantity() {
 void GraphWnd_Spec::SetQuantity(int quantity) {
     GraphView* view = GetViewParams();
     if (!dataBuffer || !view)
+        return;
+    const int envelope = EnvelopeQuantity(GetActiveDataCell());
+    if (envelope != 0 && quantity != envelope)
         return;
     k220::PhysicalUnit unit;
     GetUnitSettingForQuantity(unit, quantity);
