@@ -7,6 +7,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QInputEvent>
 #include <QPointer>
 
 #include <chrono>
@@ -71,7 +72,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (platform::ui::InputBlocker::IsUserInput(event) || event->type() == QEvent::Drop) {
             // What came of earlier work (a command, a page opened by code) is taken as well.
-            if (IsPress(event))
+            if (IsPress(event) && !SameAsLast(event))
                 Describe();
             m_changed = true;
         }
@@ -79,6 +80,16 @@ protected:
     }
 
 private:
+    // An event handed on to the parents of its receiver is seen once for each.
+    bool SameAsLast(const QEvent* event) {
+        const auto* input = dynamic_cast<const QInputEvent*>(event);
+        const quint64 stamp = input ? input->timestamp() : 0;
+        const bool same = event == m_lastPress && event->type() == m_lastType && stamp == m_lastStamp;
+        m_lastPress = event;
+        m_lastType = event->type();
+        m_lastStamp = stamp;
+        return same;
+    }
     void Describe() {
         m_changed = false;
         std::vector<std::pair<const void*, KeptPagesCopy>> copies;
@@ -92,6 +103,9 @@ private:
 
     QPointer<CMainFrame> m_frame;
     bool m_changed = true;
+    const QEvent* m_lastPress = nullptr;
+    QEvent::Type m_lastType = QEvent::None;
+    quint64 m_lastStamp = 0;
 };
 
 } // namespace
