@@ -58,6 +58,8 @@ CDBChild::CDBChild(I_Db* db) : m_pDb(db) {
 }
 
 CDBChild::~CDBChild() {
+    m_bPagesDescribable = false;
+    termination::ForgetPagesOf(this);
     if (m_nRefreshTimer) {
         KillTimer(kRefreshTimerId);
         m_nRefreshTimer = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TerminationKeeps.h"
 #include "controls/AdvisorHost.h"
 #include "controls/ChildFrame.h"
 #include "controls/GraphHost.h"
@@ -547,6 +548,11 @@ public:
     // The program ends on a signal: the pages with unsaved changes go to the database's
     // recovery file, and the window then closes without a question (app/dbwindow/DbPageRecovery.cpp).
     void KeepPagesForNextStart();
+    // What KeepPagesForNextStart keeps, described now (GUI thread); empty text without unsaved pages.
+    KeptPagesCopy DescribeKeptPages();
+    // Stores a description in the database's recovery file, after the pages kept there earlier;
+    // from any thread, the end's bound's included.
+    static void StoreKeptPages(const KeptPagesCopy& copy);
     // Pages kept that way since the last start: the user opens them again or drops them.
     void OfferKeptPages();
     // The recovery file of a database's pages kept at a termination signal: one for each
@@ -563,6 +569,8 @@ private:
     // Pages opened from the recovery file: unsaved until saved.
     std::vector<QPointer<QObject>> m_keptPages;
     bool m_bEndingWithoutQuestions = false;
+    // Cleared as the window goes: its pages are described no more.
+    bool m_bPagesDescribable = true;
 
 protected:
     // The modal dialogs of these commands; a test may stand in.

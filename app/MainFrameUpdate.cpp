@@ -11,6 +11,7 @@
 #include "core/texts/StrUpdate.h"
 #include "online/servicelink/ServiceLink.h"
 #include "platform/ShellLauncher.h"
+#include "platform/ui/BlockedCloses.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
@@ -99,6 +100,9 @@ void CMainFrame::InstallUpdate() {
     wait.reset();
     int state = DWLD_UNDEF;
     {
+        // The user's close of the frame meanwhile is carried out once the download has ended.
+        CatchBlockedCloses();
+        CloseHold hold;
         DownloadProgressDlg download(g_strUpdate.OrvexUpdate, link, target, nullptr);
         download.DoModal();
         state = download.m_state;

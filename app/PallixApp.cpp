@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "app/SettingsHooks.h"
 #include "app/ShellVerbs.h"
+#include "app/TerminationKeeps.h"
 #include "app/accounts/UserAccounts.h"
 #include "app/dbtools/AppDbDialogs.h"
 #include "app/dbtools/ProgressDlg.h"
@@ -237,6 +238,7 @@ void CPallixApp::WatchTerminationSignals() {
 
 void CPallixApp::EndFrameOnTermination(CMainFrame* frame) {
     m_mainFrame = frame;
+    termination::WatchPagesOf(frame);
     m_startupDone = true;
     if (!m_signalNotifier)
         WatchTerminationSignals();
@@ -277,9 +279,13 @@ void CPallixApp::BeginTermination() {
 }
 
 void CPallixApp::KeepPagesOnce() {
-    if (m_pagesKept || !m_mainFrame)
+    if (!m_mainFrame)
         return;
-    m_pagesKept = true;
+    // The end's bound keeps the pages itself should this keep not come in time, and waits for it
+    // once it has begun.
+    const termination::PagesKeepClaim claim;
+    if (!claim)
+        return;
     for (CDBChild* db : m_mainFrame->GetDbChildren())
         db->KeepPagesForNextStart();
 }
@@ -353,9 +359,23 @@ void CPallixApp::WatchTerminationBound() {
             end = end ? std::min(*end, bound) : bound;
             continue;
         }
-        // Something still waits (a worker, a peer, the GUI thread itself): the process ends here.
+        // Something still waits (a worker, a peer, the GUI thread itself): the process ends here,
+        // once what the end must keep is kept. Work that must finish (the release of the online
+        // mark) is waited for within its own bound after a first signal; a second does not wait.
+        const int bound = handled > 1 ? kSecondSignalBoundMs : kTerminationBoundMs;
+        if (handled == 1 && !termination::WaitForSections(0)) {
+            WriteLog(QStringLiteral("Orvex did not end within %d ms of the termination signal; it ends once "
+                                    "what it must keep is kept"),
+                     bound);
+            if (!termination::WaitForSections(kKeepBoundMs))
+                WriteLog(QStringLiteral("What Orvex must keep was not kept within %d ms more"), kKeepBoundMs);
+            std::lock_guard lock(m_terminationMutex);
+            if (m_exitReached)
+                return;
+        }
+        termination::KeepPagesFromCopies();
         WriteLog(QStringLiteral("Orvex did not end within %d ms of the termination signal; it ends now"),
-                 handled > 1 ? kSecondSignalBoundMs : kTerminationBoundMs);
+                 bound);
         CloseLog();
         ::_exit(1);
     }
@@ -525,6 +545,7 @@ bool CPallixApp::RunStartup() {
         return false;
     }
     m_mainFrame = frame;
+    termination::WatchPagesOf(frame);
     SetMainWnd(frame);
     frame->show();
     frame->update();

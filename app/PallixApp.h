@@ -100,6 +100,8 @@ private:
     void EndTerminationBound();
     static constexpr int kTerminationBoundMs = 5000;
     static constexpr int kSecondSignalBoundMs = 1000;
+    // The most the bound waits for work that must finish before the process ends.
+    static constexpr int kKeepBoundMs = 60000;
     static constexpr int kTerminationPollMs = 20;
     static constexpr int kClosePostAgainMs = 500;
     // A SIGTERM or SIGINT has come before the main window existed.
@@ -118,7 +120,6 @@ private:
     bool m_otherInstanceRuns = false;
     bool m_startupDone = false;
     bool m_terminating = false;
-    bool m_pagesKept = false;
     QElapsedTimer m_closePosted;
     QString m_fileArgument;
     CDbErrorMB m_dbErrorSink;

@@ -4,6 +4,8 @@
 #include "core/ProgramLog.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"
+#include "platform/CloseHold.h"
+#include "platform/ui/BlockedCloses.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -57,7 +59,14 @@ ON_MESSAGE(WM_SHOW_POSITION, OnShowPosition)
 END_MESSAGE_MAP()
 
 int ActionProgressDlgBase::DoModal() {
-    const int result = Dialog::DoModal();
+    int result = 0;
+    {
+        // The user's close of the window under the dialog is kept and carried out once the action
+        // has returned; the dialog's own close asks the action to stop.
+        platform::ui::CatchBlockedCloses();
+        platform::CloseHold hold;
+        result = Dialog::DoModal();
+    }
     JoinWorker();
     return result;
 }

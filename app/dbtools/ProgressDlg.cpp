@@ -3,8 +3,11 @@
 #include "app/MainFrame.h"
 #include "core/texts/StrCommon.h"
 #include "platform/ui/App.h"
+#include "platform/ui/BlockedCloses.h"
+#include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -187,6 +190,18 @@ intptr_t CProgressDlg::OnMessageBoxMsg(uintptr_t, intptr_t lParam) {
     return 0;
 }
 
+void CProgressDlg::closeEvent(QCloseEvent* event) {
+    // Only the worker's end ends the dialog: the window system's close (Alt+F4 on the dialog) is
+    // meant for the window it covers, which closes once the job has ended.
+    if (!event->spontaneous()) {
+        Dialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (QWidget* owner = parentWidget())
+        QCoreApplication::postEvent(owner->window(), new QCloseEvent);
+}
+
 void CProgressDlg::OnCancelClicked() {
     if (m_job.cancelFlag)
         m_job.cancelFlag->store(1);
@@ -199,6 +214,10 @@ void RunUnderProgressDialog(CProgress& owner, ProgressJob& job) {
     // worker writes the database, so the refresh is suspended for the whole run.
     const bool suspended = SuspendAutoRefresh();
     {
+        // The user's close of a window meanwhile (the frame's close box, Alt+F4) is kept and
+        // carried out once the job has ended, as after every wait of the GUI thread.
+        CatchBlockedCloses();
+        CloseHold hold;
         App* app = App::Instance();
         CProgressDlg dialog(job, app ? app->GetMainWnd() : nullptr);
         owner.SetProgressWindow(&dialog);

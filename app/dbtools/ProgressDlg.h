@@ -57,6 +57,7 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     void OnTimer(uintptr_t id) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct BoxRequest;

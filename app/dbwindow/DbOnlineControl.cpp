@@ -6,6 +6,7 @@
 
 #include "app/DbChild.h"
 #include "app/PallixApp.h"
+#include "app/TerminationKeeps.h"
 #include "app/accounts/UserAccounts.h"
 #include "app/dbwindow/KxLogDlg.h"
 #include "app/tree/DBTree.h"
@@ -33,6 +34,7 @@
 #include "platform/ProcessTable.h"
 #include "platform/ProgramPath.h"
 #include "platform/ServiceManager.h"
+#include "platform/ui/BlockedCloses.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
@@ -276,6 +278,9 @@ void CDBChild::StartOnline(int mode) {
 
     if (!CheckBeforeOnlineStart(modeText))
         return;
+    // The mark set here is released here, or left to the collector that runs: an end after a
+    // termination signal waits for that, whatever the start waits on meanwhile.
+    std::optional<termination::KeepSection> markHeld(std::in_place);
     const bool liveView = g_UserGlobalSettings.ViewActual != 0;
     // The collector takes the units over from the live views.
     if (liveView)
@@ -286,9 +291,11 @@ void CDBChild::StartOnline(int mode) {
     m_bOnlineStartPending = 1;
     // Nothing collects: the window must not wait for a collector, and no other computer may find
     // the database locked by this one. A collector that still comes is read as running.
-    const auto releaseMark = [this] {
+    const auto releaseMark = [this, &markHeld] {
         m_bOnlineStartPending = 0;
-        if (!m_pDb->WriteOnlineLock(QString()))
+        const bool released = m_pDb->WriteOnlineLock(QString());
+        markHeld.reset();
+        if (!released)
             TellLockWriteFailed(this, m_pDb, g_strOrvexMdCom.ErrUnlockDB, g_strCommon.Error, MB_OK);
         m_dOnlineStateTime = -1.0;
     };
@@ -330,6 +337,7 @@ void CDBChild::StartOnline(int mode) {
             SleepPainting(this, 100);
             const bool running = IsCollectorRunning(name);
             blocker.reset();
+            markHeld.reset();
             if (running) {
                 outcome(g_strOrvexMdCom.OnlineStartDone);
                 ShowMessageBox(this, g_strOrvexMdCom.OnlineStartDone, g_strCommon.Info, MB_OK);
@@ -552,6 +560,9 @@ void CDBChild::OnOnlineStop() {
 void CDBChild::RunOnlineStopDialog(bool autoClose) {
     {
         m_bStopDialogOpen = 1;
+        // The user's close of the frame while the stop runs is carried out after the dialog.
+        CatchBlockedCloses();
+        CloseHold hold;
         KxLogDlg dlg(this, g_strCommon.StopDatColl, KxLogDlg::kModeStop, autoClose);
         dlg.DoModal();
     }

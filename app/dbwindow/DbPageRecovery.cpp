@@ -147,29 +147,45 @@ QString CDBChild::KeptPagesPath(const QString& dbName, const QString& driver) {
 
 void CDBChild::KeepPagesForNextStart() {
     m_bEndingWithoutQuestions = true;
-    CGraphTabCtrl* tabs = GetGraphTabCtrl();
+    const KeptPagesCopy copy = DescribeKeptPages();
+    if (!copy.text.isEmpty())
+        StoreKeptPages(copy);
+}
+
+KeptPagesCopy CDBChild::DescribeKeptPages() {
+    CGraphTabCtrl* tabs = m_bPagesDescribable ? GetGraphTabCtrl() : nullptr;
     if (!tabs || !m_pDb)
-        return;
+        return {};
     KeptPages kept;
     for (int i = 0; i < tabs->GetTabCount(); ++i)
         if (CTab* page = tabs->GetPageAt(i); HasUnsavedChanges(page))
             if (ProtocolTab* described = tabs->DescribePage(page, 0))
                 kept.Tabs.Add(described);
     if (kept.Tabs.GetCount() == 0)
-        return;
-    const QString path = KeptPagesPath(m_pDb->GetName(), m_pDb->GetDriverName());
+        return {};
     const DatabaseIdentity id = IdentityOf(m_pDb);
     kept.KeptFrom = id.text;
+    return {m_pDb->GetName(), KeptPagesPath(m_pDb->GetName(), m_pDb->GetDriverName()), id.text, id.bornNs,
+            kept.ToText()};
+}
+
+void CDBChild::StoreKeptPages(const KeptPagesCopy& copy) {
+    KeptPages kept;
+    kept.FromText(copy.text);
+    if (kept.Tabs.GetCount() == 0)
+        return;
+    const QString& path = copy.path;
+    const DatabaseIdentity id{copy.identity, copy.bornNs};
     const QString folder = QFileInfo(path).absolutePath();
     // Two programs ending at one logout may keep pages of one database at once: each reads,
     // merges and replaces the file under the folder's lock.
     if (!QDir().mkpath(folder)) {
-        WriteLog(QStringLiteral("Unsaved pages of %s could not be kept in %s"), m_pDb->GetName(), path);
+        WriteLog(QStringLiteral("Unsaved pages of %s could not be kept in %s"), copy.dbName, path);
         return;
     }
     const RecoveryFolderLock lock(folder);
     if (!lock.locked()) {
-        WriteLog(QStringLiteral("Unsaved pages of %s could not be kept in %s: %s"), m_pDb->GetName(), path,
+        WriteLog(QStringLiteral("Unsaved pages of %s could not be kept in %s: %s"), copy.dbName, path,
                  WhyNot(errno));
         return;
     }
@@ -181,12 +197,12 @@ void CDBChild::KeepPagesForNextStart() {
             AppendCopies(earlier, kept);
         else
             WriteLog(QStringLiteral("Kept pages in %s were of an earlier database %s and are replaced"), path,
-                     m_pDb->GetName());
+                     copy.dbName);
     }
     if (WriteKeptPages(path, kept))
-        WriteLog(QStringLiteral("Unsaved pages of %s kept in %s"), m_pDb->GetName(), path);
+        WriteLog(QStringLiteral("Unsaved pages of %s kept in %s"), copy.dbName, path);
     else
-        WriteLog(QStringLiteral("Unsaved pages of %s could not be kept in %s"), m_pDb->GetName(), path);
+        WriteLog(QStringLiteral("Unsaved pages of %s could not be kept in %s"), copy.dbName, path);
 }
 
 void CDBChild::OfferKeptPages() {

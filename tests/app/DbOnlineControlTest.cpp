@@ -49,24 +49,6 @@ QString NoComputerName() {
     return QString();
 }
 
-// A service manager whose service exists and is in the state the test gives it.
-class StateServices final : public platform::IServiceManager {
-public:
-    explicit StateServices(int32_t state) : m_state(state) {}
-    bool InstallAndStart(const QString&, const QString&, uint32_t& error) override {
-        error = platform::ERROR_SERVICE_EXISTS;
-        return false;
-    }
-    bool QueryState(const QString&, int32_t& state) override {
-        state = m_state;
-        return true;
-    }
-    bool Stop(const QString&, int) override { return true; }
-
-private:
-    int32_t m_state;
-};
-
 class DbOnlineControlTest : public OnlineServiceTest {};
 
 } // namespace

@@ -108,6 +108,24 @@ private:
     QTimer m_poll;
 };
 
+// A service manager whose service exists and is in the state the test gives it.
+class StateServices final : public platform::IServiceManager {
+public:
+    explicit StateServices(int32_t state) : m_state(state) {}
+    bool InstallAndStart(const QString&, const QString&, uint32_t& error) override {
+        error = platform::ERROR_SERVICE_EXISTS;
+        return false;
+    }
+    bool QueryState(const QString&, int32_t& state) override {
+        state = m_state;
+        return true;
+    }
+    bool Stop(const QString&, int) override { return true; }
+
+private:
+    int32_t m_state;
+};
+
 // A service on the root's port that takes every request and never lists a collector: a start it
 // accepts is never answered, as by a service whose collector neither runs nor fails. With running,
 // it lists that database's collector as running; a request of the command unanswered it takes and

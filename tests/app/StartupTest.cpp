@@ -1096,6 +1096,17 @@ STARTUP_CASE(UnsavedPageAtTheSignal) {
         ASSERT_TRUE(window->HasUnsavedChanges(page));
         QApplication::processEvents();
         SaveFrame(*app.GetMainFrame(), "unsaved-page-at-the-signal-" + variant + ".png");
+        if (variant == "waiting") {
+            // The user goes on to a cell; once the parent holds the database's write lock, the
+            // window writes to the database on its thread (the online mark, empty as it is) and
+            // waits for the lock, far longer than the end's bound.
+            ClickTreeItem(*window, kP2EnvelopeSpectrum);
+            ASSERT_TRUE(testsupport::WriteBytes(CaseFile(), "ready"));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(CaseFile() + "-locked"); }, 60000));
+            ASSERT_TRUE(testsupport::WriteBytes(CaseFile() + "-writing", "writing"));
+            window->GetDb()->WriteOnlineLock(QString());
+            return;
+        }
         if (variant != "question") {
             ASSERT_TRUE(testsupport::WriteBytes(CaseFile(), "ready"));
             return;
@@ -1558,6 +1569,59 @@ TEST_F(StartupDatabaseTest, SignalKeepsTheUnsavedPageForTheNextStart) {
         EXPECT_FALSE(QFile::exists(kept));
         EXPECT_EQ(Sqlite3(database, query), stored);
     }
+}
+
+// SIGTERM while the window's write waits for another process's write lock on the database, longer
+// than the end's bound: the bound ends the program, the unsaved page kept all the same, and the
+// next start offers it.
+TEST_F(StartupDatabaseTest, SignalWhileTheWindowWaitsStillKeepsTheUnsavedPage) {
+    const QString ready = m_files + "/ready-waiting";
+    QProcessEnvironment extra = WithFile(ready);
+    extra.insert("ORVEX_CASE_VARIANT", "waiting");
+    QProcess process;
+    StartCase(process, "UnsavedPageAtTheSignal", extra);
+    const auto waitForFile = [&](const QString& file) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(file) && clock.elapsed() < 60000 && process.state() != QProcess::NotRunning)
+            process.waitForFinished(50);
+        return QFile::exists(file);
+    };
+    ASSERT_TRUE(waitForFile(ready)) << process.readAll().constData();
+    const QString database = m_data + "/DB/Orvex.vxb";
+    QProcess locker;
+    locker.start("sqlite3", {database});
+    ASSERT_TRUE(locker.waitForStarted(5000));
+    // Nothing is printed unless the lock is held.
+    locker.write(".bail on\n.timeout 10000\nBEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+    ASSERT_TRUE(locker.waitForReadyRead(10000));
+    ASSERT_TRUE(locker.readAll().contains("locked"));
+    ASSERT_TRUE(testsupport::WriteBytes(ready + "-locked", "locked"));
+    ASSERT_TRUE(waitForFile(ready + "-writing")) << process.readAll().constData();
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+    QElapsedTimer clock;
+    clock.start();
+    const bool ended = process.waitForFinished(20000);
+    const qint64 took = clock.elapsed();
+    locker.closeWriteChannel();
+    locker.waitForFinished(10000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    const QByteArray output = process.readAll();
+    ASSERT_TRUE(ended) << output.constData();
+    EXPECT_LT(took, 12000) << output.constData();
+
+    const QString kept = m_data + "/Recovery/Orvex.SQLite.pages";
+    const QString keptText = QString::fromUtf8(testsupport::ReadBytes(kept));
+    EXPECT_TRUE(keptText.contains("<Name>Kept waiting</Name>"))
+        << keptText.toStdString() << output.constData();
+    EXPECT_TRUE(keptText.contains(kUnsavedNote)) << keptText.toStdString();
+    EXPECT_TRUE(Log().contains("Unsaved pages of Orvex kept in " + kept)) << Log().toStdString();
+
+    RunCase("KeptPageOfferedAtTheNextStart");
+    EXPECT_FALSE(QFile::exists(kept));
 }
 
 // Two programs on one data folder end at one SIGTERM each with a page of one database: the

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -47,6 +48,33 @@ TEST_F(TerminationDuringWaitTest, Child) {
         GTEST_SKIP() << "run by ATerminationSignalKeepsTheEndsBoundWhateverWaitIsUnderWay";
     CPallixApp app;
     app.EndFrameOnTermination(&frame);
+    if (qEnvironmentVariable("ORVEX_TEST_WAIT") == QStringLiteral("start")) {
+        ASSERT_NE(OpenWindow(), nullptr);
+        ASSERT_TRUE(testsupport::WaitUntilFramedAndActive(&frame));
+        StateServices running(platform::SERVICE_RUNNING);
+        platform::SetServiceManager(&running);
+        SilentService silent(m_root.port());
+        ASSERT_TRUE(WaitUntil([] { return IsServiceLinkConnected(); }, 5000));
+        g_UserGlobalSettings.KxStartTimeoutSec = 60;
+        // Once the start has set the mark, the file is named and the parent takes its lock.
+        std::atomic<bool> stop{false};
+        std::thread watch([&] {
+            for (QString lock; !stop; std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+                if (lock = StoredLock(); !lock.isEmpty() && lock != QStringLiteral("?")) {
+                    printf("file %s\n", qPrintable(plant.path));
+                    SayWaiting();
+                    return;
+                }
+        });
+        testsupport::RunFromLoopUntil([&] { frame.GetRouter().Dispatch(33837); },
+                                      [&] { return !frame.isVisible(); }, 60000);
+        stop = true;
+        watch.join();
+        platform::SetServiceManager(&m_services);
+        printf("closed %d\n", int(!frame.isVisible()));
+        fflush(stdout);
+        return;
+    }
     IReadableOPCUnit* unit = OpenWindowWithDelayedOpcUnit();
     ASSERT_NE(unit, nullptr);
     ASSERT_TRUE(testsupport::WaitUntilFramedAndActive(&frame));
@@ -144,4 +172,55 @@ TEST_F(TerminationDuringWaitTest, ATerminationSignalKeepsTheEndsBoundWhateverWai
             EXPECT_TRUE(out.contains("read ended 1 closed 1 lock ''")) << out.constData();
         }
     }
+}
+
+// A termination during Online > Start whose release of the online mark waits for another
+// process's write lock on the file, past the end's bound: the program does not end before the
+// mark is released, and the file is left without it.
+TEST_F(TerminationDuringWaitTest, TheOnlineMarkIsReleasedBeforeTheBoundEndsTheProgram) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!testsupport::ManagedChild::Possible(xdotool))
+        GTEST_SKIP() << "needs Xvfb, a window manager and xdotool";
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    testsupport::ManagedChild child;
+    const QString started =
+        child.Start(xdotool, QStringLiteral("1024x768x24"), QStringLiteral("TerminationDuringWaitTest.Child"),
+                    QStringLiteral(ORVEX_ARTEFACT_DIR "/termination_during_start.png"),
+                    {QStringLiteral("ORVEX_TEST_WAIT=start")});
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    const qsizetype at = child.out.indexOf("file ");
+    ASSERT_GE(at, 0) << child.out.constData();
+    const QString file = QString::fromLocal8Bit(child.out.mid(at + 5, child.out.indexOf('\n', at) - at - 5));
+    const auto storedMark = [&] {
+        QProcess query;
+        query.start(QStringLiteral("sqlite3"),
+                    {file, QStringLiteral("SELECT OnlineLock FROM Tbl_Info ORDER BY ID DESC LIMIT 1;")});
+        query.waitForFinished(10000);
+        return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+    };
+    ASSERT_FALSE(storedMark().isEmpty());
+    // Writers of the file wait for this lock; readers do not (WAL).
+    QProcess locker;
+    locker.start(QStringLiteral("sqlite3"), {file});
+    ASSERT_TRUE(locker.waitForStarted(5000));
+    locker.write(".bail on\n.timeout 10000\nBEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+    QByteArray said;
+    while (!said.contains("locked\n") && locker.waitForReadyRead(10000))
+        said += locker.readAll();
+    ASSERT_TRUE(said.contains("locked\n")) << said.constData();
+    ASSERT_EQ(::kill(pid_t(child.child.processId()), SIGTERM), 0);
+    // The bound of five seconds passes while the release waits for the lock.
+    const bool endedWithTheMarkWaiting = child.child.waitForFinished(7000);
+    locker.closeWriteChannel();
+    locker.waitForFinished(10000);
+    const bool ended = endedWithTheMarkWaiting || child.child.waitForFinished(20000);
+    if (!ended) {
+        child.child.kill();
+        child.child.waitForFinished(5000);
+    }
+    child.out += child.child.readAllStandardOutput();
+    ASSERT_TRUE(ended) << child.out.constData();
+    EXPECT_FALSE(endedWithTheMarkWaiting) << child.out.constData();
+    EXPECT_EQ(child.child.exitStatus(), QProcess::NormalExit) << child.out.constData();
+    EXPECT_EQ(storedMark(), QString()) << child.out.constData();
 }
