@@ -642,6 +642,34 @@ void EndCollectionBeforeClose(const SharedUnits& units, bool stopping) {
     }
 }
 
+// Before a close outside a stop: the units of the latest transfer that collect, and those of
+// tasks left running, are told to end, so that what their tasks wait on ends with them.
+void AskUnitsToEndBeforeClose() {
+    {
+        std::lock_guard held(g_busyUnitsLock);
+        for (auto& [unit, task] : g_busyUnits)
+            if (task.owner)
+                task.owner->StopFlag().store(1);
+    }
+    // The worker closes: the units are the database's until then.
+    std::vector<IOnlineUnit*> latest;
+    {
+        std::lock_guard held(g_transferUnitsLock);
+        latest = g_transferUnits;
+    }
+    for (IOnlineUnit* unit : latest)
+        if (unit && unit->IsCollectionThreadRunning())
+            unit->StopFlag().store(1);
+}
+
+// The tasks a close outside a stop told to end and that are still running, left to run as given up.
+void GiveUpTasksLeftByClose() {
+    std::lock_guard held(g_busyUnitsLock);
+    for (auto& [unit, task] : g_busyUnits)
+        if (task.owner)
+            task.givenUp = true;
+}
+
 // What the units hold, counted on a thread of its own: a unit left to a task or to its own thread
 // may hold what the count takes. -1 when the count has not ended within wait.
 int CountUnitsOnThread(SharedUnits units, std::chrono::milliseconds wait) {
@@ -796,13 +824,18 @@ void ForgetTransferUnits(bool reopening) {
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + waitFor;
     // A task left running may still use the database through its unit: the database waits for it
-    // until the task's own bound, then its unit is left to it (kept alive by its entry, its
-    // collection told to end; the close leaves it the tree its cells point into). A task given
-    // up is not waited for again, but for one whose unit no list keeps alive. A stop has told the
-    // tasks to end already: it waits no longer than its cut-off of the saves (a second at least),
-    // as the forced stop would otherwise come first.
+    // within a bound, then its unit is left to it (kept alive by its entry, its collection told
+    // to end; the close leaves it the tree its cells point into). A task given up is not waited
+    // for again, but for one whose unit no list keeps alive. A stop has told the tasks to end
+    // already: it waits no longer than its cut-off of the saves (a second at least), as the
+    // forced stop would otherwise come first. Any other close tells them here, and the units'
+    // collection with them, and waits one transfer's wait for them: a task held by its unit's
+    // exchange, which the flag ends, holds the other units' commits no longer than that.
     {
         const bool stopping = IsStopRequested();
+        const auto closeBound = start + TransferWait();
+        if (!stopping)
+            AskUnitsToEndBeforeClose();
         // At a stop a preparation whose unit the stop's saves took while it ran has nothing left
         // to save: it gets the moment the ends of the collection get, not the saves' cut-off.
         const auto moment = start + kCollectionEndWait;
@@ -812,11 +845,17 @@ void ForgetTransferUnits(bool reopening) {
         };
         std::unique_lock busy(g_busyUnitsLock);
         auto until = start;
-        for (const auto& [unit, task] : g_busyUnits)
-            if (waited(task, start))
-                until = std::max(until, saved(task)    ? std::min(deadline, moment)
-                                        : task.givenUp ? deadline
-                                                       : std::min(deadline, task.since + waitFor));
+        for (const auto& [unit, task] : g_busyUnits) {
+            if (!waited(task, start))
+                continue;
+            auto bound = saved(task)    ? std::min(deadline, moment)
+                         : task.givenUp ? deadline
+                                        : std::min(deadline, task.since + waitFor);
+            // No entry keeps a unit alive that no list holds: its task is waited for as before.
+            if (!stopping && task.owner)
+                bound = std::min(bound, closeBound);
+            until = std::max(until, bound);
+        }
         bool ended = false;
         for (;;) {
             const auto now = std::chrono::steady_clock::now();
@@ -832,6 +871,9 @@ void ForgetTransferUnits(bool reopening) {
         // Told without the lock: an ending task takes it to leave the table.
         if (!ended) {
             GiveUpOverdueTasks(&CollectorDbLog());
+            // Told to end and waited for once: no later close waits for them again.
+            if (!stopping)
+                GiveUpTasksLeftByClose();
             Log(&CollectorDbLog(),
                 QStringLiteral(
                     "DbThread : the units' tasks still run after %d s - the units are left to them"),

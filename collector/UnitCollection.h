@@ -43,8 +43,10 @@ void EndCollectionAtStop();
 // transfer's units are forgotten, once the threads of a stop's end of their collection and of a
 // forced stop's count are through with them; which units a stop ended the collection of is
 // forgotten with them.
-// Each unit's collection is ended first, waited for within a bound; one that does not end is left
-// to run to its own end, kept to the program's end. reopening: the database is opened again after
+// Outside a stop every collecting unit and every unit with a task left running is told to end
+// first, and the tasks are waited for one transfer's wait; then each unit's collection is ended,
+// waited for within a bound; one that does not end is left to run to its own end, kept to the
+// program's end. reopening: the database is opened again after
 // the close (outside a stop): the values of the units whose collection has ended are kept for the
 // units the reopened database makes anew (HandOverCarriedValues); what cannot be kept is counted
 // as given up.
