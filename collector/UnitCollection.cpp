@@ -316,8 +316,10 @@ bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units,
 namespace {
 
 // One round of saves inside one transaction; true when a unit's save or the commit failed.
+// exchangeLeft: a unit's save left an exchange with the unit to run, whose values no count shows.
 bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vector<char>& collected,
-               IDbError* log) {
+               IDbError* log, bool& exchangeLeft) {
+    exchangeLeft = false;
     db->BeginTransaction();
     std::vector<IOnlineUnit*> saved;
     // The units asked to save: those told the transaction's end. A unit left to a task is not
@@ -333,6 +335,7 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
             const SaveResult result = SaveUnit(units[i], log, !collected.empty() && collected[i] != 0);
             if (result == SaveResult::Saved || result == SaveResult::LeftRunning)
                 saved.push_back(units[i]);
+            exchangeLeft = exchangeLeft || result == SaveResult::LeftRunning;
             // Not asked after all; a stop tries it again, as a save that failed.
             if (result == SaveResult::Busy)
                 asked.pop_back();
@@ -1023,7 +1026,8 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
             for (IOnlineUnit* unit : units)
                 collected.push_back(CollectionEndedByStop(unit) ? 1 : 0);
         }
-        const bool failed = SaveRound(db, units, collected, log);
+        bool exchangeLeft = false;
+        const bool failed = SaveRound(db, units, collected, log, exchangeLeft);
         if (ended) {
             left = QueuedValues(units);
             StopValuesQueued.store(left);
@@ -1034,10 +1038,10 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
                 break;
             continue;
         }
-        // A save that failed (a full disk), or a unit still ending, is tried again until the
-        // stop's cut-off.
+        // A save that failed (a full disk), a unit still ending, or an exchange left to run,
+        // which holds what the unit has not counted, is tried again until the stop's cut-off.
         GiveUpOverdueTasks(log);
-        if (!(failed || AnyStillEnding(units)) || SaveCutOff.load() != 0 || left == 0)
+        if (!(failed || AnyStillEnding(units)) || SaveCutOff.load() != 0 || (left == 0 && !exchangeLeft))
             break;
         for (int i = 0; i < kStopSaveRetryMs / 100 && SaveCutOff.load() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -30,10 +30,10 @@ extern AlarmNotifier* CollectorAlarmMailer;
 
 // One transfer: every unit prepared in parallel (waited for one transfer interval at most),
 // the units they connected started by the worker, then saved one after the other inside one
-// transaction. At a stop the units' collection ends first, and a failed save is tried
-// again until SaveCutOff; what is left is counted in StopValuesLost and logged with its count,
-// or marked in StopValuesUncounted when the count could not be read.
-// True when a stop has ended the units' collection.
+// transaction. At a stop the units' collection ends first, and a failed save, or one that left an
+// exchange with its unit to run, is tried again until SaveCutOff; what is left is counted in StopValuesLost
+// and logged with its count, or marked in StopValuesUncounted when the count could not be read. True when a
+// stop has ended the units' collection.
 bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log);
 // At the stop request, from any thread: the units of the latest transfer stop reading at once,
 // whatever the running save waits on (on a thread of its own); the transfer then saves what they
