@@ -699,26 +699,30 @@ int CountUnitsOnThread(SharedUnits units, std::chrono::milliseconds wait) {
 
 // Values read that a reopen of the database could not keep: told as a stop's loss is, and counted
 // in the end's loss and exit code.
-void TellValuesGivenUp(int values) {
+// switchedTo: the partition the collection moved to; empty when the database is opened again.
+void TellValuesGivenUp(int values, const QString& switchedTo) {
     if (values == 0)
         return;
+    const QString what = switchedTo.isEmpty()
+                             ? QStringLiteral("Database opened again")
+                             : FormatString(QStringLiteral("Switched to the partition '%s'"), switchedTo);
     if (values < 0) {
-        TellStopLoss(QStringLiteral("Database opened again - the queued values of units still busy could not "
-                                    "be kept (their count could not be read)"),
+        TellStopLoss(what +
+                         QStringLiteral(" - the queued values of units still busy could not be kept (their "
+                                        "count could not be read)"),
                      &CollectorDbLog());
         StopValuesUncounted.store(true);
         return;
     }
-    TellStopLoss(
-        FormatString(QStringLiteral("Database opened again - %d queued values could not be kept"), values),
-        &CollectorDbLog());
+    TellStopLoss(what + FormatString(QStringLiteral(" - %d queued values could not be kept"), values),
+                 &CollectorDbLog());
     ValuesGivenUp.fetch_add(values);
 }
 
 // Before a close after which the database is opened again: the units whose collection has ended
 // are kept, with the values they hold, for the units the reopened database makes of them. A unit
 // still left to a task or to its own thread cannot be taken from it: what it holds is given up.
-void CarryQueuedValues(const SharedUnits& units) {
+void CarryQueuedValues(const SharedUnits& units, const QString& switchedTo) {
     SharedUnits carried, held;
     int values = 0;
     for (const std::shared_ptr<IOnlineUnit>& unit : units) {
@@ -738,7 +742,7 @@ void CarryQueuedValues(const SharedUnits& units) {
             unit->GetName(), n);
     }
     if (!held.empty())
-        TellValuesGivenUp(CountUnitsOnThread(std::move(held), std::chrono::seconds(1)));
+        TellValuesGivenUp(CountUnitsOnThread(std::move(held), std::chrono::seconds(1)), switchedTo);
     if (carried.empty())
         return;
     std::lock_guard lock(g_transferUnitsLock);
@@ -761,15 +765,16 @@ void HandOverCarriedValues(I_Db* db, const std::vector<IOnlineUnit*>& units) {
     if (carried.empty())
         return;
     int handed = 0, givenUp = 0;
+    // Another database (the next partition) may hold the same units and cells: each unit hands it
+    // what it has the cells for.
+    const bool sameDatabase = from == db;
     for (const std::shared_ptr<IOnlineUnit>& old : carried) {
         IOnlineUnit* next = nullptr;
-        // Only the same database has the same cells under the same ids.
-        if (from == db)
-            for (IOnlineUnit* unit : units)
-                if (unit && unit->IsEnabled() && unit->GetGuid() == old->GetGuid())
-                    next = unit;
+        for (IOnlineUnit* unit : units)
+            if (unit && unit->IsEnabled() && unit->GetGuid() == old->GetGuid())
+                next = unit;
         const int held = old->GetQueuedValueCount();
-        const int given = next ? old->HandQueuedValuesTo(next) : 0;
+        const int given = next ? old->HandQueuedValuesTo(next, sameDatabase) : 0;
         if (given > 0)
             Log(&CollectorDbLog(),
                 QStringLiteral("DbThread : Unit '%s' - %d queued values kept over the reopen"),
@@ -781,7 +786,7 @@ void HandOverCarriedValues(I_Db* db, const std::vector<IOnlineUnit*>& units) {
         std::lock_guard lock(g_transferUnitsLock);
         g_carriedValues = handed;
     }
-    TellValuesGivenUp(givenUp);
+    TellValuesGivenUp(givenUp, sameDatabase ? QString() : db->GetName());
     // The units of the closed database go here, and the tree they kept with the last of them.
     carried.clear();
 }
@@ -822,7 +827,7 @@ bool IsWorkLeftRunning() {
     return g_transferUnitsReaders > 0;
 }
 
-void ForgetTransferUnits(bool reopening) {
+void ForgetTransferUnits(bool reopening, const QString& switchedTo) {
     const auto waitFor = UnitTaskWait();
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + waitFor;
@@ -895,7 +900,7 @@ void ForgetTransferUnits(bool reopening) {
         EndCollectionBeforeClose(units, IsStopRequested());
         // At a stop what the units hold is the stop's loss, counted already.
         if (reopening && !IsStopRequested())
-            CarryQueuedValues(units);
+            CarryQueuedValues(units, switchedTo);
     }
     std::unique_lock held(g_transferUnitsLock);
     g_transferUnits.clear();

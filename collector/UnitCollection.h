@@ -49,10 +49,11 @@ void EndCollectionAtStop();
 // program's end. reopening: the database is opened again after
 // the close (outside a stop): the values of the units whose collection has ended are kept for the
 // units the reopened database makes anew (HandOverCarriedValues); what cannot be kept is counted
-// as given up.
-void ForgetTransferUnits(bool reopening = false);
+// as given up. switchedTo: the next partition the collection moves to, named in what is told.
+void ForgetTransferUnits(bool reopening = false, const QString& switchedTo = QString());
 // Once the database is open again with its units: each kept unit's values go to the unit of the
-// same GUID, when the database is the same; what no unit takes is given up, with its count.
+// same GUID; from another database (the next partition) only those of the cells it has under the
+// same id and path. What no unit takes is given up, with its count.
 void HandOverCarriedValues(I_Db* db, const std::vector<IOnlineUnit*>& units);
 // At the worker's end: what was kept for a reopen that did not come is the stop's loss.
 void GiveUpCarriedValues(IDbError* log);
