@@ -654,13 +654,13 @@ void AskUnitsToEndBeforeClose() {
             if (task.owner)
                 task.owner->StopFlag().store(1);
     }
-    // The worker closes: the units are the database's until then.
     std::vector<IOnlineUnit*> latest;
     {
         std::lock_guard held(g_transferUnitsLock);
         latest = g_transferUnits;
     }
-    for (IOnlineUnit* unit : latest)
+    // Only the units the database's list still holds: the others may be gone.
+    for (const std::shared_ptr<IOnlineUnit>& unit : ShareUnits(latest))
         if (unit && unit->IsCollectionThreadRunning())
             unit->StopFlag().store(1);
 }
