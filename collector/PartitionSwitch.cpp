@@ -42,9 +42,9 @@ void SwitchToNewDatabaseWhenFull(const std::vector<IOnlineUnit*>& units, IDbErro
     DisconnectUnits(units, log);
     // The closed object stays in the list; its hub link would go on acting on a freed tree.
     db->StopCloudHub();
-    // Kept for the new partition's units, which take nothing of another database: what the units
-    // hold is counted as given up when it opens.
-    ForgetTransferUnits(true);
+    // Kept for the new partition's units, which take what they have the cells for: the rest is
+    // counted as given up when it opens.
+    ForgetTransferUnits(true, next->GetName());
     db->CloseDatabase();
     if (CDbList* list = CollectorDbList())
         list->Add(next);

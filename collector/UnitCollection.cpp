@@ -316,8 +316,10 @@ bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units,
 namespace {
 
 // One round of saves inside one transaction; true when a unit's save or the commit failed.
+// exchangeLeft: a unit's save left an exchange with the unit to run, whose values no count shows.
 bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vector<char>& collected,
-               IDbError* log) {
+               IDbError* log, bool& exchangeLeft) {
+    exchangeLeft = false;
     db->BeginTransaction();
     std::vector<IOnlineUnit*> saved;
     // The units asked to save: those told the transaction's end. A unit left to a task is not
@@ -333,6 +335,7 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
             const SaveResult result = SaveUnit(units[i], log, !collected.empty() && collected[i] != 0);
             if (result == SaveResult::Saved || result == SaveResult::LeftRunning)
                 saved.push_back(units[i]);
+            exchangeLeft = exchangeLeft || result == SaveResult::LeftRunning;
             // Not asked after all; a stop tries it again, as a save that failed.
             if (result == SaveResult::Busy)
                 asked.pop_back();
@@ -642,6 +645,34 @@ void EndCollectionBeforeClose(const SharedUnits& units, bool stopping) {
     }
 }
 
+// Before a close outside a stop: the units of the latest transfer that collect, and those of
+// tasks left running, are told to end, so that what their tasks wait on ends with them.
+void AskUnitsToEndBeforeClose() {
+    {
+        std::lock_guard held(g_busyUnitsLock);
+        for (auto& [unit, task] : g_busyUnits)
+            if (task.owner)
+                task.owner->StopFlag().store(1);
+    }
+    std::vector<IOnlineUnit*> latest;
+    {
+        std::lock_guard held(g_transferUnitsLock);
+        latest = g_transferUnits;
+    }
+    // Only the units the database's list still holds: the others may be gone.
+    for (const std::shared_ptr<IOnlineUnit>& unit : ShareUnits(latest))
+        if (unit && unit->IsCollectionThreadRunning())
+            unit->StopFlag().store(1);
+}
+
+// The tasks a close outside a stop told to end and that are still running, left to run as given up.
+void GiveUpTasksLeftByClose() {
+    std::lock_guard held(g_busyUnitsLock);
+    for (auto& [unit, task] : g_busyUnits)
+        if (task.owner)
+            task.givenUp = true;
+}
+
 // What the units hold, counted on a thread of its own: a unit left to a task or to its own thread
 // may hold what the count takes. -1 when the count has not ended within wait.
 int CountUnitsOnThread(SharedUnits units, std::chrono::milliseconds wait) {
@@ -668,26 +699,30 @@ int CountUnitsOnThread(SharedUnits units, std::chrono::milliseconds wait) {
 
 // Values read that a reopen of the database could not keep: told as a stop's loss is, and counted
 // in the end's loss and exit code.
-void TellValuesGivenUp(int values) {
+// switchedTo: the partition the collection moved to; empty when the database is opened again.
+void TellValuesGivenUp(int values, const QString& switchedTo) {
     if (values == 0)
         return;
+    const QString what = switchedTo.isEmpty()
+                             ? QStringLiteral("Database opened again")
+                             : FormatString(QStringLiteral("Switched to the partition '%s'"), switchedTo);
     if (values < 0) {
-        TellStopLoss(QStringLiteral("Database opened again - the queued values of units still busy could not "
-                                    "be kept (their count could not be read)"),
+        TellStopLoss(what +
+                         QStringLiteral(" - the queued values of units still busy could not be kept (their "
+                                        "count could not be read)"),
                      &CollectorDbLog());
         StopValuesUncounted.store(true);
         return;
     }
-    TellStopLoss(
-        FormatString(QStringLiteral("Database opened again - %d queued values could not be kept"), values),
-        &CollectorDbLog());
+    TellStopLoss(what + FormatString(QStringLiteral(" - %d queued values could not be kept"), values),
+                 &CollectorDbLog());
     ValuesGivenUp.fetch_add(values);
 }
 
 // Before a close after which the database is opened again: the units whose collection has ended
 // are kept, with the values they hold, for the units the reopened database makes of them. A unit
 // still left to a task or to its own thread cannot be taken from it: what it holds is given up.
-void CarryQueuedValues(const SharedUnits& units) {
+void CarryQueuedValues(const SharedUnits& units, const QString& switchedTo) {
     SharedUnits carried, held;
     int values = 0;
     for (const std::shared_ptr<IOnlineUnit>& unit : units) {
@@ -707,7 +742,7 @@ void CarryQueuedValues(const SharedUnits& units) {
             unit->GetName(), n);
     }
     if (!held.empty())
-        TellValuesGivenUp(CountUnitsOnThread(std::move(held), std::chrono::seconds(1)));
+        TellValuesGivenUp(CountUnitsOnThread(std::move(held), std::chrono::seconds(1)), switchedTo);
     if (carried.empty())
         return;
     std::lock_guard lock(g_transferUnitsLock);
@@ -730,15 +765,16 @@ void HandOverCarriedValues(I_Db* db, const std::vector<IOnlineUnit*>& units) {
     if (carried.empty())
         return;
     int handed = 0, givenUp = 0;
+    // Another database (the next partition) may hold the same units and cells: each unit hands it
+    // what it has the cells for.
+    const bool sameDatabase = from == db;
     for (const std::shared_ptr<IOnlineUnit>& old : carried) {
         IOnlineUnit* next = nullptr;
-        // Only the same database has the same cells under the same ids.
-        if (from == db)
-            for (IOnlineUnit* unit : units)
-                if (unit && unit->IsEnabled() && unit->GetGuid() == old->GetGuid())
-                    next = unit;
+        for (IOnlineUnit* unit : units)
+            if (unit && unit->IsEnabled() && unit->GetGuid() == old->GetGuid())
+                next = unit;
         const int held = old->GetQueuedValueCount();
-        const int given = next ? old->HandQueuedValuesTo(next) : 0;
+        const int given = next ? old->HandQueuedValuesTo(next, sameDatabase) : 0;
         if (given > 0)
             Log(&CollectorDbLog(),
                 QStringLiteral("DbThread : Unit '%s' - %d queued values kept over the reopen"),
@@ -750,7 +786,7 @@ void HandOverCarriedValues(I_Db* db, const std::vector<IOnlineUnit*>& units) {
         std::lock_guard lock(g_transferUnitsLock);
         g_carriedValues = handed;
     }
-    TellValuesGivenUp(givenUp);
+    TellValuesGivenUp(givenUp, sameDatabase ? QString() : db->GetName());
     // The units of the closed database go here, and the tree they kept with the last of them.
     carried.clear();
 }
@@ -791,18 +827,23 @@ bool IsWorkLeftRunning() {
     return g_transferUnitsReaders > 0;
 }
 
-void ForgetTransferUnits(bool reopening) {
+void ForgetTransferUnits(bool reopening, const QString& switchedTo) {
     const auto waitFor = UnitTaskWait();
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + waitFor;
     // A task left running may still use the database through its unit: the database waits for it
-    // until the task's own bound, then its unit is left to it (kept alive by its entry, its
-    // collection told to end; the close leaves it the tree its cells point into). A task given
-    // up is not waited for again, but for one whose unit no list keeps alive. A stop has told the
-    // tasks to end already: it waits no longer than its cut-off of the saves (a second at least),
-    // as the forced stop would otherwise come first.
+    // within a bound, then its unit is left to it (kept alive by its entry, its collection told
+    // to end; the close leaves it the tree its cells point into). A task given up is not waited
+    // for again, but for one whose unit no list keeps alive. A stop has told the tasks to end
+    // already: it waits no longer than its cut-off of the saves (a second at least), as the
+    // forced stop would otherwise come first. Any other close tells them here, and the units'
+    // collection with them, and waits one transfer's wait for them: a task held by its unit's
+    // exchange, which the flag ends, holds the other units' commits no longer than that.
     {
         const bool stopping = IsStopRequested();
+        const auto closeBound = start + TransferWait();
+        if (!stopping)
+            AskUnitsToEndBeforeClose();
         // At a stop a preparation whose unit the stop's saves took while it ran has nothing left
         // to save: it gets the moment the ends of the collection get, not the saves' cut-off.
         const auto moment = start + kCollectionEndWait;
@@ -812,11 +853,17 @@ void ForgetTransferUnits(bool reopening) {
         };
         std::unique_lock busy(g_busyUnitsLock);
         auto until = start;
-        for (const auto& [unit, task] : g_busyUnits)
-            if (waited(task, start))
-                until = std::max(until, saved(task)    ? std::min(deadline, moment)
-                                        : task.givenUp ? deadline
-                                                       : std::min(deadline, task.since + waitFor));
+        for (const auto& [unit, task] : g_busyUnits) {
+            if (!waited(task, start))
+                continue;
+            auto bound = saved(task)    ? std::min(deadline, moment)
+                         : task.givenUp ? deadline
+                                        : std::min(deadline, task.since + waitFor);
+            // No entry keeps a unit alive that no list holds: its task is waited for as before.
+            if (!stopping && task.owner)
+                bound = std::min(bound, closeBound);
+            until = std::max(until, bound);
+        }
         bool ended = false;
         for (;;) {
             const auto now = std::chrono::steady_clock::now();
@@ -832,6 +879,9 @@ void ForgetTransferUnits(bool reopening) {
         // Told without the lock: an ending task takes it to leave the table.
         if (!ended) {
             GiveUpOverdueTasks(&CollectorDbLog());
+            // Told to end and waited for once: no later close waits for them again.
+            if (!stopping)
+                GiveUpTasksLeftByClose();
             Log(&CollectorDbLog(),
                 QStringLiteral(
                     "DbThread : the units' tasks still run after %d s - the units are left to them"),
@@ -850,7 +900,7 @@ void ForgetTransferUnits(bool reopening) {
         EndCollectionBeforeClose(units, IsStopRequested());
         // At a stop what the units hold is the stop's loss, counted already.
         if (reopening && !IsStopRequested())
-            CarryQueuedValues(units);
+            CarryQueuedValues(units, switchedTo);
     }
     std::unique_lock held(g_transferUnitsLock);
     g_transferUnits.clear();
@@ -981,7 +1031,8 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
             for (IOnlineUnit* unit : units)
                 collected.push_back(CollectionEndedByStop(unit) ? 1 : 0);
         }
-        const bool failed = SaveRound(db, units, collected, log);
+        bool exchangeLeft = false;
+        const bool failed = SaveRound(db, units, collected, log, exchangeLeft);
         if (ended) {
             left = QueuedValues(units);
             StopValuesQueued.store(left);
@@ -992,10 +1043,10 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
                 break;
             continue;
         }
-        // A save that failed (a full disk), or a unit still ending, is tried again until the
-        // stop's cut-off.
+        // A save that failed (a full disk), a unit still ending, or an exchange left to run,
+        // which holds what the unit has not counted, is tried again until the stop's cut-off.
         GiveUpOverdueTasks(log);
-        if (!(failed || AnyStillEnding(units)) || SaveCutOff.load() != 0 || left == 0)
+        if (!(failed || AnyStillEnding(units)) || SaveCutOff.load() != 0 || (left == 0 && !exchangeLeft))
             break;
         for (int i = 0; i < kStopSaveRetryMs / 100 && SaveCutOff.load() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

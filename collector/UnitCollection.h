@@ -30,10 +30,10 @@ extern AlarmNotifier* CollectorAlarmMailer;
 
 // One transfer: every unit prepared in parallel (waited for one transfer interval at most),
 // the units they connected started by the worker, then saved one after the other inside one
-// transaction. At a stop the units' collection ends first, and a failed save is tried
-// again until SaveCutOff; what is left is counted in StopValuesLost and logged with its count,
-// or marked in StopValuesUncounted when the count could not be read.
-// True when a stop has ended the units' collection.
+// transaction. At a stop the units' collection ends first, and a failed save, or one that left an
+// exchange with its unit to run, is tried again until SaveCutOff; what is left is counted in StopValuesLost
+// and logged with its count, or marked in StopValuesUncounted when the count could not be read. True when a
+// stop has ended the units' collection.
 bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log);
 // At the stop request, from any thread: the units of the latest transfer stop reading at once,
 // whatever the running save waits on (on a thread of its own); the transfer then saves what they
@@ -43,14 +43,17 @@ void EndCollectionAtStop();
 // transfer's units are forgotten, once the threads of a stop's end of their collection and of a
 // forced stop's count are through with them; which units a stop ended the collection of is
 // forgotten with them.
-// Each unit's collection is ended first, waited for within a bound; one that does not end is left
-// to run to its own end, kept to the program's end. reopening: the database is opened again after
+// Outside a stop every collecting unit and every unit with a task left running is told to end
+// first, and the tasks are waited for one transfer's wait; then each unit's collection is ended,
+// waited for within a bound; one that does not end is left to run to its own end, kept to the
+// program's end. reopening: the database is opened again after
 // the close (outside a stop): the values of the units whose collection has ended are kept for the
 // units the reopened database makes anew (HandOverCarriedValues); what cannot be kept is counted
-// as given up.
-void ForgetTransferUnits(bool reopening = false);
+// as given up. switchedTo: the next partition the collection moves to, named in what is told.
+void ForgetTransferUnits(bool reopening = false, const QString& switchedTo = QString());
 // Once the database is open again with its units: each kept unit's values go to the unit of the
-// same GUID, when the database is the same; what no unit takes is given up, with its count.
+// same GUID; from another database (the next partition) only those of the cells it has under the
+// same id and path. What no unit takes is given up, with its count.
 void HandOverCarriedValues(I_Db* db, const std::vector<IOnlineUnit*>& units);
 // At the worker's end: what was kept for a reopen that did not come is the stop's loss.
 void GiveUpCarriedValues(IDbError* log);

@@ -131,9 +131,12 @@ public:
     virtual void EndSaveTransaction(bool committed) { (void)committed; }
     // The database is opened again and has made this unit anew: what this one holds unsaved
     // (its collection ended) goes to the new unit of the same GUID, to be stored there. Gives the
-    // number of values handed; a unit that keeps no values of its own hands none.
-    virtual int HandQueuedValuesTo(IOnlineUnit* successor) {
+    // number of values handed; a unit that keeps no values of its own hands none. Not the same
+    // database (the next partition): only the values of the data cells the successor has under
+    // the same id and tree path are handed; the others stay here.
+    virtual int HandQueuedValuesTo(IOnlineUnit* successor, bool sameDatabase = true) {
         (void)successor;
+        (void)sameDatabase;
         return 0;
     }
     // Why the last SaveData failed ("cannot save: disk full"); empty after a save that worked

@@ -260,8 +260,9 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             }
         }
         if (!x.fetched) {
-            // The size alone was asked: the block comes with the next exchange.
-            if (x.askSize && x.ack == 0 && more)
+            // The size alone was asked: the block comes with the next exchange. An earlier call's
+            // exchange that carried only its acknowledgement: this call asks the unit itself.
+            if ((x.askSize && x.ack == 0 && more) || (earlier && !x.askSize && more))
                 continue;
             break;
         }

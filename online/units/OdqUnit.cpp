@@ -93,16 +93,36 @@ int ODQ_Unit::GetQueuedValueCount() {
     return count;
 }
 
-int ODQ_Unit::HandQueuedValuesTo(IOnlineUnit* successor) {
+int ODQ_Unit::HandQueuedValuesTo(IOnlineUnit* successor, bool sameDatabase) {
     auto* next = dynamic_cast<ODQ_Unit*>(successor);
     if (!next || next == this || typeid(*next) != typeid(*this))
         return 0;
+    // Another database may give an id to another cell: the path tells whether it is the same one.
+    std::map<int32_t, QString> accepted;
+    if (!sameDatabase) {
+        std::vector<CDataCell*> cells;
+        if (next->GetAssignedCells(cells))
+            for (CDataCell* cell : cells)
+                if (cell)
+                    accepted.emplace(cell->GetId(), GetTreeItemPath(cell, true));
+    }
     std::map<int32_t, WaitingQueue> taken;
     {
         std::lock_guard unitLock(UnitLock);
         std::lock_guard listLock(CellListLock);
         DeleteCellsLocked();
         taken.swap(m_Waiting);
+        if (!sameDatabase) {
+            for (auto it = taken.begin(); it != taken.end();) {
+                const auto cell = accepted.find(it->first);
+                if (cell != accepted.end() && cell->second == it->second.path) {
+                    ++it;
+                    continue;
+                }
+                // Not the successor's: it stays here, given up with this unit.
+                m_Waiting.insert(taken.extract(it++));
+            }
+        }
     }
     size_t handed = 0;
     std::lock_guard unitLock(next->UnitLock);

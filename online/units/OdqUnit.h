@@ -58,8 +58,9 @@ public:
     int GetWaitingValueCount();
     int GetQueuedValueCount() override;
     // Every value of the cells and those kept from deleted cells wait in the successor (a unit of
-    // the same class) for its cells of the same data cells, older than anything it queued.
-    int HandQueuedValuesTo(IOnlineUnit* successor) override;
+    // the same class) for its cells of the same data cells, older than anything it queued; from
+    // another database only those of the data cells it has under the same id and path.
+    int HandQueuedValuesTo(IOnlineUnit* successor, bool sameDatabase = true) override;
     // The rebuild of the bindings: the cells are replaced under both locks, each new one
     // with its saving conditions loaded; the unit owns the new cells.
     void ReplaceCells(std::vector<ODQ_Cell*> cells);

@@ -232,3 +232,37 @@ TEST(CollectorUnitExchange, AUnitSilentInTheWorkersSaveHoldsTheOthersCommitsNoLo
         EXPECT_EQ(unit.With([](sim::State& s) { return s.queue.size(); }), c.itemsLeft);
     }
 }
+
+// The worker's save of the T516 unit leaves its wait for the queue block to run (the unit answers
+// it only after a few seconds) when the stop comes: the stop tries the save again within its
+// cut-off, so that the block is stored and acknowledged before the end, which is in order.
+TEST(CollectorUnitExchange, AStopTriesAgainTheSaveOfAnExchangeLeftToRun) {
+    constexpr int32_t kGetQueueData = 29;
+    constexpr int kStopTimeoutSec = 30; // the saves' cut-off comes after half of it
+    RegisterOnlineUnitTypes();
+    sim::SimUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    T516BesideCtc plant;
+    ASSERT_TRUE(plant.Start(unit.Address(), 1, kStopTimeoutSec, QStringLiteral("continue")));
+    ASSERT_TRUE(collectortest::WaitUntil(
+        [&] {
+            return collectortest::LogText(plant.dbLog).contains(QStringLiteral("Send setup 'T516' - OK"));
+        },
+        15000));
+    unit.SetFault({.frame = sim::FrameFault::Delay, .command = kGetQueueData, .param = 5000});
+    QueueAnItem(unit);
+    ASSERT_TRUE(collectortest::WaitUntil(
+        [&] {
+            return collectortest::LogText(plant.dbLog)
+                .contains(QStringLiteral("T516 - the exchange with the unit has not ended within"));
+        },
+        15000))
+        << collectortest::LogText(plant.dbLog).toStdString();
+
+    const int lastStep = plant.healthy.Sent() - 2;
+    plant.ExpectOrderlyStop("left_exchange_", kStopTimeoutSec + 6, kStopTimeoutSec * 1000, -1, lastStep);
+    // The block the left exchange read was taken by the stop's save and acknowledged.
+    EXPECT_EQ(unit.With([](sim::State& s) { return s.queue.size(); }), 0u)
+        << collectortest::LogText(plant.dbLog).toStdString();
+    EXPECT_EQ(unit.With([](sim::State& s) { return s.acks; }), std::vector<int32_t>{1});
+}

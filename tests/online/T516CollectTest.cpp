@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cfloat>
+#include <future>
 #include <thread>
 
 namespace {
@@ -135,9 +136,51 @@ TEST_F(T516Collect, ABoundedSaveLeavesASlowExchangeToRunAndStoresWhatItReadAtThe
     EXPECT_EQ(StoredAfterReopen(), (std::vector<double>{1.5, 2.5}));
 }
 
+// A call that ends at its pass limit acknowledges its last pass alone; the unit slow to answer,
+// that exchange is left to run. The call that takes it asks the unit for what it holds since.
+TEST_F(T516Collect, ACallThatTakesALeftAcknowledgementAsksForTheNextBlock) {
+    // Every request brings one item of 6,000,000 bytes, so that ten passes end the call; the unit
+    // holds twelve.
+    QByteArray big = RawLength(6000000 - 4) + Field("Big", 128);
+    big.resize(6000000, '\0');
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> acked{0};
+    sim.With([&](sim::State& s) {
+        s.data[29] = big;
+        for (int i = 0; i < 12; ++i)
+            s.queue.push_back(QByteArray(1, 'x'));
+        // The tenth acknowledgement is answered once the call has left it.
+        s.onAck = [&acked, released](const std::vector<QByteArray>&) {
+            if (++acked == 10)
+                released.wait();
+        };
+        return 0;
+    });
+    unit->SetSaveExchangeWait(4000);
+    // Outlives the exchange left to run.
+    static std::atomic<int> stop{0};
+    const bool saved = unit->SaveData(&stop, nullptr);
+    const bool left = unit->IsSaveExchangeUnderWay();
+    release.set_value();
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(left);
+    // Calls find it under way until it has ended; the one that takes it goes on with the unit.
+    QElapsedTimer wait;
+    wait.start();
+    while (unit->SaveData(&stop, nullptr) && unit->IsSaveExchangeUnderWay() && wait.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(unit->IsSaveExchangeUnderWay());
+    EXPECT_EQ(CountRequests(29), 12);
+    EXPECT_EQ(Acks(), std::vector<int32_t>(12, 1));
+    EXPECT_EQ(Queued(), 0u);
+}
+
 TEST_F(T516Collect, StaticValuesAreStoredAndThePassAcknowledged) {
-    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5))), T516CollectItem("Nope", CollectResult(0, 11, F64(9.0))),
-           T516CollectItem("Overall", CollectResult(0, 20, F64(2.5))), T516CollectItem("Overall", CollectResult(0x2000, 30, F64(7.0))),
+    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5))),
+           T516CollectItem("Nope", CollectResult(0, 11, F64(9.0))),
+           T516CollectItem("Overall", CollectResult(0, 20, F64(2.5))),
+           T516CollectItem("Overall", CollectResult(0x2000, 30, F64(7.0))),
            T516CollectItem("Overall", CollectResult(0x04, 40, F64(8.0)))});
     // The collector keeps a transaction open; what the unit drops must be in the file already.
     ASSERT_TRUE(Db()->BeginTransaction());
@@ -327,7 +370,8 @@ TEST_F(T516Collect, AUnitThatStopsAnsweringHoldsTheSaveOnlyUntilItsStop) {
 }
 
 TEST_F(T516Collect, AStopAmongTheItemsEndsTheCallUnacknowledged) {
-    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5))), T516CollectItem("Overall", CollectResult(0, 20, F64(2.5)))});
+    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5))),
+           T516CollectItem("Overall", CollectResult(0, 20, F64(2.5)))});
     std::atomic<int> stop{0};
     QStringList progress;
     // The progress of the first item asks for the stop.
