@@ -93,6 +93,8 @@ ReadWaitBound::ReadWaitBound(I_Db* db) {
     // Ended at the scope's end even where the server did not take the bound.
     m_pDb = db;
     db->BoundLockWait(seconds);
+    // What one lock holds is waited for once: the reads after it go on without it.
+    db->WaitLocksOnce();
 }
 
 ReadWaitBound::~ReadWaitBound() {

@@ -328,6 +328,10 @@ SQLHSTMT ODBC_Server::AllocStatement() {
         m_bLockWaitToldForStatement = false;
         m_bLockWaitTold = false;
     }
+    if (m_bLockWaitsToStop) {
+        m_bLockWaitsToStop = false;
+        StopLockWaits();
+    }
     SQLHSTMT statement = SQL_NULL_HSTMT;
     if (m_hDbc == SQL_NULL_HDBC || !OdbcSucceeded(SQLAllocHandle(SQL_HANDLE_STMT, m_hDbc, &statement))) {
         ReportConnectionDiagnostics();
@@ -392,6 +396,8 @@ void ODBC_Server::ReportStatementDiagnostics(SQLHSTMT& statement, int site, cons
         DropLostConnection(gathered, reason);
         return;
     }
+    if (lockWait && m_bLockWaitBounded && m_bLockWaitOnce && !m_bLockWaitRanOut)
+        m_bLockWaitsToStop = true;
     m_bLockWaitRanOut = m_bLockWaitRanOut || lockWait;
     if (lockWait && !m_bLockWaitBounded && m_pErr) {
         if (const QString text = LockWaitText(); !text.isEmpty()) {
