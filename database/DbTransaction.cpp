@@ -112,12 +112,15 @@ LongWorkBound::LongWorkBound(I_Db* db, bool needed) : m_pDb(needed ? db : nullpt
 }
 
 LongWorkBound::LongWorkBound(I_Db* db, const QString& tallyPattern, int total, const QString& partPattern)
-    : LongWorkBound(db) {
-    if (!db || tallyPattern.isEmpty())
-        return;
-    std::lock_guard<std::mutex> lock(g_TallyLock);
-    if (g_Tallies.emplace(db, LongWorkTally{tallyPattern, partPattern, total, 0, 0, false, false}).second)
-        m_pTallied = db;
+    : m_pDb(db) {
+    if (db && !tallyPattern.isEmpty()) {
+        std::lock_guard<std::mutex> lock(g_TallyLock);
+        if (g_Tallies.emplace(db, LongWorkTally{tallyPattern, partPattern, total, 0, 0, false, false}).second)
+            m_pTallied = db;
+    }
+    // Tallied before the work begins: a connection that cannot be had for it is told with it.
+    if (m_pDb)
+        m_pDb->BeginLongWork();
 }
 
 LongWorkBound::~LongWorkBound() {

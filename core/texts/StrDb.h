@@ -124,7 +124,8 @@
     X(LongWorkItemsDeleted, "The deletion stopped after %d of %d items: those stay deleted, the others were kept, though the one it was deleting may have lost some of its cells.") \
     X(MoveNotWholeBusy, "The move is incomplete: another workstation is using the data. The items that hold the cells below were not moved: they stay in the source database, and their copies lack those readings. Try again.") \
     X(MoveNotWhole, "The move is incomplete: some of the data could not be read. The items that hold the cells below were not moved: they stay in the source database, and their copies lack those readings.") \
-    X(RouteFormatAlready, "This database has the route format already: nothing was changed.")
+    X(RouteFormatAlready, "This database has the route format already: nothing was changed.") \
+    X(BackupNotMade, "No backup was made: a file already at that path stays as it was.")
 // clang-format on
 
 class strDb : public CStrSection {

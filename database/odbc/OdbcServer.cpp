@@ -456,8 +456,12 @@ void ODBC_Server::ReportConnectFailure(const QString& connectionString) {
     m_pErr->LogText(details.join(QStringLiteral("\r\n")));
     const QString server = ServerOfConnectionString(connectionString);
     const QString reason = reasons.join(u'\n');
-    TellUser(server.isEmpty() ? QString(g_strDb.CannotConnect) + QStringLiteral("\n\n") + reason
-                              : FormatString(g_strDb.CannotConnectToServer, server, reason));
+    QString text = server.isEmpty() ? QString(g_strDb.CannotConnect) + QStringLiteral("\n\n") + reason
+                                    : FormatString(g_strDb.CannotConnectToServer, server, reason);
+    // A connection made again for long work: what the work did is told with it, once.
+    if (const QString done = LostWorkText(); !done.isEmpty())
+        text += QStringLiteral("\n\n") + done;
+    TellUser(text);
 }
 
 int ODBC_Server_2008::Connect(const QString& connectionString, HostWindow* window, int isolation) {

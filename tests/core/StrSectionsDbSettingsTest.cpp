@@ -32,9 +32,9 @@ namespace {
 // In the order in which the catalogue registers them.
 std::vector<SectionCase> Cases() {
     return {
-        {&g_strDb, "Database", 118, "DatabaseName", "Database name", "RouteFormatAlready",
-         "This database has the route format already: nothing was changed.", &g_strDb.DatabaseName,
-         &g_strDb.RouteFormatAlready},
+        {&g_strDb, "Database", 119, "DatabaseName", "Database name", "BackupNotMade",
+         "No backup was made: a file already at that path stays as it was.", &g_strDb.DatabaseName,
+         &g_strDb.BackupNotMade},
         {&g_strMenu, "Menu", 184, "Tree", "Tree", "Pellan_CreateMachines", "Create Machines", &g_strMenu.Tree,
          &g_strMenu.Pellan_CreateMachines},
         {&g_strNewDbSQLiteDlg, "NewDbSQLiteDlg", 8, "Title", "New Route Tree", "DefDbName", "New_Tree",
