@@ -391,6 +391,11 @@ TEST_F(FrameDbCommandsTest, ABackupOntoAnEarlierOneKeepsItUntilAWholeCopyReplace
         }
         ASSERT_FALSE(answerer.boxes.empty());
         EXPECT_EQ(answerer.Texts().last(), c.told);
+        // After the question only the one plain text: no record of the failed statement.
+        const QStringList texts = answerer.Texts();
+        EXPECT_EQ(texts.mid(texts.indexOf(g_strCommon.qryBackupWithData) + 1),
+                  c.fileSizeLimit ? QStringList{failed} : QStringList{})
+            << texts.join(u'|').toStdString();
         EXPECT_TRUE(testsupport::ReadBytes(target) == earlier) << "the earlier backup was changed";
         for (const QString& beside :
              {target + "-wal", target + "-journal", DB_SQLite::PartialBackupPath(target)})
