@@ -193,7 +193,8 @@ void CMainFrame::OnBackupDatabase() {
     if (!ShowSaveFileDialog(this, ProposedBackupPath(db->GetName()), QStringLiteral("bkp"), path))
         return;
     const uint32_t failType = MB_OK | MB_ICONERROR | MB_TASKMODAL;
-    const QString failed = FormatString(g_strCommon.msgTreeBackupFailed, db->GetName(), path);
+    const QString failed = FormatString(g_strCommon.msgTreeBackupFailed, db->GetName(), path) +
+                           QLatin1Char('\n') + g_strDb.BackupNotMade;
     // An earlier file at the path stays until a whole new backup replaces it; a database's own
     // file is never replaced.
     if (QFileInfo::exists(path) && IsFileOfListedDatabase(path, db)) {
@@ -213,12 +214,14 @@ void CMainFrame::OnBackupDatabase() {
     std::unique_ptr<DB_SQLite> target(prototype ? prototype->CreateNewDatabaseFile(partial) : nullptr);
     bool copied = false;
     bool told = false;
+    // The failure is told in plain words below: a full disk's record goes to the log.
+    const SqliteFailuresToLog toLog(target.get());
     {
         // A lock held elsewhere or a lost connection is told once, with the failure as what was
-        // done; the copy stops there. A connection that could not be had for the work was
-        // told without it: the failure is told after.
-        const LongWorkBound longWork(db, failed);
+        // done; the copy stops there. So is a connection that could not be had again for the
+        // work; one lost before the command was told without it: the failure is told after.
         const bool lostBefore = db->ConnectionWasLost();
+        const LongWorkBound longWork(db, failed);
         copied = target && static_cast<I_Db*>(target.get())->Open(HostOf(this)) &&
                  db->CopyToDatabase(target.get(), answer == IDYES);
         told = !copied && !lostBefore && (db->ConnectionWasLost() || LongWorkBound::BusyTold(db));
@@ -299,7 +302,13 @@ void CMainFrame::OnRestoreDatabase() {
     // The restore frees the loaded tree at its end: nothing shown may point at it meanwhile.
     if (CDBChild* shown = FindDbChild(db))
         shown->ReleaseTreeViews();
-    const bool restored = db->RunRestore(backup.get());
+    bool restored = false;
+    {
+        // Told in plain words below: the records of a full disk go to the log.
+        const SqliteFailuresToLog toLog(dynamic_cast<DB_SQLite*>(db));
+        const SqliteFailuresToLog backupToLog(backup.get());
+        restored = db->RunRestore(backup.get());
+    }
     if (!restored)
         if (CDBChild* shown = FindDbChild(db))
             shown->ReattachTreeViews();

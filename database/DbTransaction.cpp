@@ -96,6 +96,8 @@ ReadWaitBound::ReadWaitBound(I_Db* db) {
     // Ended at the scope's end even where the server did not take the bound.
     m_pDb = db;
     db->BoundLockWait(seconds);
+    // What one lock holds is waited for once: the reads after it go on without it.
+    db->WaitLocksOnce();
 }
 
 ReadWaitBound::~ReadWaitBound() {
@@ -114,15 +116,18 @@ LongWorkBound::LongWorkBound(I_Db* db, bool needed) : m_pDb(needed ? db : nullpt
 
 LongWorkBound::LongWorkBound(I_Db* db, const QString& tallyPattern, int total, const QString& partPattern,
                              const QString& noneText, const QString& wholeText)
-    : LongWorkBound(db) {
-    if (!db || tallyPattern.isEmpty())
-        return;
-    std::lock_guard<std::mutex> lock(g_TallyLock);
-    if (g_Tallies
-            .emplace(db,
-                     LongWorkTally{tallyPattern, partPattern, noneText, wholeText, total, 0, 0, false, false})
-            .second)
-        m_pTallied = db;
+    : m_pDb(db) {
+    if (db && !tallyPattern.isEmpty()) {
+        std::lock_guard<std::mutex> lock(g_TallyLock);
+        if (g_Tallies
+                .emplace(db, LongWorkTally{tallyPattern, partPattern, noneText, wholeText, total, 0, 0, false,
+                                           false})
+                .second)
+            m_pTallied = db;
+    }
+    // Tallied before the work begins: a connection that cannot be had for it is told with it.
+    if (m_pDb)
+        m_pDb->BeginLongWork();
 }
 
 LongWorkBound::~LongWorkBound() {

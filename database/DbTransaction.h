@@ -58,7 +58,8 @@ private:
 
 // The reads of a copy out of a database for the lifetime of a scope: its waits for other
 // connections' locks keep the connection's own bound, and what fails goes to the log, so that
-// the copy tells once what it could not read (a lock held elsewhere, a lost connection). Nothing
+// the copy tells once what it could not read (a lock held elsewhere, a lost connection). A lock
+// is waited for once: after the first wait that ran out, the reads wait for no lock. Nothing
 // where the database has no such bound of its own.
 class ReadWaitBound {
 public:

@@ -503,6 +503,9 @@ public:
     // told by LockWaitRanOut. False when it cannot be bounded.
     virtual bool BoundLockWait(int seconds);
     virtual bool LockWaitRanOut();
+    // Within the bound set last, the first wait that runs out is the last: the statements after
+    // it wait for no lock until the bound ends (reads that go on without what a lock holds).
+    virtual void WaitLocksOnce() {}
     // The connection's own wait for another connection's lock, in seconds: what a bound of
     // BoundLockWait keeps it to; 0 where it has none that a bound would keep.
     virtual int ConnectionLockWaitS() const { return 0; }

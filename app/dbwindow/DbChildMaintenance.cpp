@@ -230,9 +230,12 @@ void CDBChild::CompressDynamicData() {
 void CDBChild::ConvertToRouteFormat() {
     if (!m_pDb || !CheckCanEditDatabase(this))
         return;
-    // A back-end that cannot convert says why instead of asking for work it would not do.
+    // A back-end that cannot convert says why instead of asking for work it would not do: a
+    // database copied onto its server may have the format already.
     if (!m_pDb->CanConvertToSharedTables()) {
-        ShowMessageBox(this, g_strDb.RouteFormatNotConvertible, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(
+            this, m_pDb->UsesSharedTables() ? g_strDb.RouteFormatAlready : g_strDb.RouteFormatNotConvertible,
+            g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
         return;
     }
     const QString question = g_strDb.ConvertToRouteFormatQ;

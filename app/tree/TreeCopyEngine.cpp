@@ -364,7 +364,7 @@ void TranslateLevels(LimitsPack& pack, I_Db* sourceDb, I_Db* targetDb) {
 
 } // namespace
 
-QString CopyNotWholeText(const TreeCopyJob& job, I_Db* sourceDb) {
+QString CopyNotWholeText(const TreeCopyJob& job, I_Db* sourceDb, bool move) {
     if (!job.sourceLost && job.notWholePaths.empty())
         return QString();
     QString text;
@@ -376,7 +376,11 @@ QString CopyNotWholeText(const TreeCopyJob& job, I_Db* sourceDb) {
         if (const QString closed = sourceDb ? sourceDb->LostClosedText() : QString(); !closed.isEmpty())
             text += QStringLiteral("\n\n") + closed;
     } else {
-        text = job.sourceBusy ? g_strDb.CopyNotWholeBusy : g_strDb.CopyNotWhole;
+        // A move keeps every source whose copy left readings out.
+        if (move)
+            text = job.sourceBusy ? g_strDb.MoveNotWholeBusy : g_strDb.MoveNotWhole;
+        else
+            text = job.sourceBusy ? g_strDb.CopyNotWholeBusy : g_strDb.CopyNotWhole;
     }
     if (job.notWholePaths.empty())
         return text;
@@ -390,8 +394,8 @@ QString CopyNotWholeText(const TreeCopyJob& job, I_Db* sourceDb) {
     return text;
 }
 
-void TellCopyNotWhole(QWidget* parent, const TreeCopyJob& job, I_Db* sourceDb) {
-    const QString text = CopyNotWholeText(job, sourceDb);
+void TellCopyNotWhole(QWidget* parent, const TreeCopyJob& job, I_Db* sourceDb, bool move) {
+    const QString text = CopyNotWholeText(job, sourceDb, move);
     if (!text.isEmpty())
         ShowMessageBox(parent, text, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
 }

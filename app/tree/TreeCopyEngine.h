@@ -101,9 +101,10 @@ extern std::atomic<uint64_t> g_TreeCopyItemCount;
 
 // The one text that tells what a run left out (why, and which cells); empty when its copies
 // took everything. The source's lost connection is told here when the run claimed its notice.
-QString CopyNotWholeText(const TreeCopyJob& job, I_Db* sourceDb);
+// With move, the run was a move's copy, which kept the sources it did not copy whole.
+QString CopyNotWholeText(const TreeCopyJob& job, I_Db* sourceDb, bool move = false);
 // Shows CopyNotWholeText over the window, when there is any.
-void TellCopyNotWhole(QWidget* parent, const TreeCopyJob& job, I_Db* sourceDb);
+void TellCopyNotWhole(QWidget* parent, const TreeCopyJob& job, I_Db* sourceDb, bool move = false);
 // Whether an item's subtree holds a cell whose readings the run did not copy whole.
 bool HasCellNotCopiedWhole(const TreeCopyJob& job, I_DB_TreeItem* item);
 

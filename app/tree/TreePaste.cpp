@@ -310,6 +310,6 @@ int CDBTree::MoveItems(I_DB_TreeItem* target, std::vector<I_DB_TreeItem*> items,
         db->CommitTransaction();
     if (ownSource)
         sourceDb->CommitTransaction();
-    TellCopyNotWhole(this, job.copy, sourceDb);
+    TellCopyNotWhole(this, job.copy, sourceDb, true);
     return job.result;
 }

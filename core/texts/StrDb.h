@@ -116,14 +116,18 @@
     X(CopyCellsNotWhole, "The readings of these cells were not copied, or not all of them:")            \
     X(ReadingsNotReadBusy, "The times of the readings were not read: another workstation is using the data.") \
     X(ReadingsNotReadLost, "The times of the readings were not read: the connection to the server was lost.") \
-    X(RouteFormatNotConvertible, "The route format of this database cannot be changed: its server keeps the data of each cell in a table of its own.") \
+    X(RouteFormatNotConvertible, "The route format of this database cannot be changed on its server: nothing was changed.") \
     X(DataBusy, "Another workstation is using the data. Try again.")                                     \
     X(LongWorkItemsDeletedWhole, "The deletion stopped after %d of %d items: those stay deleted, the others were kept.") \
     X(RestoreBackupDamaged, "The file %s is damaged (%s): it is not a whole backup and was not restored.") \
     X(RestoreBackupUnmarked, "The file %s lacks the mark of a finished backup: it was made by an older version, or its backup ended part way and some of its tables may be empty.\r\nRestore it anyway?") \
     X(LongWorkItemsNoneDeleted, "Nothing was deleted: the deletion was undone.")                        \
     X(LongWorkItemsAllDeleted, "The deletion is complete: every item was deleted.")                     \
-    X(LongWorkItemsDeleted, "The deletion stopped after %d of %d items: those stay deleted, the others were kept, though the one it was deleting may have lost some of its cells.")
+    X(LongWorkItemsDeleted, "The deletion stopped after %d of %d items: those stay deleted, the others were kept, though the one it was deleting may have lost some of its cells.") \
+    X(MoveNotWholeBusy, "The move is incomplete: another workstation is using the data. The items that hold the cells below were not moved: they stay in the source database, and their copies lack those readings. Try again.") \
+    X(MoveNotWhole, "The move is incomplete: some of the data could not be read. The items that hold the cells below were not moved: they stay in the source database, and their copies lack those readings.") \
+    X(RouteFormatAlready, "This database has the route format already: nothing was changed.") \
+    X(BackupNotMade, "No backup was made: a file already at that path stays as it was.")
 // clang-format on
 
 class strDb : public CStrSection {

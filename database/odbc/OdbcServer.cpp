@@ -334,6 +334,10 @@ SQLHSTMT ODBC_Server::AllocStatement() {
         m_bLockWaitToldForStatement = false;
         m_bLockWaitTold = false;
     }
+    if (m_bLockWaitsToStop) {
+        m_bLockWaitsToStop = false;
+        StopLockWaits();
+    }
     SQLHSTMT statement = SQL_NULL_HSTMT;
     if (m_hDbc == SQL_NULL_HDBC || !OdbcSucceeded(SQLAllocHandle(SQL_HANDLE_STMT, m_hDbc, &statement))) {
         ReportConnectionDiagnostics();
@@ -398,6 +402,8 @@ void ODBC_Server::ReportStatementDiagnostics(SQLHSTMT& statement, int site, cons
         DropLostConnection(gathered, reason);
         return;
     }
+    if (lockWait && m_bLockWaitBounded && m_bLockWaitOnce && !m_bLockWaitRanOut)
+        m_bLockWaitsToStop = true;
     m_bLockWaitRanOut = m_bLockWaitRanOut || lockWait;
     if (lockWait && !m_bLockWaitBounded && m_pErr) {
         if (const QString text = LockWaitText(); !text.isEmpty()) {
@@ -461,8 +467,12 @@ void ODBC_Server::ReportConnectFailure(const QString& connectionString) {
     m_pErr->LogText(details.join(QStringLiteral("\r\n")));
     const QString server = ServerOfConnectionString(connectionString);
     const QString reason = reasons.join(u'\n');
-    TellUser(server.isEmpty() ? QString(g_strDb.CannotConnect) + QStringLiteral("\n\n") + reason
-                              : FormatString(g_strDb.CannotConnectToServer, server, reason));
+    QString text = server.isEmpty() ? QString(g_strDb.CannotConnect) + QStringLiteral("\n\n") + reason
+                                    : FormatString(g_strDb.CannotConnectToServer, server, reason);
+    // A connection made again for long work: what the work did is told with it, once.
+    if (const QString done = LostWorkText(); !done.isEmpty())
+        text += QStringLiteral("\n\n") + done;
+    TellUser(text);
 }
 
 bool ODBC_Server::ConnectAgain(const std::function<bool()>& connect) {

@@ -52,6 +52,9 @@ public:
     virtual QString LockWaitText() { return QString(); }
     // After the server took a commit, before the connection is set back to autocommit.
     virtual void OnCommitted() {}
+    // Before the next statement once a bounded wait that waits once ran out: the session waits
+    // for no lock until the bound ends.
+    virtual void StopLockWaits() {}
     // Reads the current database's table names into the table list; 1, or 0 when the
     // catalogue cannot be asked or its list was not read whole.
     virtual int SqlGetTables();
@@ -266,6 +269,10 @@ protected:
     bool m_bLockWaitBounded = false;
     bool m_bLockWaitRanOut = false;
     int m_LockWaitBoundS = 0;
+    // The bound is waited once (a copy's reads): after its first run-out StopLockWaits runs
+    // before the next statement.
+    bool m_bLockWaitOnce = false;
+    bool m_bLockWaitsToStop = false;
     // Set once LockWaitText was told; its owner clears it when new work begins, or the next
     // statement does when m_bLockWaitToldForStatement is set.
     bool m_bLockWaitTold = false;

@@ -297,6 +297,8 @@ bool DB_MsSql_2008::BoundLockWait(int seconds) {
     m_bLockWaitBounded = seconds > 0;
     m_LockWaitBoundS = seconds;
     m_bLockWaitRanOut = false;
+    m_bLockWaitOnce = false;
+    m_bLockWaitsToStop = false;
     if (!ODBC_Server::IsConnected())
         return false;
     const QString value = QString::number(seconds);
@@ -315,6 +317,23 @@ bool DB_MsSql_2008::BoundLockWait(int seconds) {
         break;
     }
     return false;
+}
+
+void DB_MsSql_2008::StopLockWaits() {
+    std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
+    if (!m_bLockWaitBounded || !ODBC_Server::IsConnected())
+        return;
+    switch (Dialect()) {
+    case ServerDialect::MsSql:
+        Exec(QStringLiteral("SET LOCK_TIMEOUT 0;"));
+        break;
+    case ServerDialect::MySql:
+        // MySQL takes 1 s as its least.
+        Exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 0, lock_wait_timeout = 0;"));
+        break;
+    case ServerDialect::Dm8:
+        break;
+    }
 }
 
 int DB_MsSql_2008::WriteInfoXml(const QString& xml) {

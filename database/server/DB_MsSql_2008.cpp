@@ -230,10 +230,18 @@ void DB_MsSql_2008::ApplyConnectionWaits() {
         return;
     const bool bounded = m_bLockWaitBounded;
     const int boundS = m_LockWaitBoundS;
+    const bool once = m_bLockWaitOnce;
+    const bool ranOut = m_bLockWaitRanOut;
     ODBC_Server::Disconnect();
     if (ConnectAgain([this] { return ConnectDefault(nullptr); })) {
         if (bounded)
             BoundLockWait(boundS);
+        // A wait met once is not waited again on the new session.
+        if (bounded && once) {
+            m_bLockWaitOnce = true;
+            m_bLockWaitRanOut = ranOut;
+            m_bLockWaitsToStop = ranOut;
+        }
         return;
     }
     // The connection is gone as a lost one is; the refusal was told with the server's reason.

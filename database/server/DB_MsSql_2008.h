@@ -95,6 +95,7 @@ public:
     bool ReadInfoXmlForUpdate(QString& xml) override;
     bool BoundLockWait(int seconds) override;
     bool LockWaitRanOut() override { return m_bLockWaitRanOut; }
+    void WaitLocksOnce() override { m_bLockWaitOnce = m_bLockWaitBounded; }
     int ConnectionLockWaitS() const override;
     // MySQL's connection is made again with the long waits (and back) when no transaction is
     // open; its lock-wait bound is set again on the new session. SQL Server's keeps its own.
@@ -454,6 +455,7 @@ protected:
     bool WatchLongWork(const std::vector<uint64_t>& socketsBefore);
     // Connects again when the connection's waits are not those the work now wants.
     void ApplyConnectionWaits();
+    void StopLockWaits() override;
     // After a transaction ended: the waits of long work that ended inside it given up.
     void ApplyWaitsAfterTransaction();
 

@@ -958,6 +958,11 @@ void CSqliteDb::ReportError(const QString& text, int code) {
         message += QStringLiteral("\r\n\r\n") + m_FilePath +
                    QStringLiteral("\r\n\r\n!! File is readonly or user does not have write permission !!");
     }
+    if (m_FailuresToLog.load() > 0) {
+        if (m_pErr)
+            m_pErr->LogText(message);
+        return;
+    }
     ReportToSink(message);
 }
 

@@ -191,6 +191,10 @@ public:
     bool ReadDataVersion(uint64_t& version);
     // The last reported failure was SQLITE_FULL.
     bool IsStorageFull() const { return m_bStorageFull.load(); }
+    // Between the calls (they nest) the work tells its own failure in plain words (a backup, a
+    // restore): SQLite's records of failed statements go to the log, not to the sink.
+    void BeginFailuresToLog() { ++m_FailuresToLog; }
+    void EndFailuresToLog() { --m_FailuresToLog; }
 
     bool TableExists(const QString& table);
     // As TableExists; false where the read failed.
@@ -293,11 +297,30 @@ private:
     // old one's.
     uint32_t m_nConnections = 0;
     std::atomic<bool> m_bStorageFull{false};
+    std::atomic<int> m_FailuresToLog{0};
     uint32_t m_LastVacuumTick = 0;
     int32_t m_VacuumDots = 0;
     I_InfoWnd* m_pVacuumWnd = nullptr;
     std::function<uint32_t()> m_TickSource;
     std::unique_ptr<StatementCache> m_pStatements;
+};
+
+// BeginFailuresToLog for the lifetime of a scope; nothing without a database.
+class SqliteFailuresToLog {
+public:
+    explicit SqliteFailuresToLog(CSqliteDb* db) : m_pDb(db) {
+        if (m_pDb)
+            m_pDb->BeginFailuresToLog();
+    }
+    ~SqliteFailuresToLog() {
+        if (m_pDb)
+            m_pDb->EndFailuresToLog();
+    }
+    SqliteFailuresToLog(const SqliteFailuresToLog&) = delete;
+    SqliteFailuresToLog& operator=(const SqliteFailuresToLog&) = delete;
+
+private:
+    CSqliteDb* m_pDb;
 };
 
 template <typename... Args> void CSqliteDb::ReportMessage(const QString& format, const Args&... args) {

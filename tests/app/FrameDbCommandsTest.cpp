@@ -69,7 +69,8 @@ QString FrameDbCommandsSqlite(const QString& file, const QString& sql) {
 // file dialogs with the files (of one folder), keeping what the boxes showed.
 class FrameDbCommandsAnswerer {
 public:
-    explicit FrameDbCommandsAnswerer(QMessageBox::StandardButton role = QMessageBox::Yes, QStringList files = {})
+    explicit FrameDbCommandsAnswerer(QMessageBox::StandardButton role = QMessageBox::Yes,
+                                     QStringList files = {})
         : m_role(role), m_files(std::move(files)) {
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
@@ -264,7 +265,7 @@ TEST_F(FrameDbCommandsTest, TheBackupIsProposedInTheDatabaseFolderAtTheLocalTime
 // Three rows of measured data beside the tree of a new database.
 void AddMeasuredRows(const QString& path) {
     FrameDbCommandsSqlite(path, "INSERT INTO Tbl_Cell_Stats(CellId, TimeFrom, TimeTo, Size, Count) VALUES"
-                 "(1, 45000, 45001, 8, 1), (1, 45001, 45002, 8, 1), (1, 45002, 45003, 8, 1);");
+                                "(1, 45000, 45001, 8, 1), (1, 45001, 45002, 8, 1), (1, 45002, 45003, 8, 1);");
     ASSERT_EQ(FrameDbCommandsSqlite(path, "SELECT count(*) FROM Tbl_Cell_Stats;"), "3");
 }
 
@@ -280,7 +281,8 @@ TEST_F(FrameDbCommandsTest, BackupCopiesTheTreeWithOrWithoutTheMeasuredDataAsAns
     AddMeasuredRows(MakeDatabase("Plant"));
     CMainFrame& frame = Start();
     OpenCounting("Plant");
-    const QString treeRows = FrameDbCommandsSqlite(m_Folder.file("Plant.vxb"), "SELECT count(*) FROM Tbl_Tree;");
+    const QString treeRows =
+        FrameDbCommandsSqlite(m_Folder.file("Plant.vxb"), "SELECT count(*) FROM Tbl_Tree;");
     const struct {
         QMessageBox::StandardButton answer;
         const char* file;
@@ -326,7 +328,8 @@ TEST_F(FrameDbCommandsTest, BackupIntoTheFileOfAnotherConfiguredDatabaseIsRefuse
         frame.GetRouter().Dispatch(CMainFrame::ID_DB_BACKUP);
         ASSERT_FALSE(answerer.boxes.empty());
         EXPECT_EQ(answerer.Texts().last(),
-                  FormatString(g_strCommon.msgTreeBackupFailed, QString("Plant"), target));
+                  FormatString(g_strCommon.msgTreeBackupFailed, QString("Plant"), target) + u'\n' +
+                      g_strDb.BackupNotMade);
         EXPECT_FALSE(answerer.Texts().contains(g_strCommon.qryBackupWithData));
         EXPECT_EQ(testsupport::ReadBytes(other), before);
     }
@@ -355,7 +358,8 @@ TEST_F(FrameDbCommandsTest, ABackupOntoAnEarlierOneKeepsItUntilAWholeCopyReplace
     CMainFrame& frame = Start();
     OpenCounting("Plant");
     const QString target = m_Folder.file("earlier.bkp");
-    const QString failed = FormatString(g_strCommon.msgTreeBackupFailed, QString("Plant"), target);
+    const QString failed = FormatString(g_strCommon.msgTreeBackupFailed, QString("Plant"), target) + u'\n' +
+                           g_strDb.BackupNotMade;
     {
         // The earlier backup, without the measured data: small beside the new one.
         FrameDbCommandsAnswerer answerer(QMessageBox::No, {target});
@@ -387,6 +391,11 @@ TEST_F(FrameDbCommandsTest, ABackupOntoAnEarlierOneKeepsItUntilAWholeCopyReplace
         }
         ASSERT_FALSE(answerer.boxes.empty());
         EXPECT_EQ(answerer.Texts().last(), c.told);
+        // After the question only the one plain text: no record of the failed statement.
+        const QStringList texts = answerer.Texts();
+        EXPECT_EQ(texts.mid(texts.indexOf(g_strCommon.qryBackupWithData) + 1),
+                  c.fileSizeLimit ? QStringList{failed} : QStringList{})
+            << texts.join(u'|').toStdString();
         EXPECT_TRUE(testsupport::ReadBytes(target) == earlier) << "the earlier backup was changed";
         for (const QString& beside :
              {target + "-wal", target + "-journal", DB_SQLite::PartialBackupPath(target)})
@@ -438,8 +447,10 @@ protected:
         m_Plant = MakeDatabase("Plant");
         m_Backup = m_Folder.file("plant.bkp");
         ASSERT_TRUE(QFile::copy(m_Plant, m_Backup));
-        FrameDbCommandsSqlite(m_Backup, "INSERT INTO Tbl_Tree(Name, Parent, SortId, Type) VALUES('Pump 7', 1, 9, 2);");
-        ASSERT_EQ(FrameDbCommandsSqlite(m_Backup, "SELECT count(*) FROM Tbl_Tree WHERE Name = 'Pump 7';"), "1");
+        FrameDbCommandsSqlite(m_Backup,
+                              "INSERT INTO Tbl_Tree(Name, Parent, SortId, Type) VALUES('Pump 7', 1, 9, 2);");
+        ASSERT_EQ(FrameDbCommandsSqlite(m_Backup, "SELECT count(*) FROM Tbl_Tree WHERE Name = 'Pump 7';"),
+                  "1");
         // As a finished backup of this version is marked.
         FrameDbCommandsSqlite(m_Backup,
                               QStringLiteral("PRAGMA user_version = %1;").arg(DB_SQLite::kWholeBackupMark));
@@ -593,12 +604,9 @@ TEST_F(FrameRestoreTest, ARestoreThatCannotCommitIsToldAndLeavesTheDatabaseAsItW
         const testsupport::ScopedFileSizeLimit full(1024 * 1024);
         texts = Restore({m_Backup});
     }
-    ASSERT_GE(texts.size(), 2);
-    EXPECT_EQ(texts.front(), Overwrite());
-    // The limit is met where the restore's pages are written: at its commit.
-    EXPECT_EQ(texts.filter("COMMIT").size(), 1) << texts.join('|').toStdString();
-    EXPECT_EQ(texts.back(), Message(g_strCommon.msgTreeRestoreFailed, m_Backup));
-    EXPECT_FALSE(texts.contains(Message(g_strCommon.msgTreeRestored, m_Backup)));
+    // The limit is met where the restore's pages are written, at its commit: one plain text, and
+    // SQLite's record of the failed commit in the log only.
+    EXPECT_EQ(texts, QStringList({Overwrite(), Message(g_strCommon.msgTreeRestoreFailed, m_Backup)}));
     EXPECT_TRUE(FrameDbCommandsDump(m_Plant) == before) << "the database's tables changed";
     EXPECT_EQ(m_frame->FindDbChild(m_Db), child);
     EXPECT_TRUE(m_Db->GetTreeRoot());
@@ -859,7 +867,9 @@ TEST_F(FrameTwoBackendsTest, NewOffersBothAndTheChosenBackendsDatabaseThatDoesNo
     EXPECT_EQ(frame.FindDbChild(served), nullptr);
     EXPECT_FALSE(served->IsConnected());
     EXPECT_EQ(platform::GetPrivateProfileString("Served", "DbFile", "", GetDbIniPath()), g_testServerFile);
-    EXPECT_GT(FrameDbCommandsSqlite(g_testServerFile, "SELECT count(*) FROM sqlite_master WHERE type='table'").toInt(), 0)
+    EXPECT_GT(FrameDbCommandsSqlite(g_testServerFile, "SELECT count(*) FROM sqlite_master WHERE type='table'")
+                  .toInt(),
+              0)
         << "the file has the new database's content";
 }
 

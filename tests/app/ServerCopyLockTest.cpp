@@ -74,20 +74,24 @@ protected:
             return;
         // The connection's waits are short: a lock wait runs out after 2 s, a stopped server is
         // given up after 3 s.
-        ODBC_Server::SetServerWaitsS(ODBC_Server::kServerConnectWaitS, 3, 3);
+        ODBC_Server::SetServerWaitsS(ODBC_Server::kServerConnectWaitS, m_answerWaitS, m_answerWaitS);
         ASSERT_NO_FATAL_FAILURE(servertest::OpenServerShell(m_app, m_frame));
         g_TreeClipboard.Clear();
         m_db = NewDatabase();
         ASSERT_TRUE(m_db->InitNewDatabase());
+        // A database copied onto the server from a file keeps the file's shared tables.
+        if (m_sharedTables)
+            ASSERT_TRUE(m_db->Exec(QStringLiteral("UPDATE Tbl_Info SET Route_Format = 1")));
         int code = 1;
         ASSERT_TRUE(m_db->CheckAndLoad(&code, nullptr));
+        ASSERT_EQ(m_db->UsesSharedTables(), m_sharedTables);
         auto* root = dynamic_cast<CBranch*>(m_db->GetTreeRoot());
         m_machine = new CBranch(m_db.get(), root, BRANCH_MACHINE);
         m_machine->SetName(QStringLiteral("M"));
         ASSERT_TRUE(m_db->StoreBranch(m_machine));
         root->InsertChildSorted(m_machine);
-        for (const char* point : {"P1", "P2"})
-            AddPoint(QString::fromLatin1(point));
+        for (const QString& point : m_points)
+            AddPoint(point);
         m_source = new CDBChild(m_db.get());
         ASSERT_TRUE(m_frame->AddDatabaseWindow(m_source));
         ASSERT_TRUE(m_folder.isValid());
@@ -167,8 +171,8 @@ protected:
                                  [](const QString& l) { return l.contains(QStringLiteral("Error<1205>")); }));
     }
     // The database file in a window of the frame, with a site to paste under.
-    void OpenTarget() {
-        m_targetPath = m_folder.filePath(QStringLiteral("target.vxb"));
+    void OpenTarget(const QString& file = QStringLiteral("target.vxb")) {
+        m_targetPath = m_folder.filePath(file);
         m_target = copytest::TargetDb::Open(m_targetPath);
         ASSERT_TRUE(m_target);
         auto* root = dynamic_cast<CBranch*>(m_target->GetTreeRoot());
@@ -204,6 +208,22 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_TRUE(pasteDialog);
     }
+    // The machine cut in the server's window and pasted under the site: a move into the file.
+    void MoveMachine() {
+        CDBTree* from = m_source->GetTree();
+        from->ExpandItemFully(m_db->GetTreeRoot());
+        QCoreApplication::processEvents();
+        from->ClearSelection();
+        from->SetRowSelected(from->RowOfItem(m_machine), true);
+        from->CutSelection();
+        CDBTree* to = m_targetChild->GetTree();
+        to->ExpandItemFully(m_target->GetTreeRoot());
+        QCoreApplication::processEvents();
+        to->ClearSelection();
+        to->SetRowSelected(to->RowOfItem(m_site), true);
+        to->Paste();
+        QCoreApplication::processEvents();
+    }
     // The file opened again: the records of each cell of the pasted machine, by its path.
     std::map<QString, uint64_t> PastedRecords(const QStringList& above) {
         m_targetChild->close();
@@ -221,11 +241,14 @@ protected:
         return counts;
     }
     QString PathOf(int cell) const { return GetTreeItemPath(cells[size_t(cell)], true); }
-    // The one text of a copy that left the cell's readings out because of the lock.
-    QString BusyText(int cell) const {
-        return QStringLiteral("%1\n\n%2\n%3")
-            .arg(QString(g_strDb.CopyNotWholeBusy), QString(g_strDb.CopyCellsNotWhole), PathOf(cell));
+    // The one text of a copy (or a move) that left the cells' readings out because of the lock.
+    QString BusyText(const std::vector<int>& left, const QString& why = g_strDb.CopyNotWholeBusy) const {
+        QString text = why + QStringLiteral("\n\n") + g_strDb.CopyCellsNotWhole;
+        for (const int cell : left)
+            text += u'\n' + PathOf(cell);
+        return text;
     }
+    QString BusyText(int cell) const { return BusyText(std::vector<int>{cell}); }
 
     std::unique_ptr<CPallixApp> m_app;
     CMainFrame* m_frame = nullptr;
@@ -239,6 +262,36 @@ protected:
     QString m_targetPath;
     QTemporaryDir m_folder;
     std::vector<CDataCell*> cells;
+    bool m_sharedTables = false;
+    int m_answerWaitS = 3;
+    QStringList m_points{QStringLiteral("P1"), QStringLiteral("P2")};
+};
+
+// A database in the shared tables, as one copied onto the server from a file, with four points:
+// a lock on the table of every static cell, held by another workstation, meets four cells.
+class ServerSharedCopyLockTest : public ServerCopyLockTest {
+protected:
+    ServerSharedCopyLockTest() {
+        m_sharedTables = true;
+        m_points << QStringLiteral("P3") << QStringLiteral("P4");
+        // A lock wait of 5 s: long enough that a wait a cell stands out from the work.
+        m_answerWaitS = 7;
+    }
+    void SetUp() override {
+        ServerCopyLockTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_lockWaitMs = 1000 * m_db->ConnectionLockWaitS();
+        ASSERT_EQ(m_lockWaitMs, 5000);
+    }
+    void LockStaticTable() {
+        m_holder = servertest::ServerDbObject(server->Port(), dbName, nullptr);
+        ASSERT_TRUE(m_holder->Connect(nullptr, nullptr));
+        ASSERT_TRUE(m_holder->Exec(QStringLiteral("LOCK TABLES Tbl_Cell_Stats WRITE")));
+    }
+    // The static cells, each second of the cells.
+    static std::vector<int> StaticCells() { return {1, 3, 5, 7}; }
+    int64_t m_lockWaitMs = 0;
 };
 
 } // namespace
@@ -477,4 +530,98 @@ TEST_F(ServerCopyLockTest, ADataListDeleteUndoneAtALockLeavesTheCellsRowAsItWas)
         EXPECT_EQ(Count(table), kRecords);
         EXPECT_EQ(Column(modified), before);
     }
+}
+
+// The machine pasted, and moved, into the file while another workstation holds the shared table
+// of the static cells locked: the copy waits once, not once a cell, and one text names the four
+// cells it left without readings; the move says that it moved none of the items holding them.
+TEST_F(ServerSharedCopyLockTest, ACopyUnderALockOnASharedTableWaitsOnceAndNamesTheCells) {
+    struct Case {
+        const char* name;
+        bool move;
+    };
+    const QString moveText = BusyText(StaticCells(), g_strDb.MoveNotWholeBusy);
+    for (const Case& c : {Case{"paste", false}, Case{"move", true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenTarget(QString::fromLatin1(c.name) + QStringLiteral(".vxb")));
+        const int blocks = Count(QStringLiteral("Tbl_Cell_Stats"));
+        ASSERT_GT(blocks, 0);
+        ASSERT_NO_FATAL_FAILURE(LockStaticTable());
+        sink.reports.clear();
+        modaltest::BoxAnswerer boxes;
+        QElapsedTimer took;
+        took.start();
+        if (c.move)
+            MoveMachine();
+        else
+            ASSERT_NO_FATAL_FAILURE(PasteMachine(boxes));
+        // One wait of 5 s and the work; a wait a cell would take 20 s.
+        EXPECT_LT(took.elapsed(), 3 * m_lockWaitMs);
+        EXPECT_EQ(boxes.Texts(), QStringList{c.move ? moveText : BusyText(StaticCells())});
+        EXPECT_TRUE(sink.reports.empty()) << sink.Log();
+        EXPECT_TRUE(m_db->IsConnected());
+        LetGo();
+        std::map<QString, uint64_t> expected;
+        for (const QString& point : m_points) {
+            expected[point + QStringLiteral("/Dyn")] = kRecords;
+            expected[point + QStringLiteral("/Stat")] = 0;
+        }
+        EXPECT_EQ(PastedRecords({QStringLiteral("Site")}), expected);
+        // Every source stays, with its readings.
+        EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM Tbl_Tree WHERE Name IN ('M', 'P1', 'P2', 'P3', "
+                                        "'P4')")),
+                  QStringList{QStringLiteral("5")});
+        EXPECT_EQ(Count(QStringLiteral("Tbl_Cell_Stats")), blocks);
+        m_target.reset();
+    }
+}
+
+// Set DB Route Format on a database copied onto the server from a file: it has the format, and
+// the command says so.
+TEST_F(ServerSharedCopyLockTest, SetDbRouteFormatSaysTheDatabaseHasTheFormat) {
+    modaltest::BoxAnswerer boxes(QMessageBox::Yes);
+    m_source->ConvertToRouteFormat();
+    EXPECT_EQ(boxes.Texts(), QStringList{g_strDb.RouteFormatAlready});
+    EXPECT_TRUE(m_db->UsesSharedTables());
+}
+
+namespace {
+
+class ServerSharedExportLockTest : public ServerExportLockTest {
+protected:
+    ServerSharedExportLockTest() {
+        m_sharedTables = true;
+        m_points << QStringLiteral("P3") << QStringLiteral("P4");
+        m_answerWaitS = 7;
+    }
+    void SetUp() override {
+        ServerExportLockTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(m_db->ConnectionLockWaitS(), 5);
+    }
+};
+
+} // namespace
+
+// The export under a lock on the shared table of the static cells: the dialog's proposal waits
+// once, the export waits once and names the four cells it left out; the dynamic ones go whole.
+TEST_F(ServerSharedExportLockTest, AnExportUnderALockOnASharedTableWaitsOnceAndNamesTheCells) {
+    m_holder = servertest::ServerDbObject(server->Port(), dbName, nullptr);
+    ASSERT_TRUE(m_holder->Connect(nullptr, nullptr));
+    ASSERT_TRUE(m_holder->Exec(QStringLiteral("LOCK TABLES Tbl_Cell_Stats WRITE")));
+    sink.reports.clear();
+    modaltest::BoxAnswerer boxes;
+    QElapsedTimer took;
+    took.start();
+    ASSERT_NO_FATAL_FAILURE(Export(boxes));
+    // Two waits of 5 s and the work; a wait a cell would take 40 s.
+    EXPECT_LT(took.elapsed(), 20000);
+    EXPECT_EQ(boxes.Texts(), (QStringList{g_strDb.ReadingsNotReadBusy, BusyText({1, 3, 5, 7})}));
+    EXPECT_TRUE(sink.reports.empty()) << sink.Log();
+    LetGo();
+    std::map<QString, uint64_t> expected;
+    for (const QString& point : m_points)
+        expected[point + QStringLiteral("/Dyn")] = kRecords;
+    EXPECT_EQ(ExportedRecords(), expected);
 }

@@ -354,7 +354,8 @@ TEST_F(ServerDataCommandsTest, ABackupUnderATableLockIsToldOnceAndLeavesNoFile) 
         holder->Disconnect();
         EXPECT_EQ(boxes.texts, QStringList{g_strCommon.qryBackupWithData});
     }
-    const QString failed = FormatString(g_strCommon.msgTreeBackupFailed, m_db->GetName(), path);
+    const QString failed =
+        FormatString(g_strCommon.msgTreeBackupFailed, m_db->GetName(), path) + u'\n' + g_strDb.BackupNotMade;
     EXPECT_EQ(sink.reports,
               std::vector<QString>{QStringLiteral("%1\n\n%2").arg(QString(g_strDb.LongWorkBusy), failed)})
         << Joined(sink.reports);
@@ -382,7 +383,8 @@ TEST_F(ServerDataCommandsTest, ABackupOnAStoppedServerSaysThatNoBackupWasMade) {
     EXPECT_EQ(told.takeFirst(), g_strCommon.qryBackupWithData);
     for (const QString& report : sink.reports)
         told << report;
-    const QString failed = FormatString(g_strCommon.msgTreeBackupFailed, m_db->GetName(), path);
+    const QString failed =
+        FormatString(g_strCommon.msgTreeBackupFailed, m_db->GetName(), path) + u'\n' + g_strDb.BackupNotMade;
     EXPECT_EQ(told.filter(failed).size(), 1) << told.join(u'|').toStdString();
     for (const char* end : {"", "-wal", ".partial"})
         EXPECT_FALSE(QFile::exists(path + QLatin1String(end))) << end;
@@ -425,3 +427,32 @@ TEST_F(ServerDataCommandsTest, ATreeDeleteOnAStoppedServerIsToldOnce) {
 }
 
 } // namespace
+
+// A backup of the database with its server stopped: one text, the server's refusal with what the
+// backup did (none was made), and nothing at the chosen path.
+TEST_F(ServerDataCommandsTest, ABackupWithTheServerStoppedIsOneTextThatSaysNoBackupWasMade) {
+    ASSERT_NO_FATAL_FAILURE(OpenSampleOnServer());
+    const servertest::ShortConnectWait shortWait;
+    const QString path = m_folder.file(QStringLiteral("stopped.bkp"));
+    QStringList boxes;
+    server->Stop();
+    {
+        ModalAnswers answers(path);
+        m_frame->GetRouter().Dispatch(CMainFrame::ID_DB_BACKUP);
+        boxes = answers.texts;
+    }
+    QString error;
+    ASSERT_TRUE(server->Start(error)) << error.toStdString();
+    EXPECT_EQ(boxes, QStringList{g_strCommon.qryBackupWithData});
+    ASSERT_EQ(sink.reports.size(), 1u) << Joined(sink.reports);
+    const QString& text = sink.reports[0];
+    const QString refused = FormatString(g_strDb.CannotConnectToServer,
+                                         QStringLiteral("127.0.0.1:%1").arg(server->Port()), QString());
+    EXPECT_TRUE(text.startsWith(refused)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\n\n") +
+                              FormatString(g_strCommon.msgTreeBackupFailed, m_db->GetName(), path) + u'\n' +
+                              g_strDb.BackupNotMade))
+        << text.toStdString();
+    for (const char* end : {"", "-wal", ".partial"})
+        EXPECT_FALSE(QFile::exists(path + QLatin1String(end))) << end;
+}

@@ -37,7 +37,7 @@ const SectionCount kSections[] = {
     {"DataType", 100},
     {"InstrumentType", 17},
     {"BearingsDlg", 23},
-    {"Database", 117},
+    {"Database", 121},
     {"Menu", 184},
     {"NewDbSQLiteDlg", 8},
     {"AttacheDbSQLiteDlg", 3},

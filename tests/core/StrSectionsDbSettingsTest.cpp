@@ -32,11 +32,9 @@ namespace {
 // In the order in which the catalogue registers them.
 std::vector<SectionCase> Cases() {
     return {
-        {&g_strDb, "Database", 117, "DatabaseName", "Database name", "LongWorkItemsDeleted",
-         "The deletion stopped after %d of %d items: those stay deleted, the others were kept, though the "
-         "one "
-         "it was deleting may have lost some of its cells.",
-         &g_strDb.DatabaseName, &g_strDb.LongWorkItemsDeleted},
+        {&g_strDb, "Database", 121, "DatabaseName", "Database name", "BackupNotMade",
+         "No backup was made: a file already at that path stays as it was.", &g_strDb.DatabaseName,
+         &g_strDb.BackupNotMade},
         {&g_strMenu, "Menu", 184, "Tree", "Tree", "Pellan_CreateMachines", "Create Machines", &g_strMenu.Tree,
          &g_strMenu.Pellan_CreateMachines},
         {&g_strNewDbSQLiteDlg, "NewDbSQLiteDlg", 8, "Title", "New Route Tree", "DefDbName", "New_Tree",
