@@ -419,8 +419,9 @@ TEST(AssistantWindowOnX, OnALowScreenTheTitleBarStaysOnTheScreen) {
     if (!testsupport::ManagedChild::Possible(xdotool))
         GTEST_SKIP() << "needs Xvfb, a window manager and xdotool";
     testsupport::XvfbServer xvfb;
-    ASSERT_FALSE(xvfb.Start(QStringLiteral("1024x700x24")).isEmpty()) << "Xvfb gave no display";
-    ASSERT_TRUE(xvfb.StartWindowManager(xdotool)) << "the window manager did not start";
+    QString why;
+    ASSERT_FALSE(xvfb.StartWithWindowManager(QStringLiteral("1024x700x24"), xdotool, &why).isEmpty())
+        << why.toStdString();
     QProcessEnvironment env = xvfb.ChildEnvironment();
     env.insert(QStringLiteral("ORVEX_TEST_ON_X"), QStringLiteral("1"));
     env.insert(QStringLiteral("ORVEX_TEST_ASSISTANT_LOW_SCREEN_CHILD"), QStringLiteral("1"));

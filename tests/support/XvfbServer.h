@@ -105,7 +105,28 @@ public:
         return tool.waitForFinished(5000) && tool.exitCode() == 0;
     }
 
-    ~XvfbServer() {
+    // A server with a window manager on it; empty when none could be had, else the display.
+    // A busy machine sometimes loses a new server or its manager (the manager cannot open the
+    // display, or the screen is not taken in time): each such start is dropped and made anew.
+    QString StartWithWindowManager(const QString& screen, const QString& xdotool, QString* why = nullptr) {
+        constexpr int kTries = 3;
+        QString failed;
+        for (int i = 0; i < kTries; ++i) {
+            if (Start(screen).isEmpty())
+                failed = QStringLiteral("Xvfb gave no display");
+            else if (!StartWindowManager(xdotool))
+                failed = QStringLiteral("the window manager did not start");
+            else
+                return m_Display;
+            Stop();
+        }
+        if (why)
+            *why = failed;
+        return QString();
+    }
+
+    // The manager, then the server, ended.
+    void Stop() {
         for (QProcess* process : {&m_Manager, &m_Server}) {
             if (process->state() == QProcess::NotRunning)
                 continue;
@@ -115,7 +136,10 @@ public:
                 process->waitForFinished(5000);
             }
         }
+        m_Display.clear();
     }
+
+    ~XvfbServer() { Stop(); }
 
 private:
     QProcess m_Manager;
@@ -201,10 +225,8 @@ public:
     // What did not start, empty when the child waits for the close.
     QString Start(const QString& xdotool, const QString& screen, const QString& testCase,
                   const QString& picture, const QStringList& extra = {}) {
-        if (xvfb.Start(screen).isEmpty())
-            return QStringLiteral("Xvfb gave no display");
-        if (!xvfb.StartWindowManager(xdotool))
-            return QStringLiteral("the window manager did not start");
+        if (QString why; xvfb.StartWithWindowManager(screen, xdotool, &why).isEmpty())
+            return why;
         QProcessEnvironment env = xvfb.ChildEnvironment();
         env.insert(QStringLiteral("ORVEX_TEST_ON_X"), QStringLiteral("1"));
         env.insert(QStringLiteral("ORVEX_TEST_PICTURE"), picture);
