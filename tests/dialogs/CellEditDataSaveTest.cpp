@@ -62,6 +62,14 @@ protected:
         return out;
     }
     using Pairs = std::vector<std::pair<double, double>>;
+    // A fresh copy's cell holding 5, 2, 3 and 1 at the first four times, on an open page.
+    OpenPage OpenFourValues(int32_t& id) {
+        OpenCopy(false);
+        CDataCell* cell = Stored(1);
+        id = cell->GetId();
+        StoreValues(cell, {Value(At(0), 5), Value(At(1), 2), Value(At(2), 3), Value(At(3), 1)});
+        return Open({cell});
+    }
 };
 
 TEST_F(EditDataSaveTest, DeleteEditAndAddRebuildTheStaticList) {
@@ -73,11 +81,8 @@ TEST_F(EditDataSaveTest, DeleteEditAndAddRebuildTheStaticList) {
     };
     const Case cases[] = {{"newest first", -1, 0}, {"oldest first", 1, 2}, {"by value", 2, 2}};
     for (const Case& c : cases) {
-        OpenCopy(false);
-        CDataCell* cell = Stored(1);
-        const int32_t id = cell->GetId();
-        StoreValues(cell, {Value(At(0), 5), Value(At(1), 2), Value(At(2), 3), Value(At(3), 1)});
-        OpenPage open = Open({cell});
+        int32_t id = 0;
+        OpenPage open = OpenFourValues(id);
         DeleteMain(*open.page, 2);
         EditMain(*open.page, 3, QStringLiteral("30"));
         AddValue(*open.page, At(10), QStringLiteral("4"));
@@ -117,11 +122,8 @@ TEST_F(EditDataSaveTest, EditsAloneKeepEveryOtherValueInWhateverOrderTheListShow
          {{At(0), 5}, {At(1), 20}, {At(2), 3}, {At(3), 1}}},
     };
     for (const Case& c : cases) {
-        OpenCopy(false);
-        CDataCell* cell = Stored(1);
-        const int32_t id = cell->GetId();
-        StoreValues(cell, {Value(At(0), 5), Value(At(1), 2), Value(At(2), 3), Value(At(3), 1)});
-        OpenPage open = Open({cell});
+        int32_t id = 0;
+        OpenPage open = OpenFourValues(id);
         for (int i = 0; i < c.clicks; ++i)
             ClickHeader(*open.page, c.header);
         for (const auto& [main, text] : c.edits)
