@@ -2,9 +2,9 @@
 // values through an ITransform* (linear, then logarithmic) and through a seven-colour
 // CColorTransform into an array, each against an inline loop that does the same arithmetic on
 // the same data into the same array, in the same run. Each figure is the median of 9 runs. Counters: *_ms and
-// the ratios linear_ratio (goal at most 2), log_ratio (at most 1.5: log10 dominates) and colour_ratio (at
-// most 2).
-#include "BenchTiming.h"
+// the ratios linear_ratio (goal at most 1.8, failed when over), log_ratio (at most 1.5: log10 dominates) and
+// colour_ratio (at most 2).
+#include "BenchRatio.h"
 #include "controls/AxisTransform.h"
 #include "graphs/common/LogarithmTransform.h"
 
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kValues = 1000000;
 constexpr int kRuns = 9;
+constexpr double kLinearGoal = 1.8;
 using Clock = std::chrono::steady_clock;
 
 const std::vector<COLORREF> kPalette = {0x000000, 0x800000, 0xFF0000, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFFFFFF};
@@ -156,6 +158,9 @@ void BM_AxisTransforms(benchmark::State& state) {
         state.counters["linear_ms"] = m[0];
         state.counters["linear_inline_ms"] = m[1];
         state.counters["linear_ratio"] = m[0] / m[1];
+        std::printf("linear transform: ratio %.3f (goal <= %.1f), %.3f ms against %.3f ms\n", m[0] / m[1],
+                    kLinearGoal, m[0], m[1]);
+        benchtime::HoldsGoal(state, "linear transform", m[0] / m[1], kLinearGoal, "linear_goal");
         state.counters["log_ms"] = m[2];
         state.counters["log_inline_ms"] = m[3];
         state.counters["log_ratio"] = m[2] / m[3];

@@ -11,6 +11,19 @@
 
 namespace benchtime {
 
+// Reports the goal beside the ratio (in the counter named) and marks the benchmark as failed when the ratio
+// is over it, so that the run of every benchmark fails on a lost figure. True when the goal holds.
+inline bool HoldsGoal(benchmark::State& state, const char* name, double ratio, double goal,
+                      const char* counter = "goal") {
+    state.counters[counter] = goal;
+    if (ratio <= goal)
+        return true;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s: ratio %.3f over its goal %.2f", name, ratio, goal);
+    state.SkipWithError(text);
+    return false;
+}
+
 // False, with the benchmark marked as failed, when the fixture could not be made.
 template <class Fixture>
 bool MedianRatio(benchmark::State& state, Fixture& f, double (*measured)(Fixture&),
@@ -30,6 +43,14 @@ bool MedianRatio(benchmark::State& state, Fixture& f, double (*measured)(Fixture
     std::printf("%s: ratio %.3f (goal <= %.1f), %.3f ms against %.3f ms\n", name, ratio, goal,
                 Median(a) * 1000, Median(b) * 1000);
     return true;
+}
+
+// MedianRatio, with the benchmark failed when the ratio is over its goal.
+template <class Fixture>
+bool MedianRatioWithinGoal(benchmark::State& state, Fixture& f, double (*measured)(Fixture&),
+                           double (*baseline)(Fixture&), const char* name, double goal) {
+    return MedianRatio(state, f, measured, baseline, name, goal) &&
+           HoldsGoal(state, name, state.counters["ratio"], goal);
 }
 
 } // namespace benchtime

@@ -4,8 +4,8 @@
 // 400 bare QWidgets made at the same rectangles in a window of the same size, and one grab.
 // Each is the median of 9 runs, run in turn, after one warm-up, in the thread's CPU time (the
 // machine may be busy with other work). Counters: tab_ms, bare_ms and ratio = tab / bare
-// (goal: at most 3).
-#include "BenchTiming.h"
+// (goal: at most 2.5).
+#include "BenchRatio.h"
 #include "OffscreenBenchMain.h"
 
 #include "dataviewer/layout/DvTab.h"
@@ -33,7 +33,7 @@ constexpr int kColumns = 20;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 constexpr int kRuns = 9;
-constexpr double kGoal = 3.0;
+constexpr double kGoal = 2.5;
 
 std::string LayoutText() {
     static const char* const kinds[] = {R"({"class": "graph_text", "text": "P)",
@@ -157,9 +157,9 @@ void BM_DvLayoutOpenAgainstBareWidgets(benchmark::State& state) {
         state.counters["tab_ms"] = tab;
         state.counters["bare_ms"] = bare;
         state.counters["ratio"] = tab / bare;
-        state.counters["goal"] = kGoal;
         std::printf("DvLayoutOpen: ratio %.3f (goal <= %.1f), %.3f ms against %.3f ms\n", tab / bare, kGoal,
                     tab, bare);
+        benchtime::HoldsGoal(state, "DvLayoutOpen", tab / bare, kGoal);
     }
 }
 BENCHMARK(BM_DvLayoutOpenAgainstBareWidgets)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

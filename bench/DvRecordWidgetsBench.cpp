@@ -7,7 +7,7 @@
 // in the thread's CPU time. Counters: widgets_ms, bare_ms and ratio = widgets / bare (goal: at
 // most 3).
 #include "BenchDatabase.h"
-#include "BenchTiming.h"
+#include "BenchRatio.h"
 #include "OffscreenBenchMain.h"
 
 #include "controls/DrawPrimitivesFonts.h"
@@ -296,9 +296,9 @@ void BM_DvRecordWidgetsAgainstBareReadsAndPolylines(benchmark::State& state) {
         state.counters["widgets_ms"] = widgets;
         state.counters["bare_ms"] = bare;
         state.counters["ratio"] = widgets / bare;
-        state.counters["goal"] = kGoal;
         std::printf("DvRecordWidgets: ratio %.3f (goal <= %.1f), %.3f ms against %.3f ms\n", widgets / bare,
                     kGoal, widgets, bare);
+        benchtime::HoldsGoal(state, "DvRecordWidgets", widgets / bare, kGoal);
     }
 }
 BENCHMARK(BM_DvRecordWidgetsAgainstBareReadsAndPolylines)

@@ -2,14 +2,15 @@
 // acceleration (g) to velocity (mm/s), one integration over 2πf, and the RMS lines scaled to
 // peak-to-peak, each against a plain loop that does the same arithmetic on the same lines into
 // floats, in the same run. Every run starts from the same lines. Each figure is the median of
-// 15 runs. Counters: *_ms and the ratios unit_ratio and detection_ratio (goal at most 1.5).
-#include "BenchTiming.h"
+// 15 runs. Counters: *_ms and the ratios unit_ratio and detection_ratio (goal at most 1.5, failed when over).
+#include "BenchRatio.h"
 #include "graphs/data/SpectrumConversions.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kLines = 400000;
 constexpr int kRuns = 15;
+constexpr double kDetectionGoal = 1.5;
 constexpr double kF0 = 0.0;
 constexpr double kDf = 0.0625;
 using Clock = std::chrono::steady_clock;
@@ -83,6 +85,9 @@ void BM_SpectrumConversions(benchmark::State& state) {
         state.counters["detection_ms"] = m[2];
         state.counters["detection_plain_ms"] = m[3];
         state.counters["detection_ratio"] = m[2] / m[3];
+        std::printf("detection conversion: ratio %.3f (goal <= %.1f), %.3f ms against %.3f ms\n", m[2] / m[3],
+                    kDetectionGoal, m[2], m[3]);
+        benchtime::HoldsGoal(state, "detection conversion", m[2] / m[3], kDetectionGoal, "detection_goal");
     }
 }
 BENCHMARK(BM_SpectrumConversions)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -3,7 +3,7 @@
 // against a plain read of the values, std::sort by time and a bare QTreeView over a trivial
 // model of the same rows with its columns sized to their contents (goal: at most 2);
 // (b) writing the page's changes with one edited value against a plain StoreStaticValues of the
-// same list (goal: at most 1.3). Each pair runs in the same iterations, in wall time.
+// same list (goal: at most 1.2). Each pair runs in the same iterations, in wall time.
 #include "BenchDatabase.h"
 #include "BenchRatio.h"
 #include "OffscreenBenchMain.h"
@@ -141,7 +141,7 @@ void BM_PageSetUpAgainstPlainList(benchmark::State& state) {
 BENCHMARK(BM_PageSetUpAgainstPlainList)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void BM_SaveAgainstPlainStore(benchmark::State& state) {
-    benchtime::MedianRatio(state, Shared(), &PageSave, &PlainStore, "save changes", 1.3);
+    benchtime::MedianRatioWithinGoal(state, Shared(), &PageSave, &PlainStore, "save changes", 1.2);
 }
 BENCHMARK(BM_SaveAgainstPlainStore)->Iterations(9)->Unit(benchmark::kMillisecond);
 

@@ -16,10 +16,10 @@
 #include "database/DbList.h"
 #include "database/DbTransaction.h"
 #include "instruments/analysers/project/ZemoProjects.h"
+#include "instruments/support/ZemoInfoFile.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
-#include "instruments/support/ZemoInfoFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +78,8 @@ struct Fixture {
         for (int side = 0; side < 3; ++side) {
             CBranch* machine = benchdb::AddBranch(db, root, BRANCH_MACHINE, QStringLiteral("M%1").arg(side));
             for (int p = 0; p < kPoints; ++p) {
-                CBranch* point = benchdb::AddBranch(db, machine, BRANCH_POINT_1D, QStringLiteral("P%1").arg(p));
+                CBranch* point =
+                    benchdb::AddBranch(db, machine, BRANCH_POINT_1D, QStringLiteral("P%1").arg(p));
                 ChannelSensorRec block[kChannelSensorCount];
                 point->GetChannelSensors(block, false);
                 block[0].Channel = 0;
@@ -103,8 +104,10 @@ struct Fixture {
                 }
             }
         }
-        ok = zemo.TransferRoute(built.get(), nullptr, 0, 100) && zemo.BuildRouteProjectPath(built.get(), routeFolder);
-        ok = ok && zemotest::WriteInfoFile(routeFolder + QStringLiteral("/info"), zemotest::FileTimeOf(2024, 3, 5));
+        ok = zemo.TransferRoute(built.get(), nullptr, 0, 100) &&
+             zemo.BuildRouteProjectPath(built.get(), routeFolder);
+        ok = ok &&
+             zemotest::WriteInfoFile(routeFolder + QStringLiteral("/info"), zemotest::FileTimeOf(2024, 3, 5));
     }
 
     // One new entry a measurement, later than the last ones.
@@ -158,8 +161,8 @@ double Read(Fixture& f) {
 // One spectrum record of the fixture's lines at the run's time.
 void StoreOne(Fixture& f, CDataCell* cell) {
     int32_t id = -1;
-    cell->AsDynamic()->StoreSpecPhaseRecordValues(id, MsToFileTime(f.base), kLines, 1.0, 25.0, 2, 1, f.lines.data(),
-                                                  0.0f, 2, 0, 0);
+    cell->AsDynamic()->StoreSpecPhaseRecordValues(id, MsToFileTime(f.base), kLines, 1.0, 25.0, 2, 1,
+                                                  f.lines.data(), 0.0f, 2, 0, 0);
 }
 
 double Plain(Fixture& f) {
@@ -237,14 +240,17 @@ void BM_ZemoRouteReadAgainstPlainStores(benchmark::State& state) {
                     benchtime::Median(f.readWall) * 1000, benchtime::Median(f.plainWall) * 1000);
         std::printf("Plain stores committed every ten against one transaction: CPU ratio %.3f (%.3f ms), "
                     "wall ratio %.3f (%.3f ms)\n",
-                    benchtime::Median(f.floorCpu) / benchtime::Median(f.plainCpu), benchtime::Median(f.floorCpu) * 1000,
+                    benchtime::Median(f.floorCpu) / benchtime::Median(f.plainCpu),
+                    benchtime::Median(f.floorCpu) * 1000,
                     benchtime::Median(f.floorWall) / benchtime::Median(f.plainWall),
                     benchtime::Median(f.floorWall) * 1000);
-        const double work = benchtime::Median(f.floorCpu) + benchtime::Median(f.loadCpu) + benchtime::Median(f.alarmCpu);
+        const double work =
+            benchtime::Median(f.floorCpu) + benchtime::Median(f.loadCpu) + benchtime::Median(f.alarmCpu);
         std::printf("With the loads of the data files (%.3f ms) and the alarm pass (%.3f ms): CPU ratio %.3f "
                     "(%.3f ms)\n",
                     benchtime::Median(f.loadCpu) * 1000, benchtime::Median(f.alarmCpu) * 1000,
                     work / benchtime::Median(f.plainCpu), work * 1000);
+        benchtime::HoldsGoal(state, "Zemo route read", state.counters["ratio"], 1.5);
     }
     SetProgramDbList(nullptr);
 }

@@ -154,6 +154,10 @@ bool DVIPolarFunc::CurveCrosses(const std::vector<POINT>& curve, const RECT& box
     for (size_t i = 0; i < curve.size(); ++i) {
         const POINT a = curve[i];
         const POINT b = i + 1 < curve.size() ? curve[i + 1] : a;
+        // Every pixel of the segment lies in its bounding box: most segments miss the box whole.
+        if (std::max(a.x, b.x) < box.left || std::min(a.x, b.x) >= box.right ||
+            std::max(a.y, b.y) < box.top || std::min(a.y, b.y) >= box.bottom)
+            continue;
         // The segment's pixels, one a step along its longer side.
         const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
         for (int k = 0; k <= steps; ++k) {

@@ -246,6 +246,7 @@ void CellEditData::SetUpAndLoad() {
     BuildColumns();
     rows.clear();
     loadedBlocks.clear();
+    loadedValues.clear();
     conversions.clear();
     speedFactor = 0;
     if (!cells.empty()) {
@@ -293,11 +294,13 @@ void CellEditData::LoadCell(CDataCell* cell) {
         const bool haveBlocks = ReadBlockHeaders(cell, blocks);
         if (!source || !source->GetStaticValues(values, 0))
             return;
-        if (haveBlocks)
-            loadedBlocks[cell] = std::move(blocks);
         rows.reserve(rows.size() + values.size());
         for (size_t p = 0; p < values.size(); ++p)
             rows.push_back({cell, int32_t(p), values[p], 0, values[p].time});
+        if (haveBlocks) {
+            loadedBlocks[cell] = std::move(blocks);
+            loadedValues[cell] = std::move(values);
+        }
     } else if (cell->IsDynamic()) {
         auto* dyn = cell->AsDynamic();
         std::unique_ptr<DynRecordIndexEntry[]> entries;

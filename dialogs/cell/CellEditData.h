@@ -105,7 +105,11 @@ public:
     SplitRows SplitChangedRows(CDataCell* cell) const;
     // The save of a static cell whose stored blocks are as loaded; false when nothing of it was
     // to be written.
-    bool StoreKeptLines(CDataCell* cell, CDataCellStatic* target) const;
+    bool StoreKeptLines(CDataCell* cell, CDataCellStatic* target);
+    // The same when every line of the cell is still the value it was read from, in its place:
+    // the edited lines go into the list as read, which is stored. False, the list left out,
+    // when a line was added, deleted or moved.
+    bool StoreEditsInPlace(CDataCell* cell, CDataCellStatic* target, bool& stored);
 
     // --- The list ---
     // The text of one list cell; empty outside the lists.
@@ -199,6 +203,9 @@ private:
     // The value blocks of each static cell as they were when its lines were read: while the
     // stored blocks are still these, the lines are the stored list and the save needs no read.
     std::map<CDataCell*, std::vector<StatBlockHeader>> loadedBlocks;
+    // Beside them, the values as read, for one save that writes the edits into them (emptied
+    // by it).
+    std::map<CDataCell*, std::vector<MeasValue>> loadedValues;
     // The cell's block headers now; false when they cannot be read.
     static bool ReadBlockHeaders(CDataCell* cell, std::vector<StatBlockHeader>& out);
     bool BlocksUnchanged(CDataCell* cell) const;

@@ -104,7 +104,50 @@ bool CellEditData::SaveChanges(int& changed, I_InfoWnd* progress, double from, d
     return true;
 }
 
-bool CellEditData::StoreKeptLines(CDataCell* cell, CDataCellStatic* target) const {
+bool CellEditData::StoreEditsInPlace(CDataCell* cell, CDataCellStatic* target, bool& stored) {
+    stored = false;
+    const auto kept = loadedValues.find(cell);
+    if (kept == loadedValues.end() || kept->second.empty())
+        return false;
+    // For this save only: the store reorders the list, and a pass that gives up leaves edits in
+    // it. It is emptied, not freed, on the way out: its memory goes with the page.
+    std::vector<MeasValue>& values = kept->second;
+    struct Emptied {
+        std::vector<MeasValue>& values;
+        ~Emptied() { values.clear(); }
+    } emptied{values};
+    if (std::any_of(deletedRows.begin(), deletedRows.end(),
+                    [cell](const StoredValueRow& row) { return row.cell == cell && row.id >= 0; }))
+        return false;
+    // Read backwards, the list holds the lines in the order read; the stamps in time order too,
+    // as the copying save keeps that order.
+    size_t next = 0;
+    uint64_t last = 0;
+    bool edited = false;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (it->cell != cell)
+            continue;
+        if (it->id != int32_t(next) || next >= values.size() || it->loadedTime < last)
+            return false;
+        last = it->loadedTime;
+        ++next;
+        if (it->modified) {
+            values[size_t(it->id)] = it->value;
+            edited = true;
+        }
+    }
+    if (next != values.size())
+        return false;
+    if (edited) {
+        target->StoreStaticValues(values, nullptr, 0, 100);
+        stored = true;
+    }
+    return true;
+}
+
+bool CellEditData::StoreKeptLines(CDataCell* cell, CDataCellStatic* target) {
+    if (bool stored = false; StoreEditsInPlace(cell, target, stored))
+        return stored;
     // Nobody stored into the cell since its lines were read: the kept lines, in the order of
     // the values they were read from, are its list. One pass over the lines builds the list
     // and finds whether anything is to be written.

@@ -82,6 +82,33 @@ TEST(DvPolarFrame, ViewsByScaleMode) {
     }
 }
 
+// The box holds its left and top edges, not its right and bottom ones; a curve that passes a
+// corner of the box without a pixel inside misses it.
+TEST(DvPolarFrame, CurveCrossesOnlyThroughPixelsInsideTheBox) {
+    using platform::ui::POINT;
+    const RECT box{10, 20, 30, 40};
+    struct Case {
+        const char* what;
+        std::vector<POINT> curve;
+        bool crosses;
+    };
+    const Case cases[] = {
+        {"empty", {}, false},
+        {"a point inside", {{15, 25}}, true},
+        {"a point on the left edge", {{10, 39}}, true},
+        {"a point on the right edge", {{30, 25}}, false},
+        {"a point on the bottom edge", {{15, 40}}, false},
+        {"a line through, ends outside", {{0, 30}, {100, 30}}, true},
+        {"a steep line through", {{20, 0}, {21, 100}}, true},
+        {"a diagonal past the corner", {{20, 10}, {40, 30}}, false},   // (30, 20) is outside
+        {"a diagonal through the corner", {{19, 10}, {39, 30}}, true}, // (29, 20) is inside
+        {"beside the box", {{0, 0}, {9, 100}, {31, 100}, {31, 0}}, false},
+        {"the last of a long curve", {{0, 0}, {0, 5}, {5, 5}, {5, 0}, {9, 19}, {10, 20}}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DVIPolarFunc::CurveCrosses(c.curve, box), c.crosses) << c.what;
+}
+
 using dvtest::ColourNear;
 constexpr QRgb kPath = dvtest::kPolarPath;
 constexpr QRgb kDvPolarMarker = dvtest::kPolarMarker;

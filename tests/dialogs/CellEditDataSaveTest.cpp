@@ -62,6 +62,14 @@ protected:
         return out;
     }
     using Pairs = std::vector<std::pair<double, double>>;
+    // A fresh copy's cell holding 5, 2, 3 and 1 at the first four times, on an open page.
+    OpenPage OpenFourValues(int32_t& id) {
+        OpenCopy(false);
+        CDataCell* cell = Stored(1);
+        id = cell->GetId();
+        StoreValues(cell, {Value(At(0), 5), Value(At(1), 2), Value(At(2), 3), Value(At(3), 1)});
+        return Open({cell});
+    }
 };
 
 TEST_F(EditDataSaveTest, DeleteEditAndAddRebuildTheStaticList) {
@@ -73,11 +81,8 @@ TEST_F(EditDataSaveTest, DeleteEditAndAddRebuildTheStaticList) {
     };
     const Case cases[] = {{"newest first", -1, 0}, {"oldest first", 1, 2}, {"by value", 2, 2}};
     for (const Case& c : cases) {
-        OpenCopy(false);
-        CDataCell* cell = Stored(1);
-        const int32_t id = cell->GetId();
-        StoreValues(cell, {Value(At(0), 5), Value(At(1), 2), Value(At(2), 3), Value(At(3), 1)});
-        OpenPage open = Open({cell});
+        int32_t id = 0;
+        OpenPage open = OpenFourValues(id);
         DeleteMain(*open.page, 2);
         EditMain(*open.page, 3, QStringLiteral("30"));
         AddValue(*open.page, At(10), QStringLiteral("4"));
@@ -89,6 +94,67 @@ TEST_F(EditDataSaveTest, DeleteEditAndAddRebuildTheStaticList) {
                   (Pairs{{At(0), 5}, {At(2), 30}, {At(3), 1}, {At(10), 4}}))
             << c.what;
     }
+}
+
+TEST_F(EditDataSaveTest, EditsAloneKeepEveryOtherValueInWhateverOrderTheListShows) {
+    struct Case {
+        const char* what;
+        int header; // the column clicked before the edits, -1 none
+        int clicks;
+        std::vector<std::pair<double, QString>> edits; // main value to new text
+        Pairs expected;
+    };
+    const Case cases[] = {
+        {"one, newest first",
+         -1,
+         0,
+         {{3, QStringLiteral("30")}},
+         {{At(0), 5}, {At(1), 2}, {At(2), 30}, {At(3), 1}}},
+        {"two, oldest first",
+         1,
+         2,
+         {{5, QStringLiteral("50")}, {1, QStringLiteral("10")}},
+         {{At(0), 50}, {At(1), 2}, {At(2), 3}, {At(3), 10}}},
+        {"one, by value",
+         2,
+         2,
+         {{2, QStringLiteral("20")}},
+         {{At(0), 5}, {At(1), 20}, {At(2), 3}, {At(3), 1}}},
+    };
+    for (const Case& c : cases) {
+        int32_t id = 0;
+        OpenPage open = OpenFourValues(id);
+        for (int i = 0; i < c.clicks; ++i)
+            ClickHeader(*open.page, c.header);
+        for (const auto& [main, text] : c.edits)
+            EditMain(*open.page, main, text);
+        PressDialogOk(*open.dlg);
+        open.dlg.reset();
+        EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)), c.expected) << c.what;
+    }
+}
+
+// A second save of the same page finds the list as the first stored it.
+TEST_F(EditDataSaveTest, ASecondSaveOfThePageKeepsTheFirstEdit) {
+    CDataCell* cell = Stored(1);
+    const int32_t id = cell->GetId();
+    StoreValues(cell, {Value(At(0), 5), Value(At(1), 2), Value(At(2), 3)});
+    CellEditData page({cell}, nullptr);
+    ASSERT_TRUE(page.Create(nullptr));
+    page.RunInitDialog();
+    ASSERT_EQ(page.rows.size(), 3u);
+    int changed = 0;
+    const int first = RowOf(page, 2), second = RowOf(page, 3);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    page.rows[size_t(first)].value.value1 = 20;
+    page.rows[size_t(first)].modified = 1;
+    ASSERT_TRUE(page.SaveChanges(changed, nullptr, 0, 100));
+    page.rows[size_t(second)].value.value1 = 30;
+    page.rows[size_t(second)].modified = 1;
+    ASSERT_TRUE(page.SaveChanges(changed, nullptr, 0, 100));
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)), (Pairs{{At(0), 5}, {At(1), 20}, {At(2), 30}}));
 }
 
 TEST_F(EditDataSaveTest, TheStoreKeepsOneValueAStampAndDropsOldDates) {
