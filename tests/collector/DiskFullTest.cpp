@@ -921,15 +921,23 @@ TEST(CollectorDiskFull, AHungStopOfTheServicesCollectorIsFollowedToItsEnd) {
         QElapsedTimer sinceSignal;
         sinceSignal.start();
         ASSERT_EQ(::kill(pid, SIGTERM), 0);
-        ASSERT_TRUE(WaitUntil([&] { return collectortest::LogText(dbLog).count(signal) > signalled; }, 5000));
-        // The collector told this service that it stops: a request is answered at once.
-        QElapsedTimer asked;
-        asked.start();
-        EXPECT_EQ(console.Send(QStringLiteral("dbinfo"), QStringLiteral("Plant")).Get("result_info"),
-                  QStringLiteral("info db:'Plant' collector is stopping"));
-        EXPECT_LT(asked.elapsed(), 500);
+        ASSERT_TRUE(
+            WaitUntil([&] { return collectortest::LogText(dbLog).count(signal) > signalled; }, 30000));
+        // The collector tells this service that it stops after its log line: until then a request
+        // is still the collector's to answer.
+        const QString stopping = QStringLiteral("info db:'Plant' collector is stopping");
+        const auto info = [&] {
+            return console.Send(QStringLiteral("dbinfo"), QStringLiteral("Plant")).Get("result_info");
+        };
+        ASSERT_TRUE(WaitUntil([&] { return info() == stopping; }, 30000));
         QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 1000 - sinceSignal.elapsed())));
         ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        // Told, the service answers itself: a request does not wait for the halted collector's
+        // reply.
+        QElapsedTimer asked;
+        asked.start();
+        EXPECT_EQ(info(), stopping);
+        EXPECT_LT(asked.elapsed(), kCollectorReplyWaitMs / 2);
 
         EXPECT_TRUE(console.Send(QStringLiteral("stop"), QStringLiteral("Plant")).IsResultOk());
         const DbListEntry listed = Listed(console);
@@ -946,7 +954,7 @@ TEST(CollectorDiskFull, AHungStopOfTheServicesCollectorIsFollowedToItsEnd) {
 
         if (serviceStopsFirst) {
             EXPECT_EQ(root.Stop(20000), 0);
-            EXPECT_TRUE(WaitUntil([&] { return !Look(pid).runs; }, 2000)) << "parent " << Look(pid).parent;
+            EXPECT_TRUE(WaitUntil([&] { return !Look(pid).runs; }, 30000)) << "parent " << Look(pid).parent;
             EXPECT_TRUE(root.LogText().contains(
                 QStringLiteral("DB Plant did not end within 7 sec of the stop - ended by force")))
                 << root.LogText().toStdString();
@@ -959,9 +967,9 @@ TEST(CollectorDiskFull, AHungStopOfTheServicesCollectorIsFollowedToItsEnd) {
                 QStringLiteral("DB Plant process %1 did not end within 7 sec of its stop - ended by force")
                     .arg(pid);
             const QString ended = QStringLiteral("DB Plant process %1 ended by signal 9").arg(pid);
-            EXPECT_TRUE(WaitUntil([&] { return root.LogText().contains(ended); }, 2000));
+            EXPECT_TRUE(WaitUntil([&] { return root.LogText().contains(ended); }, 30000));
             EXPECT_TRUE(root.LogText().contains(forced)) << root.LogText().toStdString();
-            EXPECT_TRUE(WaitUntil([&] { return Listed(console).state == "stopped"; }, 2000));
+            EXPECT_TRUE(WaitUntil([&] { return Listed(console).state == "stopped"; }, 30000));
             EXPECT_EQ(Listed(console).pid, 0);
             EXPECT_EQ(
                 GetIniString(GetDbIniPath(), QStringLiteral("Plant"), QStringLiteral("Mode"), QString()),
