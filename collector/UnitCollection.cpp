@@ -1031,6 +1031,8 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
             for (IOnlineUnit* unit : units)
                 collected.push_back(CollectionEndedByStop(unit) ? 1 : 0);
         }
+        // A unit still ending is left out of this round, even when its end comes during it.
+        const bool leftOut = ended && AnyStillEnding(units);
         bool exchangeLeft = false;
         const bool failed = SaveRound(db, units, collected, log, exchangeLeft);
         if (ended) {
@@ -1046,7 +1048,8 @@ bool SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
         // A save that failed (a full disk), a unit still ending, or an exchange left to run,
         // which holds what the unit has not counted, is tried again until the stop's cut-off.
         GiveUpOverdueTasks(log);
-        if (!(failed || AnyStillEnding(units)) || SaveCutOff.load() != 0 || (left == 0 && !exchangeLeft))
+        if (!(failed || leftOut || AnyStillEnding(units)) || SaveCutOff.load() != 0 ||
+            (left == 0 && !exchangeLeft))
             break;
         for (int i = 0; i < kStopSaveRetryMs / 100 && SaveCutOff.load() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -97,12 +97,16 @@ void CtcLink::StartIoThread() {
     m_pIoThread->start();
 }
 
-void CtcLink::ReleaseSocket() {
+void CtcLink::ReleaseSocket(std::deque<std::string>* received) {
     QWebSocket* socket = nullptr;
     {
+        // Taken under the same hold as the release: what arrives later is refused with the
+        // connection, nothing in between is dropped.
         std::lock_guard lock(m_Io->lock);
         ++m_Io->generation;
         m_Io->phase = IoState::Phase::Closed;
+        if (received)
+            received->swap(m_Io->messages);
         m_Io->messages.clear();
         m_Io->gone = false;
         socket = m_Io->socket;
@@ -155,6 +159,20 @@ bool CtcLink::Disconnect() {
     m_LoggedIn.store(0);
     ReleaseSocket();
     return true;
+}
+
+std::vector<Json::Value> CtcLink::DisconnectTakingReceived() {
+    std::deque<std::string> received;
+    if (IsConnected()) {
+        LogUnitMessage(&m_Unit, QStringLiteral("Disconnecting..."));
+        m_LoggedIn.store(0);
+        ReleaseSocket(&received);
+    }
+    std::vector<Json::Value> messages;
+    for (std::string& text : received)
+        if (Json::Value message; ParseReceived(text, message))
+            messages.push_back(std::move(message));
+    return messages;
 }
 
 bool CtcLink::ConnectAndLogin(const QString& address, const QString& login, const QString& password) {
@@ -442,6 +460,10 @@ bool CtcLink::ReceiveMessage(Json::Value& out, int timeoutMs) {
         }
     }
     m_LastResult.store(CtcLinkResult::Ok);
+    return ParseReceived(message, out);
+}
+
+bool CtcLink::ParseReceived(std::string& message, Json::Value& out) const {
     if (m_TrafficLog.load())
         LogUnitMessage(&m_Unit, QStringLiteral("R: %d - %d bytes - '%s'"), CtcLinkResult::Ok,
                        uint64_t(message.size()), CutForLog(message));

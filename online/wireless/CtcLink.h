@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class IOnlineUnit;
 class QObject;
@@ -55,6 +56,9 @@ public:
     // Logs "Disconnecting...", ends the session and closes the socket; nothing when not
     // connected. Always true.
     bool Disconnect();
+    // Disconnect that hands back, in order and parsed, the messages received whole before it and
+    // not yet taken: the unit's collection ends with them rather than dropping what was read.
+    std::vector<Json::Value> DisconnectTakingReceived();
     // Logged in and the socket not released.
     bool IsConnected() const;
 
@@ -95,7 +99,10 @@ private:
     struct IoState;
 
     void StartIoThread();
-    void ReleaseSocket();
+    // Closes the socket; the messages received and not yet taken go to received, else are dropped.
+    void ReleaseSocket(std::deque<std::string>* received = nullptr);
+    // The received text as a message: false (logged with the traffic) when it is not JSON.
+    bool ParseReceived(std::string& message, Json::Value& out) const;
     void LogTraffic(const QString& format, const std::string& text) const;
     void HandleNotErr(const std::string& type, const Json::Value& message);
 

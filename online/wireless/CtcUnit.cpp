@@ -257,8 +257,16 @@ void CCTC_Unit::RunCollection() {
     }
     // Nothing reads the link once the collection has ended, and the system goes on pushing:
     // it would queue unread for as long as nobody joins this thread. The next collection
-    // logs in anew.
-    Disconnect();
+    // logs in anew. What the link had read by then goes to the cells, for the stop's saves to
+    // store or count as lost.
+    std::lock_guard ending(m_EndLock);
+    for (const Json::Value& message : DisconnectTakingReceived())
+        DispatchMessage(message);
+}
+
+int CCTC_Unit::GetQueuedValueCount() {
+    std::lock_guard ending(m_EndLock);
+    return ODQ_Unit::GetQueuedValueCount();
 }
 
 bool CCTC_Unit::ReadSystemSensors(CTCSensorTable& sensors) {

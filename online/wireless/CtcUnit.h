@@ -51,6 +51,8 @@ public:
     bool Connect() override;
     bool Disconnect() override { return CtcLink::Disconnect(); }
     bool IsConnected() const override { return CtcLink::IsConnected(); }
+    // Counted once the end of the collection has handed its last messages to the cells.
+    int GetQueuedValueCount() override;
     bool CheckUnitLock(QString& message) override {
         (void)message;
         return true;
@@ -113,6 +115,8 @@ private:
     // The dialogs, MeasureNow and the receiving thread reach the tables from different threads;
     // the lock is never held while sending or receiving.
     mutable std::mutex m_SensorLock;
+    // Held while the end of the collection hands what the link had read to the cells.
+    std::mutex m_EndLock;
     CTCSensorTable m_ConfiguredSensors;
     CTCSensorTable m_ReportedSensors;
 };

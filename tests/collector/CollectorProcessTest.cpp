@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <memory>
+#include <optional>
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -93,10 +95,6 @@ protected:
             << m_Root.MainLogText().right(3000).toStdString();
         return false;
     }
-    std::string State(servicetest::Console& console, const QString& db) {
-        const Json::Value info = collectortest::ServiceDbInfo(console, db);
-        return info.isObject() ? info["state"].asString() : std::string();
-    }
 
     CtcFeed m_Feed;
     CollectorRoot m_Root;
@@ -111,27 +109,41 @@ TEST_F(CollectorProcessTest, KillWhileSavingLosesNothingStoredBefore) {
     ASSERT_TRUE(m_Root.StartAndListen());
     ASSERT_TRUE(WaitForMoreValues(db, 0, 30000)) << m_Root.LogText().toStdString();
 
-    // The length of a save that has values to store, as "dbinfo" shows it.
-    servicetest::Console console(m_Root.port());
-    ASSERT_TRUE(console.ok());
-    qint64 saveMs = 0;
-    for (int saves = 0; saves < 3;) {
-        ASSERT_TRUE(WaitUntil([&] { return State(console, db) == "storing_data"; }, 10000));
-        QElapsedTimer t;
-        t.start();
-        ASSERT_TRUE(WaitUntil([&] { return State(console, db) != "storing_data"; }, 30000));
-        saveMs = std::max(saveMs, t.elapsed());
-        ++saves;
-    }
+    // The database log of the collector's last run: a save is under way while its first line
+    // has no end line after it. A state asked through the service comes later by the length of a
+    // request, which on a loaded machine is longer than a save.
+    const QString dbLog = m_Data.file(db + QStringLiteral(".log"));
+    const QString saving = QStringLiteral("DbThread : Saving data");
+    const QString saved = QStringLiteral("DbThread : Save loop end");
+    const auto lastRun = [&] {
+        const QString log = collectortest::LogText(dbLog);
+        return log.mid(log.lastIndexOf(QStringLiteral("DbThread : Kx Start(")));
+    };
+    const auto inASave = [&](const QString& run) { return run.lastIndexOf(saving) > run.lastIndexOf(saved); };
+
+    // The length of a save that has values to store, from the times of its first line and of its
+    // end line.
+    const auto saveLengths = [&] {
+        std::vector<qint64> lengths;
+        std::optional<QDateTime> begun;
+        for (const collectortest::LogLine& line : collectortest::ParseLog(lastRun())) {
+            if (line.text.startsWith(saving)) {
+                begun = line.time;
+            } else if (begun && line.text.startsWith(saved)) {
+                lengths.push_back(begun->msecsTo(line.time));
+                begun.reset();
+            }
+        }
+        return lengths;
+    };
+    const size_t measured = saveLengths().size();
+    ASSERT_TRUE(WaitUntil([&] { return saveLengths().size() >= measured + 3; }, 60000));
+    const std::vector<qint64> lengths = saveLengths();
+    const qint64 saveMs = *std::max_element(lengths.begin() + qsizetype(measured), lengths.end());
     ASSERT_GT(saveMs, 0);
 
     // The kill landed inside a save when the collector's last run has a save without its end line.
-    const auto lastRunKilledInASave = [&] {
-        const QString log = collectortest::LogText(m_Data.file(db + QStringLiteral(".log")));
-        const QString run = log.mid(log.lastIndexOf(QStringLiteral("DbThread : Kx Start(")));
-        return run.lastIndexOf(QStringLiteral("DbThread : Saving data")) >
-               run.lastIndexOf(QStringLiteral("DbThread : Save loop end"));
-    };
+    const auto lastRunKilledInASave = [&] { return inASave(lastRun()); };
     // Twenty kills inside saves; on a loaded machine some land after a save's end, and those runs
     // are checked the same way but not counted.
     int interrupted = 0;
@@ -140,23 +152,21 @@ TEST_F(CollectorProcessTest, KillWhileSavingLosesNothingStoredBefore) {
         SCOPED_TRACE(run);
         std::vector<pid_t> pids = ProcessesOf(db);
         ASSERT_EQ(pids.size(), 1u);
-        // What the transfers before stored, read while the collector waits.
-        ASSERT_TRUE(WaitUntil([&] { return State(console, db) == "waiting"; }, 10000));
+        // What the transfers before stored, read between two saves.
+        ASSERT_TRUE(WaitUntil([&] { return !inASave(lastRun()); }, 60000));
         const StoredValues before = ReadStoredValues(m_Files[db]);
-        // The save's first line in the database log: the state through the service comes later by
-        // the length of a request, which on a loaded machine is most of a save.
-        const QString dbLog = m_Data.file(db + QStringLiteral(".log"));
-        const qsizetype saves = collectortest::LogText(dbLog).count(QStringLiteral("DbThread : Saving data"));
+        // The save's first line in the database log.
+        const qsizetype saves = collectortest::LogText(dbLog).count(saving);
         QElapsedTimer seen;
         seen.start();
-        while (collectortest::LogText(dbLog).count(QStringLiteral("DbThread : Saving data")) == saves) {
-            ASSERT_LT(seen.elapsed(), 20000) << "no save began";
+        while (collectortest::LogText(dbLog).count(saving) == saves) {
+            ASSERT_LT(seen.elapsed(), 60000) << "no save began";
             QThread::usleep(500);
         }
         QThread::msleep(QRandomGenerator::global()->bounded(quint32(std::max<qint64>(1, saveMs / 2))));
         ASSERT_EQ(::kill(pids[0], SIGKILL), 0);
 
-        ASSERT_TRUE(WaitUntil([&] { return ProcessesOf(db) != pids; }, 2000));
+        ASSERT_TRUE(WaitUntil([&] { return ProcessesOf(db) != pids; }, 30000));
         interrupted += lastRunKilledInASave() ? 1 : 0;
         EXPECT_EQ(collectortest::SqliteTool(m_Files[db], QStringLiteral("PRAGMA integrity_check;")),
                   QStringLiteral("ok"));
@@ -165,8 +175,8 @@ TEST_F(CollectorProcessTest, KillWhileSavingLosesNothingStoredBefore) {
         for (const QString& id : before.records)
             ASSERT_TRUE(after.records.contains(id)) << "record " << id.toStdString() << " lost";
         // The watchdog starts it again, and it stores again.
-        ASSERT_TRUE(WaitUntil([&] { return ProcessesOf(db).size() == 1; }, 20000));
-        ASSERT_TRUE(WaitForMoreValues(db, after.total(), 30000));
+        ASSERT_TRUE(WaitUntil([&] { return ProcessesOf(db).size() == 1; }, 60000));
+        ASSERT_TRUE(WaitForMoreValues(db, after.total(), 60000));
     }
 
     RecordProperty("save_ms", int(saveMs));
@@ -260,9 +270,10 @@ TEST_F(CollectorProcessTest, OrderlyServiceStopLetsTheCollectorsFinishAndContinu
         // Caught during a pass (a loaded machine makes them long): that pass ends the worker.
         const qsizetype stopAt = dbLog.indexOf(stopLine);
         const qsizetype lastPass = dbLog.lastIndexOf(saving);
-        const bool inAPass = stopAt >= 0 && lastPass >= 0 && lastPass < stopAt &&
-                             collectortest::InOrder(dbLog.mid(stopAt), {stopLine, QStringLiteral("DB Disconnected.."),
-                                                                         QStringLiteral("DbThread : Exit thread")});
+        const bool inAPass =
+            stopAt >= 0 && lastPass >= 0 && lastPass < stopAt &&
+            collectortest::InOrder(dbLog.mid(stopAt), {stopLine, QStringLiteral("DB Disconnected.."),
+                                                       QStringLiteral("DbThread : Exit thread")});
         EXPECT_TRUE(betweenPasses || inAPass) << db.toStdString() << "\n" << dbLog.toStdString();
         EXPECT_EQ(platform::GetPrivateProfileString(db, QStringLiteral("Mode"), QString(), GetDbIniPath()),
                   QStringLiteral("continue"));

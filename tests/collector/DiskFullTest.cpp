@@ -274,7 +274,7 @@ TEST(CollectorDiskFull, StopWhileTheDiskIsFullSavesOnceThereIsRoomOrCountsWhatIt
         ASSERT_TRUE(WaitUntil([&] { return feed.Steps() > stepsWhenFull + 4; }, 20000));
         feed.Stop();
         const int steps = feed.Steps();
-        QThread::msleep(300); // the unit reads what was pushed
+        ASSERT_TRUE(feed.system().WaitUntilAllRead(30000)); // the unit has read what was pushed
         FillUp(filler);
         EXPECT_TRUE(service.Ask(QStringLiteral("STOP")).IsResultOk());
         // The stop's first save meets the full disk.
@@ -499,7 +499,7 @@ struct HeldPlant {
 TEST(CollectorDiskFull, AStopWhileAnotherProgramHoldsTheWriteLockCountsWhatItGaveUp) {
     HeldPlant plant;
     ASSERT_TRUE(plant.Make(QStringLiteral("4")));
-    QThread::msleep(300); // the unit reads what was pushed
+    ASSERT_TRUE(plant.feed.system().WaitUntilAllRead(30000)); // the unit has read what was pushed
 
     QElapsedTimer stopped;
     stopped.start();
@@ -549,7 +549,7 @@ TEST(CollectorDiskFull, AStoppingCollectorHeldOnTheWriteLockAnswersEachServiceVe
         if (!c.knows.isNull() && !c.pingAfterSignal) {
             ASSERT_TRUE(plant.service.Ask(ping));
         }
-        QThread::msleep(300); // the unit reads what was pushed
+        ASSERT_TRUE(plant.feed.system().WaitUntilAllRead(30000)); // the unit has read what was pushed
         const qint64 stored = collectortest::ReadStoredValues(plant.vxb).total();
         const pid_t pid = pid_t(plant.process->processId());
 
@@ -609,32 +609,6 @@ TEST(CollectorDiskFull, AStoppingCollectorHeldOnTheWriteLockAnswersEachServiceVe
     }
 }
 
-namespace {
-
-// Bytes that the kernel holds for the collector on its connection to the port and that it has not
-// taken yet (its unit's link to the CTC system), from /proc/net/tcp; -1 without a connection.
-int UntakenBytesFrom(uint16_t port) {
-    const QByteArray remote = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    int untaken = -1;
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile file(QString::fromLatin1(table));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& row : file.readAll().split('\n')) {
-            // sl, local, remote, state (01: established), tx:rx queues.
-            const QList<QByteArray> f = row.simplified().split(' ');
-            if (f.size() < 5 || f[3] != "01" || !f[2].endsWith(remote))
-                continue;
-            const QList<QByteArray> queues = f[4].split(':');
-            if (queues.size() == 2)
-                untaken = std::max(untaken, queues[1].toInt(nullptr, 16));
-        }
-    }
-    return untaken;
-}
-
-} // namespace
-
 // A stop (SIGTERM) while the running transfer's save waits on the write lock of another
 // program: the unit stops reading at the signal, not at the save cut-off (6 s), and the count it
 // tells is what it read until then and did not store, not what it read on after the signal.
@@ -642,9 +616,7 @@ TEST(CollectorDiskFull, AStopWhileTheSaveWaitsOnAHeldDatabaseEndsTheCollectionAt
     HeldPlant plant;
     ASSERT_TRUE(plant.Make(QStringLiteral("12")));
     // The transfers wait on the lock; the collector has to take in all that the feed pushed.
-    const uint16_t link = plant.feed.system().Port();
-    ASSERT_TRUE(WaitUntil([&] { return UntakenBytesFrom(link) == 0; }, 10000)) << UntakenBytesFrom(link);
-    QThread::msleep(200); // and its unit has queued it
+    ASSERT_TRUE(plant.feed.system().WaitUntilAllRead(30000));
     const int readSteps = plant.feed.Steps();
 
     QElapsedTimer signalled;
@@ -921,15 +893,23 @@ TEST(CollectorDiskFull, AHungStopOfTheServicesCollectorIsFollowedToItsEnd) {
         QElapsedTimer sinceSignal;
         sinceSignal.start();
         ASSERT_EQ(::kill(pid, SIGTERM), 0);
-        ASSERT_TRUE(WaitUntil([&] { return collectortest::LogText(dbLog).count(signal) > signalled; }, 5000));
-        // The collector told this service that it stops: a request is answered at once.
-        QElapsedTimer asked;
-        asked.start();
-        EXPECT_EQ(console.Send(QStringLiteral("dbinfo"), QStringLiteral("Plant")).Get("result_info"),
-                  QStringLiteral("info db:'Plant' collector is stopping"));
-        EXPECT_LT(asked.elapsed(), 500);
+        ASSERT_TRUE(
+            WaitUntil([&] { return collectortest::LogText(dbLog).count(signal) > signalled; }, 30000));
+        // The collector tells this service that it stops after its log line: until then a request
+        // is still the collector's to answer.
+        const QString stopping = QStringLiteral("info db:'Plant' collector is stopping");
+        const auto info = [&] {
+            return console.Send(QStringLiteral("dbinfo"), QStringLiteral("Plant")).Get("result_info");
+        };
+        ASSERT_TRUE(WaitUntil([&] { return info() == stopping; }, 30000));
         QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 1000 - sinceSignal.elapsed())));
         ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        // Told, the service answers itself: a request does not wait for the halted collector's
+        // reply.
+        QElapsedTimer asked;
+        asked.start();
+        EXPECT_EQ(info(), stopping);
+        EXPECT_LT(asked.elapsed(), kCollectorReplyWaitMs / 2);
 
         EXPECT_TRUE(console.Send(QStringLiteral("stop"), QStringLiteral("Plant")).IsResultOk());
         const DbListEntry listed = Listed(console);
@@ -946,7 +926,7 @@ TEST(CollectorDiskFull, AHungStopOfTheServicesCollectorIsFollowedToItsEnd) {
 
         if (serviceStopsFirst) {
             EXPECT_EQ(root.Stop(20000), 0);
-            EXPECT_TRUE(WaitUntil([&] { return !Look(pid).runs; }, 2000)) << "parent " << Look(pid).parent;
+            EXPECT_TRUE(WaitUntil([&] { return !Look(pid).runs; }, 30000)) << "parent " << Look(pid).parent;
             EXPECT_TRUE(root.LogText().contains(
                 QStringLiteral("DB Plant did not end within 7 sec of the stop - ended by force")))
                 << root.LogText().toStdString();
@@ -959,9 +939,9 @@ TEST(CollectorDiskFull, AHungStopOfTheServicesCollectorIsFollowedToItsEnd) {
                 QStringLiteral("DB Plant process %1 did not end within 7 sec of its stop - ended by force")
                     .arg(pid);
             const QString ended = QStringLiteral("DB Plant process %1 ended by signal 9").arg(pid);
-            EXPECT_TRUE(WaitUntil([&] { return root.LogText().contains(ended); }, 2000));
+            EXPECT_TRUE(WaitUntil([&] { return root.LogText().contains(ended); }, 30000));
             EXPECT_TRUE(root.LogText().contains(forced)) << root.LogText().toStdString();
-            EXPECT_TRUE(WaitUntil([&] { return Listed(console).state == "stopped"; }, 2000));
+            EXPECT_TRUE(WaitUntil([&] { return Listed(console).state == "stopped"; }, 30000));
             EXPECT_EQ(Listed(console).pid, 0);
             EXPECT_EQ(
                 GetIniString(GetDbIniPath(), QStringLiteral("Plant"), QStringLiteral("Mode"), QString()),

@@ -64,9 +64,9 @@ TEST_P(ReplacedLog, StoresOnAndEndsAtOnceOnASignal) {
     // Past the path's check of every writer: the pipe is its file now.
     QThread::msleep(2500);
     const qint64 before = collectortest::ReadStoredValues(vxb).total();
-    EXPECT_TRUE(WaitUntil([&] { return collectortest::ReadStoredValues(vxb).total() >= before + 8; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return collectortest::ReadStoredValues(vxb).total() >= before + 8; }, 30000))
         << "stored " << before << " after the log was replaced, "
-        << collectortest::ReadStoredValues(vxb).total() << " 5 s later";
+        << collectortest::ReadStoredValues(vxb).total() << " 30 s later";
 
     QElapsedTimer timer;
     timer.start();

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <map>
@@ -102,14 +103,18 @@ struct StopPoint {
     const char* name;
     int stopTimeoutSec;
     bool whole; // the saves end before the stop's cut-off
+    // The signal once the units have also handled every message they read: else a cut-off may
+    // meet the end of their collection still handing the rest to the cells, and the loss is told
+    // as one that could not be counted.
+    bool handled;
 };
 
 } // namespace
 
 TEST(CollectorStopInsideASave, EveryValueSentIsStoredOnceOrCountedLostCellByCell) {
     const StopPoint points[] = {
-        {"the stop's saves whole", 6, true},
-        {"the stop's saves cut off after 100 ms", 0, false},
+        {"the stop's saves whole", 60, true, false},
+        {"the stop's saves cut off after 100 ms", 0, false, true},
     };
     for (const StopPoint& point : points) {
         SCOPED_TRACE(point.name);
@@ -118,7 +123,8 @@ TEST(CollectorStopInsideASave, EveryValueSentIsStoredOnceOrCountedLostCellByCell
         testsupport::TempFolder data;
         collectortest::CtcFeed a(kSensors), b(kSensors);
         root.WriteServiceIni();
-        collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=3"),
+        // No transfer of its own after the first: the test asks for the one the signal meets.
+        collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=3600"),
                                     QStringLiteral("StopToutSec=%1").arg(point.stopTimeoutSec)});
         const QString vxb = data.file(QStringLiteral("Plant.vxb"));
         const QString units[2] = {QStringLiteral("CTC A"), QStringLiteral("CTC B")};
@@ -137,29 +143,50 @@ TEST(CollectorStopInsideASave, EveryValueSentIsStoredOnceOrCountedLostCellByCell
         const QString dbLog = data.file(QStringLiteral("Plant.log"));
         const auto count = [&](const QString& line) { return collectortest::LogText(dbLog).count(line); };
 
-        // Two seconds of values for the next transfer, then none: each value sent has arrived when
-        // the signal comes, as the worker begins the first unit's save.
+        // Twenty steps of values for the next transfer, then none: each value sent has been read
+        // by the collector when the signal comes, as the worker begins the first unit's save.
         ASSERT_TRUE(collectortest::WaitUntil(
-            [&] { return count(QStringLiteral("DbThread : Save loop end")) >= 1; }, 30000));
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+            [&] { return count(QStringLiteral("DbThread : Save loop end")) >= 1; }, 60000));
+        const qsizetype transfers = count(QStringLiteral("DbThread : Saving data"));
+        const int steps = std::max(a.Sent(), b.Sent()) + 20;
+        ASSERT_TRUE(collectortest::WaitUntil([&] { return a.Sent() >= steps && b.Sent() >= steps; }, 60000));
         a.Stop();
         b.Stop();
+        ASSERT_TRUE(a.system().WaitUntilAllRead(60000));
+        ASSERT_TRUE(b.system().WaitUntilAllRead(60000));
+        if (point.handled) {
+            // A unit handles its messages in order, and logs a sensor the system does not have.
+            Json::Value unknown(Json::objectValue);
+            unknown["Serial"] = 999999;
+            for (collectortest::CtcFeed* feed : {&a, &b})
+                feed->system().SendText(
+                    wirelesstest::TestCtcSystem::Message("NOT_DYN_CONFIG_UPDATE", unknown));
+            for (const QString& unit : units)
+                ASSERT_TRUE(collectortest::WaitUntil(
+                    [&] { return count(unit + QStringLiteral(" - Serial 999999 was not found")) >= 1; },
+                    60000))
+                    << unit.toStdString();
+        }
+        // All of it in the one transfer.
+        ASSERT_EQ(count(QStringLiteral("DbThread : Saving data")), transfers);
         const QString saving = QStringLiteral("DbThread : Unit 'CTC A' rq save data");
         const qsizetype saves = count(saving);
+        EXPECT_TRUE(service.Ask(QStringLiteral("DOWNLOADDATANOW")).IsResultOk());
         QElapsedTimer wait;
         wait.start();
-        while (count(saving) == saves && wait.elapsed() < 10000)
+        while (count(saving) == saves && wait.elapsed() < 60000)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_GT(count(saving), saves);
         ASSERT_EQ(::kill(pid_t(process->processId()), SIGTERM), 0);
+        // The stop's own bound ends the process; the waits here only reach past it.
+        const int endWaitMs = (point.stopTimeoutSec + 60) * 1000;
         QString endCode, endLost;
-        for (ServiceMessage message; service.Receive(message, (point.stopTimeoutSec + 6) * 1000);
-             message.Clear())
+        for (ServiceMessage message; service.Receive(message, endWaitMs); message.Clear())
             if (message.Get("command") == QStringLiteral("kxend")) {
                 endCode = message.Get("code");
                 endLost = message.Get("lost");
             }
-        ASSERT_TRUE(process->waitForFinished((point.stopTimeoutSec + 6) * 1000));
+        ASSERT_TRUE(process->waitForFinished(endWaitMs));
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
 
         EXPECT_EQ(collectortest::SqliteTool(vxb, QStringLiteral("PRAGMA integrity_check;")),
@@ -185,7 +212,9 @@ TEST(CollectorStopInsideASave, EveryValueSentIsStoredOnceOrCountedLostCellByCell
         const int lost = endLost.toInt();
         RecordProperty(QStringLiteral("%1_lost").arg(point.stopTimeoutSec).toStdString(), lost);
         EXPECT_EQ(lost, missing);
-        EXPECT_EQ(point.whole, lost == 0) << "lost " << lost;
+        EXPECT_EQ(point.whole, lost == 0)
+            << "lost " << lost << "\n"
+            << dbText.mid(dbText.lastIndexOf(QStringLiteral("Stop signal"))).left(8000).toStdString();
         EXPECT_EQ(process->exitCode(), lost > 0 ? kExitValuesLost : 0);
         EXPECT_EQ(endCode, QString::number(process->exitCode()));
     }

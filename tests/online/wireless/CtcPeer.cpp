@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <set>
 
 namespace wirelesstest {
 
@@ -61,6 +62,13 @@ public:
         for (QWebSocket* client : m_Clients)
             client->ping("ctc-ping");
     }
+    void PingAllForAnswers() {
+        for (QWebSocket* client : m_Clients) {
+            m_Unanswered.insert(client);
+            client->ping("ctc-read");
+        }
+        PublishUnanswered();
+    }
     void CloseAll() {
         const std::vector<QWebSocket*> clients = m_Clients;
         for (QWebSocket* client : clients)
@@ -89,8 +97,14 @@ private:
             m_Clients.push_back(client);
             connect(client, &QWebSocket::textMessageReceived, this,
                     [this, client](const QString& text) { OnMessage(client, text.toStdString()); });
+            connect(client, &QWebSocket::pong, this, [this, client](quint64, const QByteArray& payload) {
+                if (payload == "ctc-read" && m_Unanswered.erase(client) != 0)
+                    PublishUnanswered();
+            });
             connect(client, &QWebSocket::disconnected, this, [this, client] {
                 std::erase(m_Clients, client);
+                if (m_Unanswered.erase(client) != 0)
+                    PublishUnanswered();
                 {
                     std::lock_guard lock(m_System->m_Lock);
                     --m_System->m_Connections;
@@ -117,6 +131,14 @@ private:
         }
     }
 
+    void PublishUnanswered() {
+        {
+            std::lock_guard lock(m_System->m_Lock);
+            m_System->m_Unanswered = int(m_Unanswered.size());
+        }
+        m_System->m_Changed.notify_all();
+    }
+
     static void Send(QWebSocket* client, const std::string& text) {
         client->sendTextMessage(QString::fromUtf8(text.data(), qsizetype(text.size())));
     }
@@ -124,6 +146,7 @@ private:
     TestCtcSystem* m_System;
     QWebSocketServer m_Server;
     std::vector<QWebSocket*> m_Clients;
+    std::set<QWebSocket*> m_Unanswered;
     QEventLoop* m_Loop = nullptr;
 };
 
@@ -255,6 +278,12 @@ void TestCtcSystem::SendText(const std::string& text) {
 
 void TestCtcSystem::SendPing() {
     Post([this] { static_cast<CtcPeerServer*>(m_pServer)->PingAll(); });
+}
+
+bool TestCtcSystem::WaitUntilAllRead(int timeoutMs) {
+    Post([this] { static_cast<CtcPeerServer*>(m_pServer)->PingAllForAnswers(); });
+    std::unique_lock lock(m_Lock);
+    return m_Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_Unanswered == 0; });
 }
 
 void TestCtcSystem::CloseConnections() {

@@ -100,6 +100,9 @@ public:
     // --- Pushed to every client connected now ---
     void SendText(const std::string& text);
     void SendPing();
+    // Pings every client connected now and waits until each has answered or gone: a client's
+    // answer comes once it has read every message sent to it before the ping.
+    bool WaitUntilAllRead(int timeoutMs);
     // Closes every connection from the server side.
     void CloseConnections();
 
@@ -145,6 +148,7 @@ private:
     std::vector<CtcReceived> m_Received;
     int m_Connections = 0;
     int m_Accepted = 0;
+    int m_Unanswered = 0;      // pinged clients that have not answered yet
     void* m_pServer = nullptr; // the CtcPeerServer on the server thread
     std::thread m_Thread;
 };

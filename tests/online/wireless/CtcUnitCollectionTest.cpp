@@ -75,8 +75,8 @@ protected:
         SetRunningInCollector(false);
         dbtest::EvaluationFileTest::TearDown();
     }
-    CCTC_Unit* AddUnit(std::initializer_list<CTCSensor*> sensors, const QString& guid = kCtcUnitCollectionGuid,
-                       bool traffic = false) {
+    CCTC_Unit* AddUnit(std::initializer_list<CTCSensor*> sensors,
+                       const QString& guid = kCtcUnitCollectionGuid, bool traffic = false) {
         CTCTypeParams params;
         params.LogComm = traffic ? 1 : 0;
         params.Login = QStringLiteral("user@example.com");
@@ -310,6 +310,46 @@ TEST_F(CtcUnitCollectionTest, ACollectionEndedByItsStopFlagClosesItsLink) {
     EXPECT_FALSE(unit->IsConnected());
 }
 
+// The stop flag ends the collection while the link has read values the unit has not taken yet:
+// they reach the cells with the collection's end, for the save or the count of the loss, and are
+// not dropped with the link. The unit is held in its first value while the system sends on.
+TEST_F(CtcUnitCollectionTest, ValuesTheLinkReadBeforeTheStopFlagReachTheCells) {
+    m_System.SetSensors({SystemSensor(101, "WS200")});
+    m_System.SetAnswerReadings(false);
+    CCTC_Unit* unit = AddUnit({MakeCtcSensor(101, "WS200")});
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(BuildCtcTree(unit, unit->GetConfiguredSensors(), unit->GetName(), m_Root, nullptr).ok);
+    ASSERT_TRUE(unit->StartCollectionThread());
+    ASSERT_TRUE(WaitUntil([&] { return unit->IsPrepared(); }, 10000));
+    constexpr int kValues = 12;
+    {
+        // The unit finds the cells of a value under this lock.
+        std::lock_guard held(unit->UnitLock);
+        for (int n = 0; n < kValues; ++n) {
+            Json::Value batt(Json::objectValue);
+            batt["Serial"] = 101;
+            batt["Time"] = "2024-3-" + std::to_string(n + 1) + " 14:5";
+            batt["Batt"] = 40 + n;
+            m_System.SendText(TestCtcSystem::Message("NOT_DYN_BATT", batt));
+        }
+        ASSERT_TRUE(m_System.WaitUntilAllRead(10000));
+        unit->StopFlag().store(1);
+    }
+    unit->StopCollectionThread();
+    size_t queued = 0;
+    size_t batteries = 0;
+    {
+        std::lock_guard lock(unit->UnitLock);
+        for (ODQ_Cell* cell : unit->Cells)
+            if (dynamic_cast<CCTC_DC_Battery*>(cell)) {
+                ++batteries;
+                queued += cell->GetQueueLength();
+            }
+    }
+    ASSERT_GT(batteries, 0u);
+    EXPECT_EQ(queued, batteries * kValues);
+}
+
 // The system drops the connection after the readings came: the unit connects again and binds
 // its cells anew, and the readings wait for the save; the cells of a point taken from the unit
 // meanwhile drop theirs with one error line each.
@@ -373,7 +413,8 @@ TEST_F(CtcUnitCollectionTest, ReadingsBeforeADroppedConnectionAreSavedAfterIt) {
 // closed.
 TEST_F(CtcUnitCollectionTest, MeasureNowAsksTheSensorsOfTheCells) {
     m_System.SetSensors({SystemSensor(101, "WS200"), SystemSensor(202, "WS200")});
-    CCTC_Unit* unit = AddUnit({MakeCtcSensor(101, "WS200"), MakeCtcSensor(202, "WS200")}, kCtcUnitCollectionGuid, true);
+    CCTC_Unit* unit =
+        AddUnit({MakeCtcSensor(101, "WS200"), MakeCtcSensor(202, "WS200")}, kCtcUnitCollectionGuid, true);
     ASSERT_NE(unit, nullptr);
     ASSERT_TRUE(BuildCtcTree(unit, unit->GetConfiguredSensors(), unit->GetName(), m_Root, nullptr).ok);
     CBranch* unitBranch = dynamic_cast<CBranch*>(m_Root->FindChildBranchByName(unit->GetName()));
