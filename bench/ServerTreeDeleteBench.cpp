@@ -1,6 +1,7 @@
 // The tree delete of a machine whose four cells have tables of their own with 120,000 records
 // each, on a private MariaDB server, in one transaction with its commit: as the back-end does it
-// (each table listed in the transaction and dropped after the commit) against the statements of
+// (each table emptied and listed in the transaction and dropped after the commit, so a table a
+// refused drop leaves holds nothing a new cell of its id could show) against the statements of
 // the earlier delete (each table emptied row by row in the transaction, then dropped after the
 // commit), on a fresh plant each iteration. Reports the median of the per-iteration time
 // ratios. Skipped when no server can be started.
