@@ -54,9 +54,8 @@ CLinClrTransform::CLinClrTransform(double from, double to, COLORREF colorFrom, C
 COLORREF CLinClrTransform::GetColor(double x) const {
     if (!m_red || !m_green || !m_blue)
         return kColorWhite;
-    return ChannelByte(m_red->CLinearTransform::Transform(x)) |
-           ChannelByte(m_green->CLinearTransform::Transform(x)) << 8 |
-           ChannelByte(m_blue->CLinearTransform::Transform(x)) << 16;
+    return ChannelByte(m_red->Transform(x)) | ChannelByte(m_green->Transform(x)) << 8 |
+           ChannelByte(m_blue->Transform(x)) << 16;
 }
 
 int CLinClrTransform::LocateValue(double x) const {

@@ -3,6 +3,7 @@
 #include "platform/ColorRef.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -22,9 +23,23 @@ enum AxisTransformType : int {
 class ITransform {
 public:
     virtual ~ITransform();
-    virtual double Transform(double x) const = 0;
+    // A linear transform maps here, without a virtual call: painters map every point. Any
+    // other keeps a NaN slope; a linear one whose slope is NaN maps the same in TransformOther.
+    double Transform(double x) const {
+        if (m_slope == m_slope) [[likely]]
+            return x * m_slope + m_offset;
+        return TransformOther(x);
+    }
     virtual double InverseTransform(double y) const = 0;
     virtual int GetType() const = 0;
+
+protected:
+    // The mapping of every transform but a linear one with a number for its slope.
+    virtual double TransformOther(double x) const = 0;
+
+    // The line of a CLinearTransform.
+    double m_slope = std::numeric_limits<double>::quiet_NaN();
+    double m_offset = 0;
 };
 
 // The straight line through (a, c) and (b, d). An empty source or target range maps every
@@ -35,14 +50,17 @@ public:
     CLinearTransform() : CLinearTransform(0, 1, 0, 1) {}
     CLinearTransform(double sourceFrom, double sourceTo, double targetFrom, double targetTo);
 
-    double Transform(double x) const override { return x * m_slope + m_offset; }
     double InverseTransform(double y) const override { return y * m_inverseSlope + m_inverseOffset; }
     int GetType() const override { return kTransformLinear; }
 
-    double m_slope = 1;
-    double m_offset = 0;
+    using ITransform::m_offset;
+    using ITransform::m_slope;
     double m_inverseSlope = 1;
     double m_inverseOffset = 0;
+
+protected:
+    // Reached with a NaN slope only.
+    double TransformOther(double x) const override { return x * m_slope + m_offset; }
 };
 
 // One segment of a colour scale.

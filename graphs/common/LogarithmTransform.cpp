@@ -10,12 +10,12 @@ CLogarithmTransform::CLogarithmTransform(double sourceFrom, double sourceTo, dou
                                                      targetTo);
 }
 
-double CLogarithmTransform::Transform(double x) const {
+double CLogarithmTransform::TransformOther(double x) const {
     if (!m_inner)
         return 0;
     if (x <= 0)
         x = m_floorValue;
-    return m_inner->CLinearTransform::Transform(std::log10(x));
+    return m_inner->Transform(std::log10(x));
 }
 
 double CLogarithmTransform::InverseTransform(double y) const {

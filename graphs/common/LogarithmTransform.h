@@ -17,12 +17,14 @@ public:
     CLogarithmTransform(double sourceFrom, double sourceTo, double targetFrom, double targetTo,
                         double floorValue);
 
-    double Transform(double x) const override;
     double InverseTransform(double y) const override;
     int GetType() const override { return kTransformLogarithmic; }
 
     const CLinearTransform* GetInner() const { return m_inner.get(); }
     double GetFloorValue() const { return m_floorValue; }
+
+protected:
+    double TransformOther(double x) const override;
 
 private:
     std::unique_ptr<CLinearTransform> m_inner;

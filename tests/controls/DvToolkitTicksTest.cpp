@@ -120,7 +120,7 @@ TEST(DvToolkitTicksTest, LabelsShareTheirDecimals) {
 class FlatTransform : public ITransform {
 public:
     explicit FlatTransform(double valuesPerPixel) : m_valuesPerPixel(valuesPerPixel) {}
-    double Transform(double x) const override {
+    double TransformOther(double x) const override {
         mapped.push_back(x);
         return 0;
     }

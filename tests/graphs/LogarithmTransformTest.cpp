@@ -19,7 +19,7 @@ thread_local int t_allocations = 0;
 struct CountingTransform : ITransform {
     explicit CountingTransform(int* deletions) : m_deletions(deletions) {}
     ~CountingTransform() override { ++*m_deletions; }
-    double Transform(double x) const override { return x; }
+    double TransformOther(double x) const override { return x; }
     double InverseTransform(double y) const override { return y; }
     int GetType() const override { return 99; }
     int* m_deletions;
