@@ -43,6 +43,14 @@ TEST(LinearTransformTest, MapsBothWaysWithoutClamping) {
     const CLinearTransform identity;
     EXPECT_EQ(identity.Transform(0.75), 0.75);
     EXPECT_EQ(identity.InverseTransform(-3), -3);
+    // A NaN end makes the line NaN: every value maps to NaN, as its arithmetic gives.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const CLinearTransform& undefined :
+         {CLinearTransform(0, nan, 0, 100), CLinearTransform(0, 10, nan, 100)}) {
+        const ITransform& i = undefined;
+        EXPECT_TRUE(std::isnan(i.Transform(5)));
+        EXPECT_TRUE(std::isnan(i.Transform(0)));
+    }
 }
 
 TEST(ColorTransformTest, ColoursOfAThreeColourScale) {
