@@ -601,8 +601,9 @@ TEST_F(SamplePlantSpecWndTest, AnEnvelopeSpectrumKeepsItsOwnQuantity) {
     FillStandardUnitList(units);
     for (const k220::PhysicalUnit& unit : units) {
         const int quantity = k220::GetUnitQuantity(unit);
-        if (quantity == 2 || quantity == 3)
+        if (quantity == 2 || quantity == 3) {
             EXPECT_FALSE(offered.contains(UnitToText(unit))) << UnitToText(unit).toStdString();
+        }
     }
 }
 
