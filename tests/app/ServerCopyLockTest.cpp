@@ -80,8 +80,9 @@ protected:
         m_db = NewDatabase();
         ASSERT_TRUE(m_db->InitNewDatabase());
         // A database copied onto the server from a file keeps the file's shared tables.
-        if (m_sharedTables)
+        if (m_sharedTables) {
             ASSERT_TRUE(m_db->Exec(QStringLiteral("UPDATE Tbl_Info SET Route_Format = 1")));
+        }
         int code = 1;
         ASSERT_TRUE(m_db->CheckAndLoad(&code, nullptr));
         ASSERT_EQ(m_db->UsesSharedTables(), m_sharedTables);
