@@ -419,9 +419,14 @@ TEST(CopyFrameCodes, OctaveRangesNamesAndFloats) {
         float out;
     } floats[] = {{1e-40, 0.0f},       {-1e-40, 0.0f},     {0.0, 0.0f},        {-1e39, -FLT_MAX},
                   {1e39, FLT_MAX},     {NAN, 0.0f},        {1.5, 1.5f},        {double(FLT_MIN), FLT_MIN},
-                  {double(FLT_MAX), FLT_MAX}, {-2.25, -2.25f}};
-    for (const auto& f : floats)
-        EXPECT_EQ(ClampToFloat(f.in), f.out) << f.in;
+                  {double(FLT_MAX), FLT_MAX}, {-2.25, -2.25f}, {-0.0, 0.0f},      {INFINITY, FLT_MAX},
+                  {-INFINITY, -FLT_MAX}, {-NAN, 0.0f},  {std::nextafter(double(FLT_MIN), 0.0), 0.0f},
+                  {-double(FLT_MIN), -FLT_MIN}, {std::nextafter(double(FLT_MAX), DBL_MAX), FLT_MAX}};
+    for (const auto& f : floats) {
+        // The very bits: a zero keeps no sign.
+        const float got = ClampToFloat(f.in);
+        EXPECT_EQ(std::memcmp(&got, &f.out, sizeof got), 0) << f.in << " " << got;
+    }
 
     // The inline fold of a stored phase gives the full fold's very bits, inside [0, 360) and out.
     const double angles[] = {0.0,   -0.0,   1e-300, 30.0,   std::nextafter(360.0, 0.0), 360.0, 400.0, 720.0,

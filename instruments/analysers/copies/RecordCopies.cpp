@@ -239,10 +239,13 @@ int CopySpec(const k220::MeasSetup* setup, k220::DataBuffer* buffer, CDataCell* 
                                                               phaseLags ? 1 : 0, icp);
             } else {
                 const auto items = std::make_unique_for_overwrite<PhaseSample[]>(n);
-                if (asMeasured) {
+                if (asMeasured && phaseColumn) {
                     for (uint32_t l = 0; l < n; ++l)
                         items[l] = PhaseSample{ClampToFloat(amplitudes[l]),
-                                               phaseColumn ? ClampToFloat(NormalizeAngle360(phaseColumn[l])) : 0.0f, 0};
+                                               ClampToFloat(NormalizeAngle360(phaseColumn[l])), 0};
+                } else if (asMeasured) {
+                    for (uint32_t l = 0; l < n; ++l)
+                        items[l] = PhaseSample{ClampToFloat(amplitudes[l]), 0.0f, 0};
                 } else {
                     for (uint32_t l = 0; l < n; ++l) {
                         double a = amplitudes[l];
