@@ -562,6 +562,40 @@ TEST_F(RecordCopies, SpectraConvertedLineByLineAndWarnedOnceForOlderData) {
     EXPECT_EQ(messages[0].text, QStringLiteral("Copy Spec : unit mismatch 'mm/s' - 'Hz'"));
 }
 
+// Lines stored as measured: each amplitude clamped into a float, each phase folded into one turn,
+// in records whose phases all lie in the turn and in one whose phases do not.
+TEST_F(RecordCopies, SpectraAsMeasuredClampAmplitudesAndFoldPhases) {
+    CDataCell* cell = Cell(7, k220::UnitMmPerS);
+    const k220::MeasSetup setup = Spectrum(k220::UnitMmPerS, 4, 400.0f);
+    const struct {
+        Signal signal;
+        std::vector<PhaseSample> stored;
+    } cases[] = {
+        {{0, 25.0, {1e39, NAN, 1e-40, 2.5}, {-30, 360, 725, 10}},
+         {{FLT_MAX, 330.0f, 0}, {0.0f, 0.0f, 0}, {0.0f, 5.0f, 0}, {2.5f, 10.0f, 0}}},
+        {{100, 25.0, {-1e39, -2.5, 0.0, 4.0}, {0, 359.5, 90, 180}},
+         {{-FLT_MAX, 0.0f, 0}, {-2.5f, 359.5f, 0}, {0.0f, 90.0f, 0}, {4.0f, 180.0f, 0}}},
+    };
+    std::vector<Signal> measured;
+    for (const auto& c : cases)
+        measured.push_back(c.signal);
+    auto buffer = Signals(setup, measured);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(CopySpec(&setup, buffer.get(), cell, 2, messages, nullptr, 0, 100), 1);
+    const auto lines = Records<PhaseSample>(cell);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t r = 0; r < std::size(cases); ++r) {
+        ASSERT_EQ(lines[r].second.size(), cases[r].stored.size()) << r;
+        for (size_t l = 0; l < cases[r].stored.size(); ++l) {
+            const PhaseSample& got = lines[r].second[l];
+            const PhaseSample& want = cases[r].stored[l];
+            EXPECT_EQ(got.amplitude, want.amplitude) << r << " " << l;
+            EXPECT_EQ(got.phase, want.phase) << r << " " << l;
+            EXPECT_EQ(got.flag, want.flag) << r << " " << l;
+        }
+    }
+}
+
 TEST_F(RecordCopies, OrderSpectraScaleStepAndStartBySpeed) {
     CDataCell* orders = Cell(29, k220::UnitMmPerS);
     const k220::MeasSetup setup = Spectrum(k220::UnitMmPerS, 4, 400.0f, 5.0f);
