@@ -184,7 +184,7 @@ private:
 
 // The float of a stored sample: NaN and values below the smallest normal float give 0, values
 // beyond the largest float give that float with their sign. Inline: it runs once a stored line.
-// Without branches: NaN fails the magnitude test, so the clamp sees no NaN.
+// NaN fails the magnitude test, so the clamp that follows sees no NaN.
 inline float ClampToFloat(double x) {
     const double kept = std::fabs(x) >= double(FLT_MIN) ? x : 0.0;
     return static_cast<float>(std::min(std::max(kept, -double(FLT_MAX)), double(FLT_MAX)));
