@@ -211,11 +211,6 @@ void DataBufferSpec::SetValues(const DataBufferOld& in) {
     UnpackDoubles(in, amplitudes.get(), in.itemCount);
 }
 
-void DataBufferSpec::UpdateDerivedValues() {
-    if (work && blockSize > 0)
-        std::fill(work.get(), work.get() + blockSize, 0.0);
-}
-
 void DataBufferSpec::ClearValues() {
     thirdColumn.clear();
     fourthColumn.clear();

@@ -22,7 +22,6 @@ public:
     void GetValues(DataBufferOld& out) override;
     void SetValues(const DataBufferOld& in) override;
     double* GetData() override { return amplitudes.get(); }
-    void UpdateDerivedValues() override;
     void ClearValues() override;
     uint32_t WriteData(Stream& out) override;
     bool ReadRecordData(uint32_t index) override;
@@ -45,6 +44,7 @@ public:
     std::vector<double> thirdColumn;
     std::vector<double> fourthColumn;
     std::unique_ptr<double[]> phases;
+    // Zeroed when it grows and written by nothing: a select need not clear it again.
     std::unique_ptr<double[]> work;
     SampleWindow secondWindow;
     double spare[7] = {};

@@ -419,9 +419,14 @@ TEST(CopyFrameCodes, OctaveRangesNamesAndFloats) {
         float out;
     } floats[] = {{1e-40, 0.0f},       {-1e-40, 0.0f},     {0.0, 0.0f},        {-1e39, -FLT_MAX},
                   {1e39, FLT_MAX},     {NAN, 0.0f},        {1.5, 1.5f},        {double(FLT_MIN), FLT_MIN},
-                  {double(FLT_MAX), FLT_MAX}, {-2.25, -2.25f}};
-    for (const auto& f : floats)
-        EXPECT_EQ(ClampToFloat(f.in), f.out) << f.in;
+                  {double(FLT_MAX), FLT_MAX}, {-2.25, -2.25f}, {-0.0, 0.0f},      {INFINITY, FLT_MAX},
+                  {-INFINITY, -FLT_MAX}, {-NAN, 0.0f},  {std::nextafter(double(FLT_MIN), 0.0), 0.0f},
+                  {-double(FLT_MIN), -FLT_MIN}, {std::nextafter(double(FLT_MAX), DBL_MAX), FLT_MAX}};
+    for (const auto& f : floats) {
+        // The very bits: a zero keeps no sign.
+        const float got = ClampToFloat(f.in);
+        EXPECT_EQ(std::memcmp(&got, &f.out, sizeof got), 0) << f.in << " " << got;
+    }
 
     // The inline fold of a stored phase gives the full fold's very bits, inside [0, 360) and out.
     const double angles[] = {0.0,   -0.0,   1e-300, 30.0,   std::nextafter(360.0, 0.0), 360.0, 400.0, 720.0,
@@ -555,6 +560,40 @@ TEST_F(RecordCopies, SpectraConvertedLineByLineAndWarnedOnceForOlderData) {
     EXPECT_EQ(CopySpec(&velocitySpectrum, measured.get(), hz, 2, messages, nullptr, 0, 100), 0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QStringLiteral("Copy Spec : unit mismatch 'mm/s' - 'Hz'"));
+}
+
+// Lines stored as measured: each amplitude clamped into a float, each phase folded into one turn,
+// in records whose phases all lie in the turn and in one whose phases do not.
+TEST_F(RecordCopies, SpectraAsMeasuredClampAmplitudesAndFoldPhases) {
+    CDataCell* cell = Cell(7, k220::UnitMmPerS);
+    const k220::MeasSetup setup = Spectrum(k220::UnitMmPerS, 4, 400.0f);
+    const struct {
+        Signal signal;
+        std::vector<PhaseSample> stored;
+    } cases[] = {
+        {{0, 25.0, {1e39, NAN, 1e-40, 2.5}, {-30, 360, 725, 10}},
+         {{FLT_MAX, 330.0f, 0}, {0.0f, 0.0f, 0}, {0.0f, 5.0f, 0}, {2.5f, 10.0f, 0}}},
+        {{100, 25.0, {-1e39, -2.5, 0.0, 4.0}, {0, 359.5, 90, 180}},
+         {{-FLT_MAX, 0.0f, 0}, {-2.5f, 359.5f, 0}, {0.0f, 90.0f, 0}, {4.0f, 180.0f, 0}}},
+    };
+    std::vector<Signal> measured;
+    for (const auto& c : cases)
+        measured.push_back(c.signal);
+    auto buffer = Signals(setup, measured);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(CopySpec(&setup, buffer.get(), cell, 2, messages, nullptr, 0, 100), 1);
+    const auto lines = Records<PhaseSample>(cell);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t r = 0; r < std::size(cases); ++r) {
+        ASSERT_EQ(lines[r].second.size(), cases[r].stored.size()) << r;
+        for (size_t l = 0; l < cases[r].stored.size(); ++l) {
+            const PhaseSample& got = lines[r].second[l];
+            const PhaseSample& want = cases[r].stored[l];
+            EXPECT_EQ(got.amplitude, want.amplitude) << r << " " << l;
+            EXPECT_EQ(got.phase, want.phase) << r << " " << l;
+            EXPECT_EQ(got.flag, want.flag) << r << " " << l;
+        }
+    }
 }
 
 TEST_F(RecordCopies, OrderSpectraScaleStepAndStartBySpeed) {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -183,15 +184,10 @@ private:
 
 // The float of a stored sample: NaN and values below the smallest normal float give 0, values
 // beyond the largest float give that float with their sign. Inline: it runs once a stored line.
+// NaN fails the magnitude test, so the clamp that follows sees no NaN.
 inline float ClampToFloat(double x) {
-    if (std::isnan(x))
-        return 0.0f;
-    const double magnitude = std::fabs(x);
-    if (magnitude < double(FLT_MIN))
-        return 0.0f;
-    if (magnitude > double(FLT_MAX))
-        return x < 0 ? -FLT_MAX : FLT_MAX;
-    return static_cast<float>(x);
+    const double kept = std::fabs(x) >= double(FLT_MIN) ? x : 0.0;
+    return static_cast<float>(std::min(std::max(kept, -double(FLT_MAX)), double(FLT_MAX)));
 }
 
 // The record's window code of a spectral definition: 1 without a window.
