@@ -51,6 +51,12 @@ protected:
         g_UserGlobalSettings.Language = TextPair{QStringLiteral("English"), QStringLiteral("eng.lng")};
     }
     void TearDown() override {
+        // An assistant window closed inside a dialog's loop is deleted later, by a loop that may
+        // never run again: its page must go before the web profile does at the program's end.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = dynamic_cast<CWebView2Child*>(w))
+                window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         g_UserGlobalSettings.AiUrlPro.clear();
         g_UserGlobalSettings.Language = TextPair{QStringLiteral("English"), QStringLiteral("eng.lng")};
         AdvisorDlgTest::TearDown();
