@@ -12,7 +12,6 @@
 #include "app/tree/DBTree.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
-#include "core/IniProfile.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramLog.h"
 #include "core/ProgramTime.h"
@@ -63,10 +62,9 @@ constexpr int kPortProbeWaitMs = 500;
 // The service's port when something answers on it although the service does not run: the
 // service could not listen there, and the user must hear which port to free. 0 otherwise.
 int ServicePortHeldElsewhere() {
-    const QString ini = GetModuleFolder() + QStringLiteral("service.ini");
-    const int port = GetIniInt(ini, QStringLiteral("Setup"), QStringLiteral("ServiceSocket"), 39997);
-    const QString host = GetIniString(ini, QStringLiteral("Setup"), QStringLiteral("ServiceComputerIP"),
-                                      QStringLiteral("localhost"));
+    QString host;
+    int port = 0;
+    ReadServiceAddress(host, port);
     platform::SocketHandle socket = platform::kInvalidSocket;
     if (!ConnectServiceSocket(host, port, socket, kPortProbeWaitMs))
         return 0;

@@ -80,10 +80,9 @@ bool Exchange(platform::SocketHandle socket, ServiceMessage& message, int replyW
 // One pass: connect and register when needed, then poll the list. Runs under io.
 void Pass(Link& link) {
     if (link.socket == platform::kInvalidSocket) {
-        const QString ini = ServiceIni();
-        const int port = GetIniInt(ini, QStringLiteral("Setup"), QStringLiteral("ServiceSocket"), 39997);
-        const QString host = GetIniString(ini, QStringLiteral("Setup"), QStringLiteral("ServiceComputerIP"),
-                                          QStringLiteral("localhost"));
+        QString host;
+        int port = 0;
+        ReadServiceAddress(host, port);
         platform::SocketHandle socket = platform::kInvalidSocket;
         if (!ConnectServiceSocket(host, port, socket, kServiceLinkConnectWaitMs))
             return;
@@ -300,6 +299,13 @@ void StopServiceLink() {
     }
     if (thread.joinable())
         thread.join();
+}
+
+void ReadServiceAddress(QString& host, int& port) {
+    const QString ini = ServiceIni();
+    port = GetIniInt(ini, QStringLiteral("Setup"), QStringLiteral("ServiceSocket"), 39997);
+    host = GetIniString(ini, QStringLiteral("Setup"), QStringLiteral("ServiceComputerIP"),
+                        QStringLiteral("localhost"));
 }
 
 bool IsServiceLinkConnected() {

@@ -36,6 +36,8 @@ bool StartServiceLink();
 void StopServiceLink();
 // True once the service has taken the console, until the connection is dropped.
 bool IsServiceLinkConnected();
+// The service's computer and port, as service.ini names them.
+void ReadServiceAddress(QString& host, int& port);
 bool IsDbRunning(const QString& db);
 bool IsDbStopping(const QString& db);
 // Ascending names of the running databases; false while not connected.
