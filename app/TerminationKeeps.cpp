@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QInputEvent>
+#include <QMouseEvent>
 #include <QPointer>
 
 #include <chrono>
@@ -51,6 +52,13 @@ bool IsPress(const QEvent* event) {
     }
 }
 
+// A pointer moved with no button held changes nothing a page keeps: it is not described again
+// for it, as the pointer moves many times a second.
+bool IsHover(const QEvent* event) {
+    const auto* mouse = event->type() == QEvent::MouseMove ? static_cast<const QMouseEvent*>(event) : nullptr;
+    return mouse && mouse->buttons() == Qt::NoButton;
+}
+
 // The copies are described anew before a press reaches its window (whose handler may wait on a
 // server or a lock at once), and when the loop goes idle after the user's input.
 class PagesWatch final : public QObject {
@@ -70,7 +78,8 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (platform::ui::InputBlocker::IsUserInput(event) || event->type() == QEvent::Drop) {
+        if ((platform::ui::InputBlocker::IsUserInput(event) && !IsHover(event)) ||
+            event->type() == QEvent::Drop) {
             // What came of earlier work (a command, a page opened by code) is taken as well.
             if (IsPress(event) && !SameAsLast(event))
                 Describe();
