@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -80,6 +81,29 @@ uint32_t HashText(const QString& text);
 // 1990-01-01 to 2100-01-01 (local time) are dropped, the rest sorted by time (stably) and
 // only the first of each millisecond kept. True.
 bool NormaliseStatValues(std::vector<MeasValue>& values);
+// The test by which normalising leaves a list as it is, taken value by value in list order:
+// Next is false for a value outside those years or not in a later millisecond than the one
+// before. A list whose every value passed in order is its own normalised form.
+class StatValueOrder {
+public:
+    StatValueOrder();
+    bool Next(uint64_t ticks) {
+        // Stamps two milliseconds apart or more are in later whole milliseconds however they
+        // round; closer ones are told by their milliseconds.
+        const bool later = (ticks > m_previous && ticks - m_previous >= 2 * kFileTimeTicksPerMs) ||
+                           !m_started || IsLater(m_previous, ticks);
+        m_previous = ticks;
+        m_started = true;
+        return later && ticks >= m_first && ticks <= m_last;
+    }
+
+private:
+    static bool IsLater(uint64_t previous, uint64_t ticks);
+    uint64_t m_first; // the stamps inside the years
+    uint64_t m_last;
+    uint64_t m_previous = 0;
+    bool m_started = false;
+};
 inline bool NormalizeValueList(std::vector<MeasValue>& values) {
     return NormaliseStatValues(values);
 }
@@ -537,6 +561,10 @@ public:
     // are left alone. On a failure the stored blocks stay as they were.
     bool WriteAllStatValues(CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress = nullptr,
                             double from = 0, double to = 100);
+    // The same for values whose every one passed StatValueOrder in list order, so that
+    // normalising would leave them as they are: they are written without that pass.
+    bool WriteNormalisedStatValues(CDataCell* cell, const std::vector<MeasValue>& values,
+                                   I_InfoWnd* progress = nullptr, double from = 0, double to = 100);
     // Adds values (normalised in place, UTC flags cleared) to the stored ones; a stored value
     // wins over a new one in the same millisecond. The counter grows by the readable rows
     // written. On a failure nothing is stored and the counter keeps its value.

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -53,23 +52,13 @@ double YearStartMs(uint16_t year) {
 const double kValidFromMs = YearStartMs(1990);
 const double kValidToMs = YearStartMs(2100);
 
-// FileTimeToMs as an integer, inline: the whole milliseconds the comparisons look at.
-int64_t WholeMs(uint64_t ticks) {
-    return int64_t(ticks - kProgramTimeEpochTicks) / int64_t(kFileTimeTicksPerMs);
-}
-
-// Whether normalising would leave the values as they are: every one inside the valid years,
-// each a later millisecond than the one before. Values mostly come that way, and the check
-// costs one pass.
+// Whether normalising would leave the values as they are. Values mostly come that way, and the
+// check costs one pass.
 bool AreNormalised(const std::vector<MeasValue>& values) {
-    const int64_t from = int64_t(kValidFromMs);
-    const int64_t to = int64_t(kValidToMs);
-    int64_t previous = std::numeric_limits<int64_t>::min();
+    StatValueOrder order;
     for (const MeasValue& v : values) {
-        const int64_t ms = WholeMs(v.time);
-        if (ms < from || ms > to || ms <= previous)
+        if (!order.Next(v.time))
             return false;
-        previous = ms;
     }
     return true;
 }
@@ -265,23 +254,14 @@ bool WriteBlocksOver(I_Db& db, CDataCell* cell, const std::vector<MeasValue>& va
     return true;
 }
 
-bool WriteAllBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress,
-                    double from, double to, const std::vector<StoredStatBlock>* blocks) {
+// The normalised values made the cell's blocks in one scope; `unchanged` as WriteBlocksOver.
+bool WriteNormalisedBlocks(I_Db& db, CDataCell* cell, const std::vector<MeasValue>& values,
+                           I_InfoWnd* progress, double from, double to,
+                           const std::vector<StoredStatBlock>* blocks, bool unchanged) {
     if (!cell || !cell->IsStatic())
         return false;
     IDbError* err = db.GetErrorSink();
     CDbTransaction scope(&db);
-    // Blocks are only reused for values that normalising leaves exactly as they are.
-    const size_t total = values.size();
-    size_t blockValues = 0;
-    if (blocks) {
-        for (const StoredStatBlock& block : *blocks)
-            blockValues += size_t(std::max(0, block.header.Count));
-    }
-    const bool ordered =
-        blocks && blockValues == total && std::is_sorted(values.begin(), values.end(), IsValueTimeEarlier);
-    NormaliseStatValues(values);
-    const bool unchanged = ordered && values.size() == total;
     StatBlockHeader* raw = nullptr;
     int n = 0;
     if (!db.ReadStatBlockHeaders(cell, raw, n))
@@ -304,6 +284,24 @@ bool WriteAllBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values, I
     return true;
 }
 
+bool WriteAllBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress,
+                    double from, double to, const std::vector<StoredStatBlock>* blocks) {
+    if (!cell || !cell->IsStatic())
+        return false;
+    // Blocks are only reused for values that normalising leaves exactly as they are.
+    const size_t total = values.size();
+    size_t blockValues = 0;
+    if (blocks) {
+        for (const StoredStatBlock& block : *blocks)
+            blockValues += size_t(std::max(0, block.header.Count));
+    }
+    const bool ordered =
+        blocks && blockValues == total && std::is_sorted(values.begin(), values.end(), IsValueTimeEarlier);
+    NormaliseStatValues(values);
+    const bool unchanged = ordered && values.size() == total;
+    return WriteNormalisedBlocks(db, cell, values, progress, from, to, blocks, unchanged);
+}
+
 // --- appends at the cost of the new values ---
 // The end of the last block that a cell's append wrote, so that the next append into it costs
 // the new values only, not the block. It is used only while the stored header is the one
@@ -321,7 +319,7 @@ struct BlockTail {
 std::mutex g_tailLock;
 std::vector<BlockTail> g_tails;
 uint64_t g_tailClock = 0;
-constexpr size_t kMaxTails = 512; // 8 KiB of window each
+constexpr size_t kMaxTails = 512;          // 8 KiB of window each
 constexpr size_t kBlockBudget = 32u << 20; // the kept block bytes of all tails
 size_t g_blockBytes = 0;
 
@@ -348,8 +346,9 @@ void PutTail(BlockTail tail) {
         return same;
     });
     if (g_tails.size() >= kMaxTails) {
-        const auto oldest = std::min_element(g_tails.begin(), g_tails.end(),
-                                             [](const BlockTail& a, const BlockTail& b) { return a.used < b.used; });
+        const auto oldest =
+            std::min_element(g_tails.begin(), g_tails.end(),
+                             [](const BlockTail& a, const BlockTail& b) { return a.used < b.used; });
         g_blockBytes -= oldest->block.size();
         g_tails.erase(oldest);
     }
@@ -458,6 +457,37 @@ bool WriteStatValuesFromBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>
     return WriteAllBlocks(db, cell, values, progress, from, to, &blocks);
 }
 
+namespace {
+
+// FileTimeToMs as an integer: the whole milliseconds the comparisons look at. Rising with the
+// stamp below kProgramTimeEpochTicks + 2^63.
+int64_t WholeMs(uint64_t ticks) {
+    return int64_t(ticks - kProgramTimeEpochTicks) / int64_t(kFileTimeTicksPerMs);
+}
+
+} // namespace
+
+StatValueOrder::StatValueOrder() {
+    // The first and the last stamp of those milliseconds, found from near them.
+    const int64_t from = int64_t(kValidFromMs);
+    const int64_t to = int64_t(kValidToMs);
+    const int64_t tick = int64_t(kFileTimeTicksPerMs);
+    m_first = uint64_t(int64_t(kProgramTimeEpochTicks) + (from - 1) * tick);
+    while (WholeMs(m_first) < from)
+        ++m_first;
+    while (WholeMs(m_first - 1) >= from)
+        --m_first;
+    m_last = uint64_t(int64_t(kProgramTimeEpochTicks) + (to + 1) * tick);
+    while (WholeMs(m_last) > to)
+        --m_last;
+    while (WholeMs(m_last + 1) <= to)
+        ++m_last;
+}
+
+bool StatValueOrder::IsLater(uint64_t previous, uint64_t ticks) {
+    return WholeMs(ticks) > WholeMs(previous);
+}
+
 bool NormaliseStatValues(std::vector<MeasValue>& values) {
     if (values.size() < 2)
         return true;
@@ -511,6 +541,11 @@ bool I_Db::ReadAllStatValues(CDataCell* cell, std::vector<MeasValue>& values, I_
 bool I_Db::WriteAllStatValues(CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress,
                               double from, double to) {
     return WriteAllBlocks(*this, cell, values, progress, from, to, nullptr);
+}
+
+bool I_Db::WriteNormalisedStatValues(CDataCell* cell, const std::vector<MeasValue>& values,
+                                     I_InfoWnd* progress, double from, double to) {
+    return WriteNormalisedBlocks(*this, cell, values, progress, from, to, nullptr, false);
 }
 
 bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int* counter) {
@@ -587,12 +622,13 @@ bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int
             for (size_t first = 0; first < work.size(); first += kStatBlockValues) {
                 const size_t count = std::min<size_t>(kStatBlockValues, work.size() - first);
                 bool packed = false;
-                if (!WriteGrowingChunk(*this, cell, work.data() + first, count, first == 0 ? stored[n - 1].Id : 0,
-                                       tail, packed)) {
+                if (!WriteGrowingChunk(*this, cell, work.data() + first, count,
+                                       first == 0 ? stored[n - 1].Id : 0, tail, packed)) {
                     if (m_pErr)
                         m_pErr->ReportFormat(
                             packed ? QStringLiteral("Error stat append: storing comp data (%d)")
-                                   : QStringLiteral("Error stat append: failed alloc for storing comp data (%d)"),
+                                   : QStringLiteral(
+                                         "Error stat append: failed alloc for storing comp data (%d)"),
                             packed ? stored[n - 1].Id : int(count * kValueBytes));
                     return fail();
                 }

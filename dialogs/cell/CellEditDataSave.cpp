@@ -124,22 +124,36 @@ bool CellEditData::StoreEditsInPlace(CDataCell* cell, CDataCellStatic* target, b
     size_t next = 0;
     uint64_t last = 0;
     bool edited = false;
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        if (it->cell != cell)
+    // The same pass tests the times the list will hold as the store would (an unedited line's
+    // is its stamp as read), so that the store need not pass over the values again.
+    StatValueOrder order;
+    bool normalised = true;
+    const size_t count = values.size();
+    MeasValue* const into = values.data();
+    for (const StoredValueRow *line = rows.data() + rows.size(), *first = rows.data(); line != first;) {
+        --line;
+        if (line->cell != cell)
             continue;
-        if (it->id != int32_t(next) || next >= values.size() || it->loadedTime < last)
+        if (line->id != int32_t(next) || next >= count || line->loadedTime < last)
             return false;
-        last = it->loadedTime;
+        last = line->loadedTime;
         ++next;
-        if (it->modified) {
-            values[size_t(it->id)] = it->value;
+        uint64_t time = line->loadedTime;
+        if (line->modified) {
+            into[next - 1] = line->value;
+            time = line->value.time;
             edited = true;
         }
+        normalised = normalised && order.Next(time);
     }
-    if (next != values.size())
+    if (next != count)
         return false;
     if (edited) {
-        target->StoreStaticValues(values, nullptr, 0, 100);
+        I_Db* db = target->GetDb();
+        if (normalised && db)
+            db->WriteNormalisedStatValues(target, values, nullptr, 0, 100);
+        else
+            target->StoreStaticValues(values, nullptr, 0, 100);
         stored = true;
     }
     return true;

@@ -58,23 +58,26 @@ protected:
     // given counts of the original values, their signed CRC and whole-millisecond bounds.
     void ExpectBlocksHold(const std::vector<MeasValue>& original, const std::vector<size_t>& counts) {
         RawDb raw(m_Path);
-        const QStringList rows = raw.Rows(QStringLiteral("SELECT Id, CRC, TimeFrom, TimeTo FROM Tbl_Cell_Stats "
-                                                         "WHERE CellId = 5 ORDER BY TimeTo;"));
+        const QStringList rows =
+            raw.Rows(QStringLiteral("SELECT Id, CRC, TimeFrom, TimeTo FROM Tbl_Cell_Stats "
+                                    "WHERE CellId = 5 ORDER BY TimeTo;"));
         ASSERT_EQ(size_t(rows.size()), counts.size());
         size_t first = 0;
         for (size_t b = 0; b < counts.size(); ++b) {
             SCOPED_TRACE(b);
             const QStringList f = rows[qsizetype(b)].split(QLatin1Char('|'));
             sqlite3_stmt* stmt = nullptr;
-            ASSERT_EQ(sqlite3_prepare_v2(raw.get(), "SELECT substr(Data, 69) FROM Tbl_Cell_Stats WHERE Id = ?",
-                                         -1, &stmt, nullptr),
+            ASSERT_EQ(sqlite3_prepare_v2(raw.get(),
+                                         "SELECT substr(Data, 69) FROM Tbl_Cell_Stats WHERE Id = ?", -1,
+                                         &stmt, nullptr),
                       SQLITE_OK);
             sqlite3_bind_int(stmt, 1, f[0].toInt());
             ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
             const size_t count = counts[b];
             std::vector<uint8_t> plain(count * sizeof(MeasValue));
             uLongf plainLen = uLongf(plain.size());
-            ASSERT_EQ(uncompress(plain.data(), &plainLen, static_cast<const Bytef*>(sqlite3_column_blob(stmt, 0)),
+            ASSERT_EQ(uncompress(plain.data(), &plainLen,
+                                 static_cast<const Bytef*>(sqlite3_column_blob(stmt, 0)),
                                  uLong(sqlite3_column_bytes(stmt, 0))),
                       Z_OK);
             sqlite3_finalize(stmt);
@@ -727,6 +730,9 @@ TEST(StatNormalising, TheValidYearsTimeOrderAndOneValuePerMillisecond) {
         {"descending", {{base + 2, 0, 1}, {base + 1, 0, 2}, {base, 0, 3}}, {3, 2, 1}},
         // Whole milliseconds are cut toward zero: half a millisecond either side of 2000 is one.
         {"around the program epoch", {{-1, 5000, 1}, {0, 3000, 2}, {1, 0, 3}}, {1, 3}},
+        {"the widest millisecond, at the epoch", {{-1, 1, 1}, {0, 9999, 2}}, {1}},
+        {"two milliseconds across the epoch", {{-1, 0, 1}, {1, 0, 2}}, {1, 2}},
+        {"a tick apart across a millisecond", {{base, 9999, 1}, {base + 1, 0, 2}}, {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -735,10 +741,19 @@ TEST(StatNormalising, TheValidYearsTimeOrderAndOneValuePerMillisecond) {
             values.push_back(MakeValue(at.ms, at.tag));
             values.back().time += uint64_t(at.ticks);
         }
+        // The value by value test passes exactly the lists that normalising leaves as they are.
+        StatValueOrder order;
+        bool passed = true;
+        std::vector<double> tags;
+        for (const MeasValue& v : values) {
+            passed = order.Next(v.time) && passed;
+            tags.push_back(v.value1);
+        }
         ASSERT_TRUE(NormaliseStatValues(values));
         std::vector<double> kept;
         for (const MeasValue& v : values)
             kept.push_back(v.value1);
         EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(passed, c.kept == tags);
     }
 }

@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <cstring>
+#include <memory>
+
 namespace celldata_test {
 namespace {
 
@@ -155,6 +158,77 @@ TEST_F(EditDataSaveTest, ASecondSaveOfThePageKeepsTheFirstEdit) {
     ASSERT_TRUE(page.SaveChanges(changed, nullptr, 0, 100));
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)), (Pairs{{At(0), 5}, {At(1), 20}, {At(2), 30}}));
+}
+
+// Edits written into the values as read, whether the list stays in its stored form or not:
+// the file gets what storing the whole edited list gets, to the byte.
+TEST_F(EditDataSaveTest, AnEditWrittenInPlaceStoresWhatTheWholeListStores) {
+    struct Case {
+        const char* what;
+        double ms;     // the edited value's new time
+        int64_t ticks; // and the ticks past it
+    };
+    const double before1990 = SystemTimeToMs(SYSTEMTIME{1989, 6, 0, 1, 0, 0, 0, 0});
+    const double after2100 = SystemTimeToMs(SYSTEMTIME{2100, 6, 0, 1, 0, 0, 0, 0});
+    const Case cases[] = {
+        {"its time kept", At(1), 0},
+        {"a millisecond and a half after the one before", At(0) + 1, 5000},
+        {"in the millisecond of the one before", At(0), 9000},
+        {"at the next value's time", At(2), 0},
+        {"past the next value", At(2) + 1, 0},
+        {"before the first", At(0) - 1, 0},
+        {"before 1990", before1990, 0},
+        {"after 2100", after2100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t ids[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            CDataCell* cell = AddCell(P2(), 1, QStringLiteral("Twin %1").arg(k));
+            ids[k] = cell->GetId();
+            StoreValues(cell, {Value(At(0), 1), Value(At(1), 2), Value(At(2), 3), Value(At(3), 4)});
+        }
+        MeasValue edited = Value(c.ms, 20);
+        edited.time += uint64_t(c.ticks);
+        // The page's save of the one, the whole list stored into the other.
+        CellEditData page({Db()->FindCell(ids[0])}, nullptr);
+        ASSERT_TRUE(page.Create(nullptr));
+        page.RunInitDialog();
+        const int row = RowOf(page, 2);
+        ASSERT_GE(row, 0);
+        page.rows[size_t(row)].value = edited;
+        page.rows[size_t(row)].modified = 1;
+        int changed = 0;
+        ASSERT_TRUE(page.SaveChanges(changed, nullptr, 0, 100));
+        EXPECT_EQ(changed, 1);
+        auto* twin = dynamic_cast<CDataCellStatic*>(Db()->FindCell(ids[1]));
+        ASSERT_TRUE(twin);
+        std::vector<MeasValue> whole;
+        ASSERT_TRUE(twin->GetStaticValues(whole, 0));
+        ASSERT_EQ(whole.size(), 4u);
+        whole[1] = edited;
+        ASSERT_TRUE(twin->StoreStaticValues(whole, nullptr, 0, 100));
+
+        const std::vector<MeasValue> saved = StoredAfterReopen(ids[0]);
+        const std::vector<MeasValue> stored = StoredAfterReopen(ids[1]);
+        ASSERT_EQ(saved.size(), stored.size());
+        EXPECT_EQ(std::memcmp(saved.data(), stored.data(), saved.size() * sizeof(MeasValue)), 0);
+        std::vector<StatBlockHeader> blocks[2];
+        for (int k = 0; k < 2; ++k) {
+            StatBlockHeader* raw = nullptr;
+            int n = 0;
+            ASSERT_TRUE(Db()->HasStatBlockList(Db()->FindCell(ids[k]), raw, n));
+            const std::unique_ptr<StatBlockHeader[]> owned(raw);
+            blocks[k].assign(raw, raw + n);
+        }
+        ASSERT_EQ(blocks[0].size(), blocks[1].size());
+        for (size_t b = 0; b < blocks[0].size(); ++b) {
+            EXPECT_EQ(blocks[0][b].Count, blocks[1][b].Count);
+            EXPECT_EQ(blocks[0][b].CRC, blocks[1][b].CRC);
+            EXPECT_EQ(SqlTimestampToMs(blocks[0][b].TimeFrom), SqlTimestampToMs(blocks[1][b].TimeFrom));
+            EXPECT_EQ(SqlTimestampToMs(blocks[0][b].TimeTo), SqlTimestampToMs(blocks[1][b].TimeTo));
+        }
+    }
 }
 
 TEST_F(EditDataSaveTest, TheStoreKeepsOneValueAStampAndDropsOldDates) {
