@@ -565,6 +565,12 @@ public:
     // normalising would leave them as they are: they are written without that pass.
     bool WriteNormalisedStatValues(CDataCell* cell, const std::vector<MeasValue>& values,
                                    I_InfoWnd* progress = nullptr, double from = 0, double to = 100);
+    // The same only while the cell's block headers, read in the write's own scope, are ones
+    // `asRead` accepts (as a caller's still being what it read before): otherwise nothing is
+    // written, false, and `accepted` false.
+    using StatHeadersCheck = std::function<bool(const StatBlockHeader* headers, int count)>;
+    bool WriteNormalisedStatValues(CDataCell* cell, const std::vector<MeasValue>& values,
+                                   const StatHeadersCheck& asRead, bool& accepted);
     // Adds values (normalised in place, UTC flags cleared) to the stored ones; a stored value
     // wins over a new one in the same millisecond. The counter grows by the readable rows
     // written. On a failure nothing is stored and the counter keeps its value.

@@ -255,9 +255,11 @@ bool WriteBlocksOver(I_Db& db, CDataCell* cell, const std::vector<MeasValue>& va
 }
 
 // The normalised values made the cell's blocks in one scope; `unchanged` as WriteBlocksOver.
+// With `asRead`, only over stored headers it accepts (else false, `accepted` false).
 bool WriteNormalisedBlocks(I_Db& db, CDataCell* cell, const std::vector<MeasValue>& values,
                            I_InfoWnd* progress, double from, double to,
-                           const std::vector<StoredStatBlock>* blocks, bool unchanged) {
+                           const std::vector<StoredStatBlock>* blocks, bool unchanged,
+                           const I_Db::StatHeadersCheck* asRead = nullptr, bool* accepted = nullptr) {
     if (!cell || !cell->IsStatic())
         return false;
     IDbError* err = db.GetErrorSink();
@@ -267,6 +269,10 @@ bool WriteNormalisedBlocks(I_Db& db, CDataCell* cell, const std::vector<MeasValu
     if (!db.ReadStatBlockHeaders(cell, raw, n))
         return false;
     const std::unique_ptr<StatBlockHeader[]> stored(raw);
+    if (asRead && !(*asRead)(stored.get(), n)) {
+        *accepted = false;
+        return false;
+    }
     const bool hadData = cell->HasData();
     if (!WriteBlocksOver(db, cell, values, stored.get(), n, progress, from, to, blocks, unchanged)) {
         scope.Rollback();
@@ -546,6 +552,12 @@ bool I_Db::WriteAllStatValues(CDataCell* cell, std::vector<MeasValue>& values, I
 bool I_Db::WriteNormalisedStatValues(CDataCell* cell, const std::vector<MeasValue>& values,
                                      I_InfoWnd* progress, double from, double to) {
     return WriteNormalisedBlocks(*this, cell, values, progress, from, to, nullptr, false);
+}
+
+bool I_Db::WriteNormalisedStatValues(CDataCell* cell, const std::vector<MeasValue>& values,
+                                     const StatHeadersCheck& asRead, bool& accepted) {
+    accepted = true;
+    return WriteNormalisedBlocks(*this, cell, values, nullptr, 0, 100, nullptr, false, &asRead, &accepted);
 }
 
 bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int* counter) {

@@ -106,10 +106,16 @@ public:
     // The save of a static cell whose stored blocks are as loaded; false when nothing of it was
     // to be written.
     bool StoreKeptLines(CDataCell* cell, CDataCellStatic* target);
-    // The same when every line of the cell is still the value it was read from, in its place:
-    // the edited lines go into the list as read, which is stored. False, the list left out,
-    // when a line was added, deleted or moved.
-    bool StoreEditsInPlace(CDataCell* cell, CDataCellStatic* target, bool& stored);
+    enum class InPlace {
+        NotInPlace,    // a line was added, deleted or moved, or the values read are not kept
+        NothingEdited, // nothing of the cell is to be written
+        Stored,
+        BlocksChanged, // others stored into the cell since its lines were read: nothing written
+    };
+    // The save when every line of the cell is still the value it was read from, in its place:
+    // the edited lines go into the list as read, which is stored while the stored blocks are
+    // the ones read.
+    InPlace StoreEditsInPlace(CDataCell* cell, CDataCellStatic* target);
 
     // --- The list ---
     // The text of one list cell; empty outside the lists.
@@ -209,6 +215,8 @@ private:
     // The cell's block headers now; false when they cannot be read.
     static bool ReadBlockHeaders(CDataCell* cell, std::vector<StatBlockHeader>& out);
     bool BlocksUnchanged(CDataCell* cell) const;
+    // Whether the block headers are those read with the cell's lines.
+    bool SameAsLoaded(CDataCell* cell, const StatBlockHeader* headers, int count) const;
     mutable std::map<CDataCell*, DisplayConversion> conversions;
     mutable double speedFactor = 0; // 0 until first asked
     mutable QString speedUnitText;

@@ -45,12 +45,16 @@ bool CellEditData::ReadBlockHeaders(CDataCell* cell, std::vector<StatBlockHeader
     return true;
 }
 
-bool CellEditData::BlocksUnchanged(CDataCell* cell) const {
+bool CellEditData::SameAsLoaded(CDataCell* cell, const StatBlockHeader* headers, int count) const {
     const auto it = loadedBlocks.find(cell);
+    return it != loadedBlocks.end() && size_t(std::max(count, 0)) == it->second.size() &&
+           std::equal(it->second.begin(), it->second.end(), headers, SameBlock);
+}
+
+bool CellEditData::BlocksUnchanged(CDataCell* cell) const {
     std::vector<StatBlockHeader> now;
-    if (it == loadedBlocks.end() || !ReadBlockHeaders(cell, now) || now.size() != it->second.size())
-        return false;
-    return std::equal(now.begin(), now.end(), it->second.begin(), SameBlock);
+    return loadedBlocks.count(cell) != 0 && ReadBlockHeaders(cell, now) &&
+           SameAsLoaded(cell, now.data(), int(now.size()));
 }
 
 CellEditData::SplitRows CellEditData::SplitChangedRows(CDataCell* cell) const {
@@ -104,11 +108,10 @@ bool CellEditData::SaveChanges(int& changed, I_InfoWnd* progress, double from, d
     return true;
 }
 
-bool CellEditData::StoreEditsInPlace(CDataCell* cell, CDataCellStatic* target, bool& stored) {
-    stored = false;
+CellEditData::InPlace CellEditData::StoreEditsInPlace(CDataCell* cell, CDataCellStatic* target) {
     const auto kept = loadedValues.find(cell);
     if (kept == loadedValues.end() || kept->second.empty())
-        return false;
+        return InPlace::NotInPlace;
     // For this save only: the store reorders the list, and a pass that gives up leaves edits in
     // it. It is emptied, not freed, on the way out: its memory goes with the page.
     std::vector<MeasValue>& values = kept->second;
@@ -118,7 +121,7 @@ bool CellEditData::StoreEditsInPlace(CDataCell* cell, CDataCellStatic* target, b
     } emptied{values};
     if (std::any_of(deletedRows.begin(), deletedRows.end(),
                     [cell](const StoredValueRow& row) { return row.cell == cell && row.id >= 0; }))
-        return false;
+        return InPlace::NotInPlace;
     // Read backwards, the list holds the lines in the order read; the stamps in time order too,
     // as the copying save keeps that order.
     size_t next = 0;
@@ -135,7 +138,7 @@ bool CellEditData::StoreEditsInPlace(CDataCell* cell, CDataCellStatic* target, b
         if (line->cell != cell)
             continue;
         if (line->id != int32_t(next) || next >= count || line->loadedTime < last)
-            return false;
+            return InPlace::NotInPlace;
         last = line->loadedTime;
         ++next;
         uint64_t time = line->loadedTime;
@@ -147,21 +150,27 @@ bool CellEditData::StoreEditsInPlace(CDataCell* cell, CDataCellStatic* target, b
         normalised = normalised && order.Next(time);
     }
     if (next != count)
-        return false;
-    if (edited) {
-        I_Db* db = target->GetDb();
-        if (normalised && db)
-            db->WriteNormalisedStatValues(target, values, nullptr, 0, 100);
-        else
-            target->StoreStaticValues(values, nullptr, 0, 100);
-        stored = true;
+        return InPlace::NotInPlace;
+    if (!edited)
+        return InPlace::NothingEdited;
+    // The write reads the stored block headers anyway: it also tells whether they are still the
+    // ones read with the lines.
+    I_Db* db = target->GetDb();
+    if (normalised && db) {
+        bool accepted = true;
+        db->WriteNormalisedStatValues(
+            target, values,
+            [this, cell](const StatBlockHeader* headers, int n) { return SameAsLoaded(cell, headers, n); },
+            accepted);
+        return accepted ? InPlace::Stored : InPlace::BlocksChanged;
     }
-    return true;
+    if (!BlocksUnchanged(cell))
+        return InPlace::BlocksChanged;
+    target->StoreStaticValues(values, nullptr, 0, 100);
+    return InPlace::Stored;
 }
 
 bool CellEditData::StoreKeptLines(CDataCell* cell, CDataCellStatic* target) {
-    if (bool stored = false; StoreEditsInPlace(cell, target, stored))
-        return stored;
     // Nobody stored into the cell since its lines were read: the kept lines, in the order of
     // the values they were read from, are its list. One pass over the lines builds the list
     // and finds whether anything is to be written.
@@ -211,10 +220,23 @@ bool CellEditData::StoreKeptLines(CDataCell* cell, CDataCellStatic* target) {
 void CellEditData::SaveStaticCell(CDataCell* cell, int& changed) {
     auto* source = dynamic_cast<IReportStaticDataIf*>(cell);
     auto* target = dynamic_cast<CDataCellStatic*>(cell);
-    if (source && target && BlocksUnchanged(cell)) {
-        if (StoreKeptLines(cell, target))
+    if (source && target) {
+        switch (StoreEditsInPlace(cell, target)) {
+        case InPlace::Stored:
             changed = 1;
-        return;
+            return;
+        case InPlace::NothingEdited:
+            return;
+        case InPlace::NotInPlace:
+            if (BlocksUnchanged(cell)) {
+                if (StoreKeptLines(cell, target))
+                    changed = 1;
+                return;
+            }
+            break;
+        case InPlace::BlocksChanged:
+            break;
+        }
     }
     const SplitRows split = SplitChangedRows(cell);
     if (split.deleted.empty() && split.changed.empty() && split.added.empty())
