@@ -82,27 +82,28 @@ uint32_t HashText(const QString& text);
 // only the first of each millisecond kept. True.
 bool NormaliseStatValues(std::vector<MeasValue>& values);
 // The test by which normalising leaves a list as it is, taken value by value in list order:
-// Next is false for a value outside those years or not in a later millisecond than the one
-// before. A list whose every value passed in order is its own normalised form.
+// Next is false at the first value outside those years or not in a later millisecond than the
+// one before (what it tells after that means nothing). A list whose every value passed in order
+// is its own normalised form.
 class StatValueOrder {
 public:
     StatValueOrder();
     bool Next(uint64_t ticks) {
         // Stamps two milliseconds apart or more are in later whole milliseconds however they
-        // round; closer ones are told by their milliseconds.
-        const bool later = (ticks > m_previous && ticks - m_previous >= 2 * kFileTimeTicksPerMs) ||
-                           !m_started || IsLater(m_previous, ticks);
+        // round, and after an earlier stamp inside the years; closer ones are told by their
+        // milliseconds. The first is taken as after a stamp just before the years.
+        const bool kept = ticks <= m_last && ((ticks > m_previous && ticks - m_previous >= kSureStep) ||
+                                              IsLater(m_previous, ticks, m_first));
         m_previous = ticks;
-        m_started = true;
-        return later && ticks >= m_first && ticks <= m_last;
+        return kept;
     }
 
 private:
-    static bool IsLater(uint64_t previous, uint64_t ticks);
+    static constexpr uint64_t kSureStep = 2 * kFileTimeTicksPerMs;
+    static bool IsLater(uint64_t previous, uint64_t ticks, uint64_t first);
     uint64_t m_first; // the stamps inside the years
     uint64_t m_last;
-    uint64_t m_previous = 0;
-    bool m_started = false;
+    uint64_t m_previous;
 };
 inline bool NormalizeValueList(std::vector<MeasValue>& values) {
     return NormaliseStatValues(values);

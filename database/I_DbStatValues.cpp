@@ -473,25 +473,41 @@ int64_t WholeMs(uint64_t ticks) {
 
 } // namespace
 
-StatValueOrder::StatValueOrder() {
-    // The first and the last stamp of those milliseconds, found from near them.
-    const int64_t from = int64_t(kValidFromMs);
-    const int64_t to = int64_t(kValidToMs);
-    const int64_t tick = int64_t(kFileTimeTicksPerMs);
-    m_first = uint64_t(int64_t(kProgramTimeEpochTicks) + (from - 1) * tick);
-    while (WholeMs(m_first) < from)
-        ++m_first;
-    while (WholeMs(m_first - 1) >= from)
-        --m_first;
-    m_last = uint64_t(int64_t(kProgramTimeEpochTicks) + (to + 1) * tick);
-    while (WholeMs(m_last) > to)
-        --m_last;
-    while (WholeMs(m_last + 1) <= to)
-        ++m_last;
+namespace {
+
+// The first and the last stamp inside the valid years, found from near them.
+struct ValidStamps {
+    uint64_t first;
+    uint64_t last;
+};
+
+const ValidStamps& ValidStampRange() {
+    static const ValidStamps range = [] {
+        const int64_t from = int64_t(kValidFromMs);
+        const int64_t to = int64_t(kValidToMs);
+        const int64_t tick = int64_t(kFileTimeTicksPerMs);
+        ValidStamps r{uint64_t(int64_t(kProgramTimeEpochTicks) + (from - 1) * tick),
+                      uint64_t(int64_t(kProgramTimeEpochTicks) + (to + 1) * tick)};
+        while (WholeMs(r.first) < from)
+            ++r.first;
+        while (WholeMs(r.first - 1) >= from)
+            --r.first;
+        while (WholeMs(r.last) > to)
+            --r.last;
+        while (WholeMs(r.last + 1) <= to)
+            ++r.last;
+        return r;
+    }();
+    return range;
 }
 
-bool StatValueOrder::IsLater(uint64_t previous, uint64_t ticks) {
-    return WholeMs(ticks) > WholeMs(previous);
+} // namespace
+
+StatValueOrder::StatValueOrder()
+    : m_first(ValidStampRange().first), m_last(ValidStampRange().last), m_previous(m_first - kSureStep) {}
+
+bool StatValueOrder::IsLater(uint64_t previous, uint64_t ticks, uint64_t first) {
+    return ticks >= first && WholeMs(ticks) > WholeMs(previous);
 }
 
 bool NormaliseStatValues(std::vector<MeasValue>& values) {

@@ -31,6 +31,45 @@ bool SameBlock(const StatBlockHeader& a, const StatBlockHeader& b) {
            SqlTimestampToMs(a.TimeTo) == SqlTimestampToMs(b.TimeTo);
 }
 
+struct LinesInPlace {
+    bool inPlace = false;
+    bool edited = false;
+    bool normalised = true;
+};
+
+// The edited lines of the cell written into its values as read, while every line is the value
+// it was read from in its place: read backwards, the list holds the lines in the order read, the
+// stamps in time order too (as the copying save keeps that order). The same pass tests the times
+// the list will hold as the store would (an unedited line's is its stamp as read), so that the
+// store need not pass over the values again.
+LinesInPlace WriteEditsInto(const std::vector<StoredValueRow>& rows, const CDataCell* cell,
+                            std::vector<MeasValue>& values) {
+    LinesInPlace out;
+    size_t next = 0;
+    uint64_t last = 0;
+    StatValueOrder order;
+    const size_t count = values.size();
+    MeasValue* const into = values.data();
+    for (const StoredValueRow *line = rows.data() + rows.size(), *first = rows.data(); line != first;) {
+        --line;
+        if (line->cell != cell)
+            continue;
+        if (line->id != int32_t(next) || next >= count || line->loadedTime < last)
+            return out;
+        last = line->loadedTime;
+        ++next;
+        uint64_t time = line->loadedTime;
+        if (line->modified) {
+            into[next - 1] = line->value;
+            time = line->value.time;
+            out.edited = true;
+        }
+        out.normalised = out.normalised && order.Next(time);
+    }
+    out.inPlace = next == count;
+    return out;
+}
+
 } // namespace
 
 bool CellEditData::ReadBlockHeaders(CDataCell* cell, std::vector<StatBlockHeader>& out) {
@@ -122,41 +161,15 @@ CellEditData::InPlace CellEditData::StoreEditsInPlace(CDataCell* cell, CDataCell
     if (std::any_of(deletedRows.begin(), deletedRows.end(),
                     [cell](const StoredValueRow& row) { return row.cell == cell && row.id >= 0; }))
         return InPlace::NotInPlace;
-    // Read backwards, the list holds the lines in the order read; the stamps in time order too,
-    // as the copying save keeps that order.
-    size_t next = 0;
-    uint64_t last = 0;
-    bool edited = false;
-    // The same pass tests the times the list will hold as the store would (an unedited line's
-    // is its stamp as read), so that the store need not pass over the values again.
-    StatValueOrder order;
-    bool normalised = true;
-    const size_t count = values.size();
-    MeasValue* const into = values.data();
-    for (const StoredValueRow *line = rows.data() + rows.size(), *first = rows.data(); line != first;) {
-        --line;
-        if (line->cell != cell)
-            continue;
-        if (line->id != int32_t(next) || next >= count || line->loadedTime < last)
-            return InPlace::NotInPlace;
-        last = line->loadedTime;
-        ++next;
-        uint64_t time = line->loadedTime;
-        if (line->modified) {
-            into[next - 1] = line->value;
-            time = line->value.time;
-            edited = true;
-        }
-        normalised = normalised && order.Next(time);
-    }
-    if (next != count)
+    const LinesInPlace scan = WriteEditsInto(rows, cell, values);
+    if (!scan.inPlace)
         return InPlace::NotInPlace;
-    if (!edited)
+    if (!scan.edited)
         return InPlace::NothingEdited;
     // The write reads the stored block headers anyway: it also tells whether they are still the
     // ones read with the lines.
     I_Db* db = target->GetDb();
-    if (normalised && db) {
+    if (scan.normalised && db) {
         bool accepted = true;
         db->WriteNormalisedStatValues(
             target, values,

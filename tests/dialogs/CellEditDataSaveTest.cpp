@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace celldata_test {
@@ -65,6 +66,23 @@ protected:
         return out;
     }
     using Pairs = std::vector<std::pair<double, double>>;
+    // The cell's values read, changed and stored through another connection to the file, as the
+    // collector's reduction does while the page is open.
+    void ChangeThroughAnotherConnection(int32_t id,
+                                        const std::function<void(std::vector<MeasValue>&)>& change) {
+        DB_SQLite other(QStringLiteral("Cells"), &m_Sink);
+        int code = 1;
+        ASSERT_TRUE(other.SetDatabaseFile(m_Path));
+        ASSERT_TRUE(other.OpenAndCheck(&code, nullptr, nullptr));
+        auto* theirs = dynamic_cast<CDataCellStatic*>(other.FindCell(id));
+        ASSERT_TRUE(theirs);
+        std::vector<MeasValue> values;
+        ASSERT_TRUE(theirs->GetStaticValues(values, 0));
+        change(values);
+        ASSERT_TRUE(theirs->StoreStaticValues(values, nullptr, 0, 100));
+        other.StopCloudWorker();
+        other.CloseDatabase();
+    }
     // A fresh copy's cell holding 5, 2, 3 and 1 at the first four times, on an open page.
     OpenPage OpenFourValues(int32_t& id) {
         OpenCopy(false);
@@ -472,21 +490,10 @@ TEST_F(EditDataSaveTest, LinesFindTheirValuesByTimeStampAfterAnotherConnectionCh
     const int32_t id = cell->GetId();
     StoreValues(cell, {Value(At(0), 1), Value(At(1), 2), Value(At(2), 3)});
     OpenPage open = Open({cell});
-    {
-        DB_SQLite other(QStringLiteral("Cells"), &m_Sink);
-        int code = 1;
-        ASSERT_TRUE(other.SetDatabaseFile(m_Path));
-        ASSERT_TRUE(other.OpenAndCheck(&code, nullptr, nullptr));
-        auto* theirs = dynamic_cast<CDataCellStatic*>(other.FindCell(id));
-        ASSERT_TRUE(theirs);
-        std::vector<MeasValue> values;
-        ASSERT_TRUE(theirs->GetStaticValues(values, 0));
+    ChangeThroughAnotherConnection(id, [](std::vector<MeasValue>& values) {
         ASSERT_EQ(values.size(), 3u);
         values.erase(values.begin());
-        ASSERT_TRUE(theirs->StoreStaticValues(values, nullptr, 0, 100));
-        other.StopCloudWorker();
-        other.CloseDatabase();
-    }
+    });
     DeleteMain(*open.page, 2);
     EditMain(*open.page, 3, QStringLiteral("30"));
     PressDialogOk(*open.dlg);
@@ -500,22 +507,44 @@ TEST_F(EditDataSaveTest, AnEditedValueRemovedMeanwhileIsStoredAgain) {
     const int32_t id = cell->GetId();
     StoreValues(cell, {Value(At(0), 1), Value(At(1), 2)});
     OpenPage open = Open({cell});
-    {
-        DB_SQLite other(QStringLiteral("Cells"), &m_Sink);
-        int code = 1;
-        ASSERT_TRUE(other.SetDatabaseFile(m_Path));
-        ASSERT_TRUE(other.OpenAndCheck(&code, nullptr, nullptr));
-        auto* theirs = dynamic_cast<CDataCellStatic*>(other.FindCell(id));
-        ASSERT_TRUE(theirs);
-        std::vector<MeasValue> values{Value(At(1), 2)};
-        ASSERT_TRUE(theirs->StoreStaticValues(values, nullptr, 0, 100));
-        other.StopCloudWorker();
-        other.CloseDatabase();
-    }
+    ChangeThroughAnotherConnection(id, [](std::vector<MeasValue>& values) { values = {Value(At(1), 2)}; });
     EditMain(*open.page, 1, QStringLiteral("10"));
     PressDialogOk(*open.dlg);
     open.dlg.reset();
     EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)), (Pairs{{At(0), 10}, {At(1), 2}}));
+}
+
+// Edits that would go into the values as read, after another connection removed the oldest
+// value: the save finds the stored list changed and writes the edit into that one.
+TEST_F(EditDataSaveTest, AnEditInPlaceAfterAnotherConnectionStoredGoesIntoTheirList) {
+    struct Case {
+        const char* what;
+        double ms; // the edited value's new time
+        Pairs expected;
+    };
+    const Case cases[] = {
+        {"its time kept", At(1), {{At(1), 20}, {At(2), 3}}},
+        {"moved past the next value", At(2) + 1, {{At(2), 3}, {At(2) + 1, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataCell* cell = AddCell(P2(), 1, QStringLiteral("Shared"));
+        const int32_t id = cell->GetId();
+        StoreValues(cell, {Value(At(0), 1), Value(At(1), 2), Value(At(2), 3)});
+        CellEditData page({cell}, nullptr);
+        ASSERT_TRUE(page.Create(nullptr));
+        page.RunInitDialog();
+        ChangeThroughAnotherConnection(id,
+                                       [](std::vector<MeasValue>& values) { values.erase(values.begin()); });
+        const int row = RowOf(page, 2);
+        ASSERT_GE(row, 0);
+        page.rows[size_t(row)].value = Value(c.ms, 20);
+        page.rows[size_t(row)].modified = 1;
+        int changed = 0;
+        ASSERT_TRUE(page.SaveChanges(changed, nullptr, 0, 100));
+        EXPECT_EQ(changed, 1);
+        EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)), c.expected);
+    }
 }
 
 } // namespace
