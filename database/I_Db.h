@@ -24,7 +24,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -563,12 +562,10 @@ public:
     bool WriteAllStatValues(CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress = nullptr,
                             double from = 0, double to = 100);
     // The same for values whose every one passed StatValueOrder in list order, so that
-    // normalising would leave them as they are: they are written without that pass.
-    bool WriteNormalisedStatValues(CDataCell* cell, const std::vector<MeasValue>& values,
-                                   I_InfoWnd* progress = nullptr, double from = 0, double to = 100);
-    // The same only while the cell's block headers, read in the write's own scope, are ones
-    // `asRead` accepts (as a caller's still being what it read before): otherwise nothing is
-    // written, false, and `accepted` false.
+    // normalising would leave them as they are: they are written without that pass, and only
+    // while the cell's block headers, read in the write's own scope, are ones `asRead` accepts
+    // (as a caller's still being what it read before). Otherwise nothing is written, false, and
+    // `accepted` false.
     using StatHeadersCheck = std::function<bool(const StatBlockHeader* headers, int count)>;
     bool WriteNormalisedStatValues(CDataCell* cell, const std::vector<MeasValue>& values,
                                    const StatHeadersCheck& asRead, bool& accepted);

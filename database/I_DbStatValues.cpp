@@ -325,7 +325,7 @@ struct BlockTail {
 std::mutex g_tailLock;
 std::vector<BlockTail> g_tails;
 uint64_t g_tailClock = 0;
-constexpr size_t kMaxTails = 512;          // 8 KiB of window each
+constexpr size_t kMaxTails = 512; // 8 KiB of window each
 constexpr size_t kBlockBudget = 32u << 20; // the kept block bytes of all tails
 size_t g_blockBytes = 0;
 
@@ -352,9 +352,8 @@ void PutTail(BlockTail tail) {
         return same;
     });
     if (g_tails.size() >= kMaxTails) {
-        const auto oldest =
-            std::min_element(g_tails.begin(), g_tails.end(),
-                             [](const BlockTail& a, const BlockTail& b) { return a.used < b.used; });
+        const auto oldest = std::min_element(g_tails.begin(), g_tails.end(),
+                                             [](const BlockTail& a, const BlockTail& b) { return a.used < b.used; });
         g_blockBytes -= oldest->block.size();
         g_tails.erase(oldest);
     }
@@ -471,10 +470,6 @@ int64_t WholeMs(uint64_t ticks) {
     return int64_t(ticks - kProgramTimeEpochTicks) / int64_t(kFileTimeTicksPerMs);
 }
 
-} // namespace
-
-namespace {
-
 // The first and the last stamp inside the valid years, found from near them.
 struct ValidStamps {
     uint64_t first;
@@ -563,11 +558,6 @@ bool I_Db::ReadAllStatValues(CDataCell* cell, std::vector<MeasValue>& values, I_
 bool I_Db::WriteAllStatValues(CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress,
                               double from, double to) {
     return WriteAllBlocks(*this, cell, values, progress, from, to, nullptr);
-}
-
-bool I_Db::WriteNormalisedStatValues(CDataCell* cell, const std::vector<MeasValue>& values,
-                                     I_InfoWnd* progress, double from, double to) {
-    return WriteNormalisedBlocks(*this, cell, values, progress, from, to, nullptr, false);
 }
 
 bool I_Db::WriteNormalisedStatValues(CDataCell* cell, const std::vector<MeasValue>& values,

@@ -58,26 +58,23 @@ protected:
     // given counts of the original values, their signed CRC and whole-millisecond bounds.
     void ExpectBlocksHold(const std::vector<MeasValue>& original, const std::vector<size_t>& counts) {
         RawDb raw(m_Path);
-        const QStringList rows =
-            raw.Rows(QStringLiteral("SELECT Id, CRC, TimeFrom, TimeTo FROM Tbl_Cell_Stats "
-                                    "WHERE CellId = 5 ORDER BY TimeTo;"));
+        const QStringList rows = raw.Rows(QStringLiteral("SELECT Id, CRC, TimeFrom, TimeTo FROM Tbl_Cell_Stats "
+                                                         "WHERE CellId = 5 ORDER BY TimeTo;"));
         ASSERT_EQ(size_t(rows.size()), counts.size());
         size_t first = 0;
         for (size_t b = 0; b < counts.size(); ++b) {
             SCOPED_TRACE(b);
             const QStringList f = rows[qsizetype(b)].split(QLatin1Char('|'));
             sqlite3_stmt* stmt = nullptr;
-            ASSERT_EQ(sqlite3_prepare_v2(raw.get(),
-                                         "SELECT substr(Data, 69) FROM Tbl_Cell_Stats WHERE Id = ?", -1,
-                                         &stmt, nullptr),
+            ASSERT_EQ(sqlite3_prepare_v2(raw.get(), "SELECT substr(Data, 69) FROM Tbl_Cell_Stats WHERE Id = ?",
+                                         -1, &stmt, nullptr),
                       SQLITE_OK);
             sqlite3_bind_int(stmt, 1, f[0].toInt());
             ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
             const size_t count = counts[b];
             std::vector<uint8_t> plain(count * sizeof(MeasValue));
             uLongf plainLen = uLongf(plain.size());
-            ASSERT_EQ(uncompress(plain.data(), &plainLen,
-                                 static_cast<const Bytef*>(sqlite3_column_blob(stmt, 0)),
+            ASSERT_EQ(uncompress(plain.data(), &plainLen, static_cast<const Bytef*>(sqlite3_column_blob(stmt, 0)),
                                  uLong(sqlite3_column_bytes(stmt, 0))),
                       Z_OK);
             sqlite3_finalize(stmt);
