@@ -296,7 +296,7 @@ void CellEditData::LoadCell(CDataCell* cell) {
             return;
         rows.reserve(rows.size() + values.size());
         for (size_t p = 0; p < values.size(); ++p)
-            rows.push_back({cell, int32_t(p), values[p], 0, values[p].time});
+            rows.push_back({cell, int32_t(p), 0, values[p].time, values[p]});
         if (haveBlocks) {
             loadedBlocks[cell] = std::move(blocks);
             loadedValues[cell] = std::move(values);
@@ -322,7 +322,7 @@ void CellEditData::LoadCell(CDataCell* cell) {
             } else {
                 SetMeasValueType(v, 1);
             }
-            rows.push_back({cell, entries[i].Id, v, 0, v.time});
+            rows.push_back({cell, entries[i].Id, 0, v.time, v});
         }
     } else if (cell->IsRecord()) {
         std::vector<RecordingRec> records;
@@ -333,7 +333,7 @@ void CellEditData::LoadCell(CDataCell* cell) {
             InitMeasValue(v);
             v.time = SqlTimestampToFileTime(rec.Time);
             SetMeasValueUnitCode(v, rec.Instrument);
-            rows.push_back({cell, rec.Id, v, 0, v.time});
+            rows.push_back({cell, rec.Id, 0, v.time, v});
         }
     }
 }

@@ -23,16 +23,17 @@ class QPushButton;
 struct StatBlockHeader;
 
 // One line of the stored values list.
+// What the save looks at in every line comes first, side by side.
 struct StoredValueRow {
     CDataCell* cell = nullptr;
     // Static cell: position in the value list as read; dynamic and record cells: the record id;
     // an added line: negative.
     int32_t id = 0;
-    MeasValue value{};
     int32_t modified = 0;
     // Static lines: the time stamp of the stored value the line was read from. Others store
     // and reduce values while the page is open, so the save finds the value by this stamp.
     uint64_t loadedTime = 0;
+    MeasValue value{};
 };
 
 struct StoredValueColumn {

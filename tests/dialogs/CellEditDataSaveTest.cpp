@@ -297,7 +297,7 @@ TEST_F(EditDataSaveTest, ElevenCellsRenewTheTransactionBeforeTheFirstAndTheEleve
     }
     CellEditData page(cells, nullptr);
     for (CDataCell* cell : cells)
-        page.rows.push_back({cell, -1, Value(At(5), 2), 1, 0});
+        page.rows.push_back({cell, -1, 1, 0, Value(At(5), 2)});
     db->calls.clear();
     cellsave_test::RecordingWindow window;
     int changed = 0;
@@ -434,7 +434,7 @@ TEST_F(EditDataSaveTest, ChangedReportsWhatWasToBeWritten) {
         {"nothing", 1, [](CellEditData&) {}, 0},
         {"an added static value", 1,
          [](CellEditData& p) {
-             p.rows.push_back({p.cells[0], -1, Value(At(9), 1), 1, 0});
+             p.rows.push_back({p.cells[0], -1, 1, 0, Value(At(9), 1)});
          },
          1},
         {"an edited signal record", 16,
@@ -451,7 +451,7 @@ TEST_F(EditDataSaveTest, ChangedReportsWhatWasToBeWritten) {
          1},
         {"an added record line", 7,
          [](CellEditData& p) {
-             p.rows.push_back({p.cells[0], -1, Value(At(9), 1), 1, 0});
+             p.rows.push_back({p.cells[0], -1, 1, 0, Value(At(9), 1)});
          },
          1},
     };
