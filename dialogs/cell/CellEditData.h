@@ -22,8 +22,7 @@ class I_InfoWnd;
 class QPushButton;
 struct StatBlockHeader;
 
-// One line of the stored values list.
-// What the save looks at in every line comes first, side by side.
+// One line of the stored values list; what the save looks at in every line comes first.
 struct StoredValueRow {
     CDataCell* cell = nullptr;
     // Static cell: position in the value list as read; dynamic and record cells: the record id;
