@@ -29,6 +29,33 @@ const MeasSetupBody& DefaultBody() {
     return body;
 }
 
+// What assigning `defaults` leaves in the body, for a `defaults` whose sections are default ones:
+// those are reset in place instead of copied through temporaries.
+void ResetBodyTo(MeasSetupBody& body, const MeasSetupBody& defaults) {
+    body.recordSize = defaults.recordSize;
+    body.kind = defaults.kind;
+    body.root = defaults.root;
+    body.machine = defaults.machine;
+    ResetMeasSetupSection1(body.point);
+    ResetMeasSetupSection2(body.measurement);
+}
+
+// AssignMeasSetup(setup, DefaultSetup()), the same way.
+void ResetToDefaultSetup(MeasSetup& setup) {
+    const MeasSetup& defaults = DefaultSetup();
+    setup.recordSize = defaults.recordSize;
+    setup.number = defaults.number;
+    std::memcpy(setup.name, defaults.name, sizeof setup.name);
+    setup.parentNumber = defaults.parentNumber;
+    setup.databaseHash = defaults.databaseHash;
+    setup.treeItemId = defaults.treeItemId;
+    setup.positionKey = defaults.positionKey;
+    ResetBodyTo(setup.body, defaults.body);
+    setup.codePage = defaults.codePage;
+    setup.hasList = defaults.hasList;
+    setup.list = defaults.list;
+}
+
 bool NamesEqual(const char* a, const char* b) {
     return std::strncmp(a, b, MeasSetupNameSize) == 0;
 }
@@ -153,7 +180,7 @@ uint64_t MeasSetupSize(const MeasSetup& setup) {
 }
 
 bool ReadMeasSetupBody(MeasSetupBody& body, Stream& stream) {
-    AssignMeasSetupBody(body, DefaultBody());
+    ResetBodyTo(body, DefaultBody());
     BlockReader reader;
     if (!reader.Begin(stream) || !reader.ReadField(body.kind))
         return false;
@@ -207,17 +234,14 @@ bool WriteMeasSetupBody(const MeasSetupBody& body, Stream& stream) {
 }
 
 bool ReadMeasSetup(MeasSetup& setup, Stream& stream) {
-    AssignMeasSetup(setup, DefaultSetup());
+    ResetToDefaultSetup(setup);
     BlockReader reader;
     if (!reader.Begin(stream) || !reader.ReadField(setup.number))
         return false;
-    // Byte by byte, so that a block ending inside the name leaves the rest 0.
-    for (char& c : setup.name) {
-        if (!reader.ReadField(c))
-            return false;
-    }
-    if (!reader.ReadField(setup.parentNumber) || !reader.ReadField(setup.databaseHash) ||
-        !reader.ReadField(setup.treeItemId) || !reader.ReadField(setup.positionKey) ||
+    // As single bytes, so that a block ending inside the name leaves the rest 0.
+    if (!reader.ReadBytes(setup.name, sizeof setup.name) || !reader.ReadField(setup.parentNumber) ||
+        !reader.ReadField(setup.databaseHash) || !reader.ReadField(setup.treeItemId) ||
+        !reader.ReadField(setup.positionKey) ||
         !reader.ReadNestedRecord([&](Stream& s) { return ReadMeasSetupBody(setup.body, s); }) ||
         !reader.ReadField(setup.codePage))
         return false;

@@ -141,10 +141,14 @@ void ProjectAnalyser::ClearNodes() {
 }
 
 int32_t ProjectAnalyser::ReadScriptFile(const QString& path) {
-    StreamFileBuffered stream;
+    StreamFile file;
+    if (!file.OpenRead(path))
+        return file.error;
+    // The nodes' many small fields come from memory, the file read in a few large pieces.
+    StreamReadAhead stream(file);
     uint32_t version = 0;
     uint32_t reserved = 0;
-    if (!stream.OpenRead(path) || !stream.Read(&version, 4) || !stream.Read(&reserved, 4))
+    if (stream.error != 0 || !stream.Read(&version, 4) || !stream.Read(&reserved, 4))
         return stream.error;
     if (version == 3 || version == 4)
         return ProjectOlderVersion;

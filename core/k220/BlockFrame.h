@@ -33,6 +33,8 @@ public:
         static_assert(std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>);
         return ReadField(&dest, sizeof(T));
     }
+    // n one-byte fields at once: the bytes up to the block's end, the rest left as they were.
+    bool ReadBytes(void* dest, uint32_t n);
     // One byte; a stored value above 1 reads as 1.
     bool ReadFlag(uint8_t& dest);
     // A nested record through its own reader (a callable taking the Stream&); not called when the
