@@ -145,6 +145,30 @@ MeasSetup& CopyMeasSetup(MeasSetup& target, const MeasSetup& source) {
     return target;
 }
 
+MeasSetup& CopyMeasSetupInPlace(MeasSetup& target, const MeasSetup& source) {
+    if (&target == &source)
+        return target;
+    target.owner = source.owner;
+    target.recordSize = source.recordSize;
+    target.number = source.number;
+    std::memcpy(target.name, source.name, sizeof target.name);
+    target.parentNumber = source.parentNumber;
+    target.databaseHash = source.databaseHash;
+    target.treeItemId = source.treeItemId;
+    target.positionKey = source.positionKey;
+    target.body.recordSize = source.body.recordSize;
+    target.body.kind = source.body.kind;
+    target.body.root = source.body.root;
+    target.body.machine = source.body.machine;
+    // The sections' own deep copies, without the temporaries of their assignments.
+    CopyMeasSetupSection1(target.body.point, source.body.point);
+    CopyMeasSetupSection2(target.body.measurement, source.body.measurement);
+    target.codePage = source.codePage;
+    target.hasList = source.hasList;
+    target.list = source.list;
+    return target;
+}
+
 bool MeasSetupEqual(const MeasSetup& a, const MeasSetup& b) {
     if (a.number != b.number || !NamesEqual(a.name, b.name) || a.parentNumber != b.parentNumber ||
         a.databaseHash != b.databaseHash || a.treeItemId != b.treeItemId || a.positionKey != b.positionKey ||

@@ -78,7 +78,8 @@ QString ProjectAnalyser::ScriptPath() const {
     return ProjectFilePath(QString::fromUtf16(ScriptFileName));
 }
 
-int32_t ProjectAnalyser::Open(const QString& folder_, const QString& name_, bool ignoreLock) {
+int32_t ProjectAnalyser::Open(const QString& folder_, const QString& name_, bool ignoreLock,
+                              bool withExtension) {
     ClearNodes();
     listModified = nodesModified = isOpen = 0;
     folder.clear();
@@ -94,8 +95,8 @@ int32_t ProjectAnalyser::Open(const QString& folder_, const QString& name_, bool
     // no half-parsed document behind.
     extension = Json::Value();
     std::string errors;
-    if (LoadJsonFile(errors, ProjectFilePath(QString::fromUtf16(ExtendedScriptFileName)), extension, false) !=
-        0)
+    if (withExtension && LoadJsonFile(errors, ProjectFilePath(QString::fromUtf16(ExtendedScriptFileName)),
+                                      extension, false) != 0)
         extension = Json::Value();
 
     const QString script = ScriptPath();

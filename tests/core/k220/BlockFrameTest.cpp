@@ -387,3 +387,63 @@ TEST(BlockFrame, ReadCountChecksTheElementsAgainstTheBytesLeft) {
         EXPECT_EQ(in.s.error, c.error) << c.what;
     }
 }
+
+// A byte array read in one call against the same bytes read as one-byte fields, in memory and
+// from a file: for a block ending at every offset inside and after the array, and the data
+// ending at every offset too, the same bytes, answer, error and position.
+TEST(BlockFrame, ByteArraysReadAtOnceAsByteByByte) {
+    constexpr uint32_t Size = 20;
+    testsupport::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("bytes.bin"));
+    struct Outcome {
+        bool ok = false;
+        int32_t error = 0;
+        int64_t position = 0;
+        QByteArray bytes;
+    };
+    const auto read = [&](Stream& s, bool atOnce) {
+        Outcome o;
+        o.bytes = QByteArray(Size, '\x77');
+        BlockReader reader;
+        o.ok = reader.Begin(s);
+        if (o.ok && atOnce) {
+            o.ok = reader.ReadBytes(o.bytes.data(), Size);
+        } else {
+            for (uint32_t i = 0; o.ok && i < Size; ++i)
+                o.ok = reader.ReadField(o.bytes.data()[i]);
+        }
+        o.error = s.error;
+        o.position = s.Tell();
+        return o;
+    };
+    for (uint32_t blockBytes = 0; blockBytes <= Size + 4; ++blockBytes) {
+        QByteArray image(4 + Size + 4, '\0');
+        const uint32_t length = 4 + blockBytes;
+        std::memcpy(image.data(), &length, 4);
+        for (int i = 4; i < image.size(); ++i)
+            image[i] = char(i);
+        for (int cut = 4; cut <= image.size(); ++cut) {
+            const QByteArray bytes = image.left(cut);
+            const std::string where = std::to_string(blockBytes) + "/" + std::to_string(cut);
+            ASSERT_TRUE(testsupport::WriteBytes(path, bytes));
+            Outcome outcomes[4];
+            for (int k = 0; k < 4; ++k) {
+                const bool atOnce = k % 2 == 1;
+                if (k < 2) {
+                    MemReader in(bytes);
+                    outcomes[k] = read(in.s, atOnce);
+                } else {
+                    StreamFileBuffered f;
+                    ASSERT_TRUE(f.OpenRead(path));
+                    outcomes[k] = read(f, atOnce);
+                }
+            }
+            for (int k : {1, 3}) {
+                EXPECT_EQ(outcomes[k].ok, outcomes[k - 1].ok) << where << " " << k;
+                EXPECT_EQ(outcomes[k].error, outcomes[k - 1].error) << where << " " << k;
+                EXPECT_EQ(outcomes[k].position, outcomes[k - 1].position) << where << " " << k;
+                EXPECT_EQ(outcomes[k].bytes, outcomes[k - 1].bytes) << where << " " << k;
+            }
+        }
+    }
+}
