@@ -1,4 +1,5 @@
 #include "AnalyserTestSupport.h"
+#include "MeasSetupCompare.h"
 
 #include "analyser/AnalyserPaths.h"
 #include "analyser/project/ProjectAnalyser.h"
@@ -70,25 +71,6 @@ struct ProjectFolder {
     }
 };
 
-// Every part of two nodes, the other kinds' records and the size stamps included.
-void ExpectSameNodes(const MeasSetup& a, const MeasSetup& b, const std::string& where) {
-    EXPECT_TRUE(MeasSetupEqual(a, b)) << where;
-    EXPECT_EQ(std::memcmp(a.name, b.name, sizeof a.name), 0) << where;
-    EXPECT_EQ(a.recordSize, b.recordSize) << where;
-    EXPECT_EQ(a.body.recordSize, b.body.recordSize) << where;
-    EXPECT_EQ(a.body.root.recordSize, b.body.root.recordSize) << where;
-    EXPECT_EQ(a.body.machine.recordSize, b.body.machine.recordSize) << where;
-    EXPECT_EQ(a.body.machine.machineCode, b.body.machine.machineCode) << where;
-    EXPECT_TRUE(MeasSetupSection1Equal(a.body.point, b.body.point)) << where;
-    EXPECT_EQ(a.body.point.recordSize, b.body.point.recordSize) << where;
-    EXPECT_EQ(a.body.point.bumpTest == nullptr, b.body.point.bumpTest == nullptr) << where;
-    EXPECT_TRUE(MeasSetupSection2Equal(a.body.measurement, b.body.measurement)) << where;
-    EXPECT_EQ(a.body.measurement.recordSize, b.body.measurement.recordSize) << where;
-    EXPECT_EQ(a.body.measurement.optionValue, b.body.measurement.optionValue) << where;
-    EXPECT_EQ(a.hasList, b.hasList) << where;
-    EXPECT_TRUE(MeasSetupListEquals(a.list, b.list)) << where;
-}
-
 } // namespace
 
 // The script's nodes come through a read-ahead into one reused node: against the buffered file
@@ -157,7 +139,7 @@ TEST(ProjectAnalyser, ScriptNodesReadAheadAsFromTheBufferedFile) {
             ASSERT_EQ(ReadMeasSetup(reused, ahead), ok) << where << " node " << n;
             if (!ok)
                 break;
-            ExpectSameNodes(reused, fresh, where + " node " + std::to_string(n));
+            ExpectSameSetups(reused, fresh, where + " node " + std::to_string(n));
         }
     }
 }
