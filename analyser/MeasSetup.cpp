@@ -29,31 +29,40 @@ const MeasSetupBody& DefaultBody() {
     return body;
 }
 
+// The fields besides the owner and the body.
+void AssignPlainFields(MeasSetup& target, const MeasSetup& source) {
+    target.recordSize = source.recordSize;
+    target.number = source.number;
+    std::memcpy(target.name, source.name, sizeof target.name);
+    target.parentNumber = source.parentNumber;
+    target.databaseHash = source.databaseHash;
+    target.treeItemId = source.treeItemId;
+    target.positionKey = source.positionKey;
+    target.codePage = source.codePage;
+    target.hasList = source.hasList;
+    target.list = source.list;
+}
+
+// The body's fields besides its two sections.
+void AssignBodyHead(MeasSetupBody& target, const MeasSetupBody& source) {
+    target.recordSize = source.recordSize;
+    target.kind = source.kind;
+    target.root = source.root;
+    target.machine = source.machine;
+}
+
 // What assigning `defaults` leaves in the body, for a `defaults` whose sections are default ones:
 // those are reset in place instead of copied through temporaries.
 void ResetBodyTo(MeasSetupBody& body, const MeasSetupBody& defaults) {
-    body.recordSize = defaults.recordSize;
-    body.kind = defaults.kind;
-    body.root = defaults.root;
-    body.machine = defaults.machine;
+    AssignBodyHead(body, defaults);
     ResetMeasSetupSection1(body.point);
     ResetMeasSetupSection2(body.measurement);
 }
 
 // AssignMeasSetup(setup, DefaultSetup()), the same way.
 void ResetToDefaultSetup(MeasSetup& setup) {
-    const MeasSetup& defaults = DefaultSetup();
-    setup.recordSize = defaults.recordSize;
-    setup.number = defaults.number;
-    std::memcpy(setup.name, defaults.name, sizeof setup.name);
-    setup.parentNumber = defaults.parentNumber;
-    setup.databaseHash = defaults.databaseHash;
-    setup.treeItemId = defaults.treeItemId;
-    setup.positionKey = defaults.positionKey;
-    ResetBodyTo(setup.body, defaults.body);
-    setup.codePage = defaults.codePage;
-    setup.hasList = defaults.hasList;
-    setup.list = defaults.list;
+    AssignPlainFields(setup, DefaultSetup());
+    ResetBodyTo(setup.body, DefaultSetup().body);
 }
 
 bool NamesEqual(const char* a, const char* b) {
@@ -149,23 +158,11 @@ MeasSetup& CopyMeasSetupInPlace(MeasSetup& target, const MeasSetup& source) {
     if (&target == &source)
         return target;
     target.owner = source.owner;
-    target.recordSize = source.recordSize;
-    target.number = source.number;
-    std::memcpy(target.name, source.name, sizeof target.name);
-    target.parentNumber = source.parentNumber;
-    target.databaseHash = source.databaseHash;
-    target.treeItemId = source.treeItemId;
-    target.positionKey = source.positionKey;
-    target.body.recordSize = source.body.recordSize;
-    target.body.kind = source.body.kind;
-    target.body.root = source.body.root;
-    target.body.machine = source.body.machine;
+    AssignPlainFields(target, source);
+    AssignBodyHead(target.body, source.body);
     // The sections' own deep copies, without the temporaries of their assignments.
     CopyMeasSetupSection1(target.body.point, source.body.point);
     CopyMeasSetupSection2(target.body.measurement, source.body.measurement);
-    target.codePage = source.codePage;
-    target.hasList = source.hasList;
-    target.list = source.list;
     return target;
 }
 
