@@ -18,6 +18,7 @@ uint32_t NarrowLength(const char* buffer, uint32_t capacity) {
 
 bool BlockReader::Begin(Stream& s) {
     stream = &s;
+    ahead = s.AsReadAhead();
     const int64_t start = s.Tell();
     if (start < 0) {
         s.error = StreamErrorSeekRead;
@@ -74,7 +75,7 @@ bool BlockReader::ReadBytes(void* dest, uint32_t n) {
 }
 
 bool BlockReader::ReadFlag(uint8_t& dest) {
-    if (!ReadField(&dest, 1))
+    if (!ReadField(dest))
         return false;
     if (dest > 1)
         dest = 1;

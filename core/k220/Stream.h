@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -36,6 +37,8 @@ template <typename T> struct DefaultInitAllocator : std::allocator<T> {
 // The bytes of a file read whole.
 using ReadBuffer = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
 
+class StreamReadAhead;
+
 // Abstract byte stream with a position and a sticky error number: operations set `error` when
 // they fail and never clear it. The base does nothing and fails.
 class Stream {
@@ -58,6 +61,9 @@ public:
     // The current position, negative on failure.
     virtual int64_t Tell();
     virtual bool SetLength(int64_t length);
+    // The stream as a read-ahead, whose buffered fields the block readers take without a call;
+    // null for the others.
+    virtual StreamReadAhead* AsReadAhead() { return nullptr; }
 
     int32_t error = 0;
 };
@@ -133,9 +139,22 @@ private:
 // would move one system call or C runtime call each. Reads only, in the file's way: the length
 // is the source's at the start, and a position may lie past it. Finish sets the source to the
 // reader's position (and error).
-class StreamReadAhead : public Stream {
+class StreamReadAhead final : public Stream {
 public:
     explicit StreamReadAhead(Stream& source);
+
+    StreamReadAhead* AsReadAhead() override { return this; }
+    // What Read does for n bytes the buffer holds from the position; false, with nothing done,
+    // for any other read.
+    bool ReadBuffered(void* buffer, uint32_t n) {
+        const int64_t offset = position - bufferStart;
+        if (offset < 0 || static_cast<uint64_t>(offset) > buffered.size() ||
+            n > buffered.size() - static_cast<uint64_t>(offset))
+            return false;
+        std::memcpy(buffer, buffered.data() + offset, n);
+        position += n;
+        return true;
+    }
 
     bool Read(void* buffer, uint32_t n) override;
     int64_t GetLength() override { return length; }

@@ -447,3 +447,72 @@ TEST(BlockFrame, ByteArraysReadAtOnceAsByteByByte) {
         }
     }
 }
+
+// Fields read through a read-ahead, whose buffered ones the reader takes itself, against the
+// buffered file stream: for a block placed so that every field in turn straddles the end of the
+// read-ahead's first piece, and for blocks ending inside the fields and files ending there too:
+// the same answer, and of a whole read the same values and position.
+TEST(BlockFrame, FieldsThroughAReadAheadAsFromTheFile) {
+    constexpr int Piece = 256 * 1024;
+    testsupport::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("fields.bin"));
+    struct Fields {
+        bool ok = false;
+        int32_t error = 0;
+        int64_t position = 0;
+        uint32_t a = 1;
+        uint8_t flag = 1;
+        double d = 2.5;
+        uint16_t w = 7;
+        float tail = 3.0f;
+    };
+    const auto read = [](Stream& s, int64_t at) {
+        Fields f;
+        BlockReader reader;
+        f.ok = s.Seek(at) && reader.Begin(s) && reader.ReadField(f.a) && reader.ReadFlag(f.flag) &&
+               reader.ReadField(f.d) && reader.ReadField(f.w) && ReadOptional32(reader, f.tail) &&
+               reader.End();
+        f.error = s.error;
+        f.position = s.Tell();
+        return f;
+    };
+    const QByteArray fields = QByteArray::fromHex("11223344"
+                                                  "05"
+                                                  "000000000000f03f"
+                                                  "9988"
+                                                  "0000c03f");
+    for (int at = Piece - 24; at <= Piece + 2; at += 1) {
+        for (const uint32_t blockBytes : {0u, 3u, 4u, 6u, 13u, 15u, 19u, 23u, 40u}) {
+            for (const int more : {-3, 0, 8}) {
+                QByteArray image(at, '\0');
+                const uint32_t length = 4 + blockBytes;
+                image.append(reinterpret_cast<const char*>(&length), 4).append(fields);
+                image = more < 0 ? image.left(image.size() + more) : image + QByteArray(more, '\x55');
+                const std::string where =
+                    std::to_string(at) + "/" + std::to_string(blockBytes) + "/" + std::to_string(more);
+                ASSERT_TRUE(testsupport::WriteBytes(path, image));
+                StreamFileBuffered buffered;
+                ASSERT_TRUE(buffered.OpenRead(path));
+                StreamFile file;
+                ASSERT_TRUE(file.OpenRead(path));
+                StreamReadAhead ahead(file);
+                // The first piece read from the start, as a reader of the whole file fills it.
+                uint8_t first = 0;
+                ASSERT_TRUE(ahead.Read(&first, 1)) << where;
+                const Fields expected = read(buffered, at);
+                const Fields got = read(ahead, at);
+                EXPECT_EQ(got.ok, expected.ok) << where;
+                EXPECT_EQ(got.error != 0, expected.error != 0) << where;
+                // A failed read leaves the file at its end and the read-ahead before the field.
+                if (expected.ok) {
+                    EXPECT_EQ(got.position, expected.position) << where;
+                    EXPECT_EQ(got.a, expected.a) << where;
+                    EXPECT_EQ(got.flag, expected.flag) << where;
+                    EXPECT_EQ(got.d, expected.d) << where;
+                    EXPECT_EQ(got.w, expected.w) << where;
+                    EXPECT_EQ(got.tail, expected.tail) << where;
+                }
+            }
+        }
+    }
+}
