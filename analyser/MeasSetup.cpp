@@ -29,6 +29,36 @@ const MeasSetupBody& DefaultBody() {
     return body;
 }
 
+// The fields besides the owner and the body.
+void AssignPlainFields(MeasSetup& target, const MeasSetup& source) {
+    target.recordSize = source.recordSize;
+    target.number = source.number;
+    std::memcpy(target.name, source.name, sizeof target.name);
+    target.parentNumber = source.parentNumber;
+    target.databaseHash = source.databaseHash;
+    target.treeItemId = source.treeItemId;
+    target.positionKey = source.positionKey;
+    target.codePage = source.codePage;
+    target.hasList = source.hasList;
+    target.list = source.list;
+}
+
+// The body's fields besides its two sections.
+void AssignBodyHead(MeasSetupBody& target, const MeasSetupBody& source) {
+    target.recordSize = source.recordSize;
+    target.kind = source.kind;
+    target.root = source.root;
+    target.machine = source.machine;
+}
+
+// What assigning `defaults` leaves in the body, for a `defaults` whose sections are default ones:
+// those are reset in place instead of copied through temporaries.
+void ResetBodyTo(MeasSetupBody& body, const MeasSetupBody& defaults) {
+    AssignBodyHead(body, defaults);
+    ResetMeasSetupSection1(body.point);
+    ResetMeasSetupSection2(body.measurement);
+}
+
 bool NamesEqual(const char* a, const char* b) {
     return std::strncmp(a, b, MeasSetupNameSize) == 0;
 }
@@ -118,6 +148,18 @@ MeasSetup& CopyMeasSetup(MeasSetup& target, const MeasSetup& source) {
     return target;
 }
 
+MeasSetup& CopyMeasSetupInPlace(MeasSetup& target, const MeasSetup& source) {
+    if (&target == &source)
+        return target;
+    target.owner = source.owner;
+    AssignPlainFields(target, source);
+    AssignBodyHead(target.body, source.body);
+    // The sections' own deep copies, without the temporaries of their assignments.
+    CopyMeasSetupSection1(target.body.point, source.body.point);
+    CopyMeasSetupSection2(target.body.measurement, source.body.measurement);
+    return target;
+}
+
 bool MeasSetupEqual(const MeasSetup& a, const MeasSetup& b) {
     if (a.number != b.number || !NamesEqual(a.name, b.name) || a.parentNumber != b.parentNumber ||
         a.databaseHash != b.databaseHash || a.treeItemId != b.treeItemId || a.positionKey != b.positionKey ||
@@ -152,8 +194,11 @@ uint64_t MeasSetupSize(const MeasSetup& setup) {
            (setup.hasList != 0 ? MeasSetupListBlockLength(setup.list) : 0);
 }
 
-bool ReadMeasSetupBody(MeasSetupBody& body, Stream& stream) {
-    AssignMeasSetupBody(body, DefaultBody());
+namespace {
+
+// The body's block into a body whose head is the default; pointRead and measurementRead tell
+// whether a section's reader ran, which starts from the default section.
+bool ReadBodyBlock(MeasSetupBody& body, Stream& stream, bool& pointRead, bool& measurementRead) {
     BlockReader reader;
     if (!reader.Begin(stream) || !reader.ReadField(body.kind))
         return false;
@@ -168,16 +213,38 @@ bool ReadMeasSetupBody(MeasSetupBody& body, Stream& stream) {
         ok = reader.ReadNestedRecord([&](Stream& s) { return ReadMachineRecord(body.machine, s); });
         break;
     case MeasPoint:
-        ok = reader.ReadNestedRecord([&](Stream& s) { return ReadMeasSetupSection1(body.point, s); });
+        ok = reader.ReadNestedRecord([&](Stream& s) {
+            pointRead = true;
+            return ReadMeasSetupSection1(body.point, s);
+        });
         break;
     case Measurement:
-        ok = reader.ReadNestedRecord([&](Stream& s) { return ReadMeasSetupSection2(body.measurement, s); });
+        ok = reader.ReadNestedRecord([&](Stream& s) {
+            measurementRead = true;
+            return ReadMeasSetupSection2(body.measurement, s);
+        });
         break;
     default:
         stream.error = StreamErrorBadKind;
         return false;
     }
     return ok && reader.End();
+}
+
+} // namespace
+
+bool ReadMeasSetupBody(MeasSetupBody& body, Stream& stream) {
+    AssignBodyHead(body, DefaultBody());
+    // A section that its reader reset and read is not reset again: the other one is, afterwards,
+    // as the reads touch nothing else.
+    bool pointRead = false;
+    bool measurementRead = false;
+    const bool ok = ReadBodyBlock(body, stream, pointRead, measurementRead);
+    if (!pointRead)
+        ResetMeasSetupSection1(body.point);
+    if (!measurementRead)
+        ResetMeasSetupSection2(body.measurement);
+    return ok;
 }
 
 bool WriteMeasSetupBody(const MeasSetupBody& body, Stream& stream) {
@@ -206,19 +273,21 @@ bool WriteMeasSetupBody(const MeasSetupBody& body, Stream& stream) {
     return ok && writer.End();
 }
 
-bool ReadMeasSetup(MeasSetup& setup, Stream& stream) {
-    AssignMeasSetup(setup, DefaultSetup());
+namespace {
+
+// The setup's block into a setup whose other fields are the default's; bodyRead tells whether
+// the body's reader ran, which starts from the default body.
+bool ReadSetupBlock(MeasSetup& setup, Stream& stream, bool& bodyRead) {
     BlockReader reader;
     if (!reader.Begin(stream) || !reader.ReadField(setup.number))
         return false;
-    // Byte by byte, so that a block ending inside the name leaves the rest 0.
-    for (char& c : setup.name) {
-        if (!reader.ReadField(c))
-            return false;
-    }
-    if (!reader.ReadField(setup.parentNumber) || !reader.ReadField(setup.databaseHash) ||
-        !reader.ReadField(setup.treeItemId) || !reader.ReadField(setup.positionKey) ||
-        !reader.ReadNestedRecord([&](Stream& s) { return ReadMeasSetupBody(setup.body, s); }) ||
+    // As single bytes, so that a block ending inside the name leaves the rest 0.
+    if (!reader.ReadBytes(setup.name, sizeof setup.name) || !reader.ReadField(setup.parentNumber) ||
+        !reader.ReadField(setup.databaseHash) || !reader.ReadField(setup.treeItemId) ||
+        !reader.ReadField(setup.positionKey) || !reader.ReadNestedRecord([&](Stream& s) {
+            bodyRead = true;
+            return ReadMeasSetupBody(setup.body, s);
+        }) ||
         !reader.ReadField(setup.codePage))
         return false;
     setup.hasList = 0;
@@ -228,6 +297,18 @@ bool ReadMeasSetup(MeasSetup& setup, Stream& stream) {
         !reader.ReadNestedRecord([&](Stream& s) { return ReadMeasSetupList(setup.list, s); }))
         return false;
     return reader.End();
+}
+
+} // namespace
+
+bool ReadMeasSetup(MeasSetup& setup, Stream& stream) {
+    AssignPlainFields(setup, DefaultSetup());
+    // The body is the default setup's unless its reader, which resets it, ran.
+    bool bodyRead = false;
+    const bool ok = ReadSetupBlock(setup, stream, bodyRead);
+    if (!bodyRead)
+        ResetBodyTo(setup.body, DefaultSetup().body);
+    return ok;
 }
 
 bool WriteMeasSetup(const MeasSetup& setup, Stream& stream) {

@@ -63,6 +63,9 @@ void FreeMeasSetupSections(MeasSetup& setup);
 MeasSetup& AssignMeasSetup(MeasSetup& target, const MeasSetup& source);
 // Deep, and all or nothing: when a part cannot be copied the target is left as it was.
 MeasSetup& CopyMeasSetup(MeasSetup& target, const MeasSetup& source);
+// The same copy, the owner too, made in the target itself without a copy aside: a failed part
+// copy (bad_alloc) leaves the target partly copied, for a target then dropped.
+MeasSetup& CopyMeasSetupInPlace(MeasSetup& target, const MeasSetup& source);
 MeasSetupBody& AssignMeasSetupBody(MeasSetupBody& target, const MeasSetupBody& source);
 // The owner, the size stamps and the other kinds' records take no part.
 bool MeasSetupEqual(const MeasSetup& a, const MeasSetup& b);

@@ -107,8 +107,7 @@ bool ReadSection1(MeasSetupSection1& section, Stream& stream, int32_t depth) {
         stream.error = StreamErrorBlockBroken;
         return false;
     }
-    MeasSetupSection1 fresh(DefaultSection1());
-    MoveMeasSetupSection1(section, fresh);
+    ResetMeasSetupSection1(section);
     BlockReader reader;
     if (!reader.Begin(stream) || !reader.ReadField(section.channelSetupCount))
         return false;
@@ -221,6 +220,13 @@ MeasSetupSection1& InitMeasSetupSection1(MeasSetupSection1& section) {
     FreeMeasSetupSection1(section);
     static_cast<MeasSetupSection1Values&>(section) = MeasSetupSection1Values{};
     return section;
+}
+
+void ResetMeasSetupSection1(MeasSetupSection1& section) {
+    // The values alone: a default section owns no parts, and a copy of it through a temporary
+    // would move the large values three times more.
+    FreeMeasSetupSection1(section);
+    static_cast<MeasSetupSection1Values&>(section) = DefaultSection1();
 }
 
 void FreeMeasSetupSection1(MeasSetupSection1& section) {

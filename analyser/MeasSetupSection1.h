@@ -96,6 +96,8 @@ struct MeasSetupSection1 : MeasSetupSection1Values {
 };
 
 MeasSetupSection1& InitMeasSetupSection1(MeasSetupSection1& section);
+// The default section, its parts released: what assigning a default-constructed section leaves.
+void ResetMeasSetupSection1(MeasSetupSection1& section);
 // Releases the bump test, the chain and the speed source.
 void FreeMeasSetupSection1(MeasSetupSection1& section);
 MeasSetupSection1& CopyMeasSetupSection1(MeasSetupSection1& target, const MeasSetupSection1& source);

@@ -121,6 +121,12 @@ MeasSetupSection2& InitMeasSetupSection2(MeasSetupSection2& section) {
     return section;
 }
 
+void ResetMeasSetupSection2(MeasSetupSection2& section) {
+    // The default section owns no parts: its values are all there is to copy.
+    FreeMeasSetupSection2(section);
+    static_cast<MeasSetupSection2Values&>(section) = DefaultSection2();
+}
+
 void FreeMeasSetupSection2(MeasSetupSection2& section) {
     section.attachment.reset();
     section.speedSource.reset();
@@ -343,8 +349,7 @@ uint32_t MeasSetupSection2Size(const MeasSetupSection2& section) {
 }
 
 bool ReadMeasSetupSection2(MeasSetupSection2& section, Stream& stream) {
-    MeasSetupSection2 fresh(DefaultSection2());
-    MoveMeasSetupSection2(section, fresh);
+    ResetMeasSetupSection2(section);
     BlockReader reader;
     if (!reader.Begin(stream) || !reader.ReadFlag(section.keepWithoutData) ||
         !reader.ReadField(section.measOption) ||

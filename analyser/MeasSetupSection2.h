@@ -105,6 +105,9 @@ struct MeasSetupSection2 : MeasSetupSection2Values {
 };
 
 MeasSetupSection2& InitMeasSetupSection2(MeasSetupSection2& section);
+// The default section, its parts released: what assigning a default-constructed section leaves
+// (unlike InitMeasSetupSection2, optionValue too).
+void ResetMeasSetupSection2(MeasSetupSection2& section);
 // Releases the attachment, the speed source, stampB, stampA, the lists and the items.
 void FreeMeasSetupSection2(MeasSetupSection2& section);
 MeasSetupSection2& CopyMeasSetupSection2(MeasSetupSection2& target, const MeasSetupSection2& source);

@@ -144,9 +144,10 @@ void AppendFolderTree(const QString& folder, std::vector<FolderTreeEntry>& out, 
 
 // Hands every file name that folder/mask matches to add; false when the search found
 // nothing at all.
-template <typename Add> bool ForEachFileName(const QString& folder, const QString& mask, Add add) {
+template <typename Add>
+bool ForEachFileName(const QString& folder, const QString& mask, Add add, bool sorted = true) {
     std::vector<platform::SearchEntry> entries;
-    if (platform::FindEntries(folder + u'/' + mask, entries) != platform::SearchStatus::Found)
+    if (platform::FindEntries(folder + u'/' + mask, entries, sorted) != platform::SearchStatus::Found)
         return false;
     for (const platform::SearchEntry& entry : entries) {
         if (!entry.isFolder)
@@ -454,7 +455,9 @@ bool ListFilesInFolder(const QString& folder, const QString& mask, std::vector<Q
 
 bool CollectFileNames(const QString& folder, const QString& mask, std::set<QString>& out) {
     out.clear();
-    return ForEachFileName(folder, mask, [&out](const QString& name) { out.insert(name); });
+    // The set orders the names: the search need not.
+    return ForEachFileName(
+        folder, mask, [&out](const QString& name) { out.insert(name); }, false);
 }
 
 bool ListSubfolders(const QString& folder, std::vector<QString>& out) {

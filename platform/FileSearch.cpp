@@ -58,7 +58,7 @@ bool HasWildcards(const QString& mask) {
     return mask.contains(u'*') || mask.contains(u'?');
 }
 
-SearchStatus FindEntries(const QString& pattern, std::vector<SearchEntry>& out) {
+SearchStatus FindEntries(const QString& pattern, std::vector<SearchEntry>& out, bool sorted) {
     out.clear();
     const QString path = NormalizeSeparators(pattern);
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -93,10 +93,12 @@ SearchStatus FindEntries(const QString& pattern, std::vector<SearchEntry>& out) 
     }
     ::closedir(dir);
 
-    std::sort(out.begin(), out.end(), [](const SearchEntry& a, const SearchEntry& b) {
-        const int noCase = a.name.compare(b.name, Qt::CaseInsensitive);
-        return noCase != 0 ? noCase < 0 : a.name < b.name;
-    });
+    if (sorted) {
+        std::sort(out.begin(), out.end(), [](const SearchEntry& a, const SearchEntry& b) {
+            const int noCase = a.name.compare(b.name, Qt::CaseInsensitive);
+            return noCase != 0 ? noCase < 0 : a.name < b.name;
+        });
+    }
     return out.empty() ? SearchStatus::NothingFound : SearchStatus::Found;
 }
 

@@ -28,7 +28,8 @@ bool HasWildcards(const QString& mask);
 
 // The entries named by a search pattern: a folder, "/" and a mask ("/data/*.csv"; "\"
 // counts as "/"; no folder means the current one). A mask without wildcards names one
-// entry exactly. The entries come sorted by name, without regard to case first.
-SearchStatus FindEntries(const QString& pattern, std::vector<SearchEntry>& out);
+// entry exactly. The entries come sorted by name, without regard to case first; unsorted,
+// in the folder's own order, for callers that order or index them themselves.
+SearchStatus FindEntries(const QString& pattern, std::vector<SearchEntry>& out, bool sorted = true);
 
 } // namespace platform

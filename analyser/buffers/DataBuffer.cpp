@@ -24,7 +24,8 @@ float GetChannelAngle(const DcChannelSetup& channel) {
 }
 
 DataBuffer::DataBuffer() {
-    InitMeasSetup(setup);
+    // The setup is default-constructed: what InitMeasSetup would leave, without building and
+    // copying default sections again.
     InitRecordHeader(header);
     UseOwnRecord();
     ResetRecordState();

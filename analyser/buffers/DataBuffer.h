@@ -175,7 +175,7 @@ public:
     uint8_t definitionWritten = 0;
     StreamFile stream;
     // The data file's bytes as the open read them, or empty (see Open).
-    std::vector<uint8_t> fileImage;
+    ReadBuffer fileImage;
     RecordList records;
     std::unique_ptr<Reference> reference;
     std::unique_ptr<std::vector<void*>> ownedList; // always null here

@@ -61,7 +61,8 @@ Maker FindMaker(uint32_t code) {
 }
 
 void FinishForSetup(DataBuffer& buffer, const MeasSetup& setup, ProjectAnalyser* project) {
-    CopyMeasSetup(buffer.setup, setup);
+    // A buffer whose copy fails is deleted: the copy needs no copy aside.
+    CopyMeasSetupInPlace(buffer.setup, setup);
     buffer.project = project;
     buffer.UseOwnRecord();
     buffer.ResetRecordState();

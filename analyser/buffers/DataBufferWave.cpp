@@ -67,8 +67,9 @@ bool ReadBlock(DataBuffer& buffer, uint32_t index, std::initializer_list<BlockPa
     uint64_t total = 0;
     for (const BlockPart& part : parts)
         total += part.bytes;
-    const std::vector<uint8_t>& image = buffer.fileImage;
-    if (static_cast<uint64_t>(offset) <= image.size() && total <= image.size() - static_cast<uint64_t>(offset)) {
+    const ReadBuffer& image = buffer.fileImage;
+    if (static_cast<uint64_t>(offset) <= image.size() &&
+        total <= image.size() - static_cast<uint64_t>(offset)) {
         const uint8_t* from = image.data() + offset;
         for (const BlockPart& part : parts) {
             if (part.bytes > 0)

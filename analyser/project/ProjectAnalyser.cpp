@@ -78,7 +78,8 @@ QString ProjectAnalyser::ScriptPath() const {
     return ProjectFilePath(QString::fromUtf16(ScriptFileName));
 }
 
-int32_t ProjectAnalyser::Open(const QString& folder_, const QString& name_, bool ignoreLock) {
+int32_t ProjectAnalyser::Open(const QString& folder_, const QString& name_, bool ignoreLock,
+                              bool withExtension) {
     ClearNodes();
     listModified = nodesModified = isOpen = 0;
     folder.clear();
@@ -94,8 +95,8 @@ int32_t ProjectAnalyser::Open(const QString& folder_, const QString& name_, bool
     // no half-parsed document behind.
     extension = Json::Value();
     std::string errors;
-    if (LoadJsonFile(errors, ProjectFilePath(QString::fromUtf16(ExtendedScriptFileName)), extension, false) !=
-        0)
+    if (withExtension && LoadJsonFile(errors, ProjectFilePath(QString::fromUtf16(ExtendedScriptFileName)),
+                                      extension, false) != 0)
         extension = Json::Value();
 
     const QString script = ScriptPath();
@@ -141,10 +142,14 @@ void ProjectAnalyser::ClearNodes() {
 }
 
 int32_t ProjectAnalyser::ReadScriptFile(const QString& path) {
-    StreamFileBuffered stream;
+    StreamFile file;
+    if (!file.OpenRead(path))
+        return file.error;
+    // The nodes' many small fields come from memory, the file read in a few large pieces.
+    StreamReadAhead stream(file);
     uint32_t version = 0;
     uint32_t reserved = 0;
-    if (!stream.OpenRead(path) || !stream.Read(&version, 4) || !stream.Read(&reserved, 4))
+    if (stream.error != 0 || !stream.Read(&version, 4) || !stream.Read(&reserved, 4))
         return stream.error;
     if (version == 3 || version == 4)
         return ProjectOlderVersion;

@@ -59,8 +59,9 @@ public:
     ~ProjectAnalyser() override;
 
     // 0; 33 locked; 3 or 4 an unsupported script version; 9, 16, 30 a broken tree; a stream
-    // error (26 no script, 2 a short one) when the backup cannot stand in.
-    int32_t Open(const QString& folder, const QString& name, bool ignoreLock);
+    // error (26 no script, 2 a short one) when the backup cannot stand in. Without the extension
+    // it stays null: for readers that take the nodes and read "scriptex" themselves.
+    int32_t Open(const QString& folder, const QString& name, bool ignoreLock, bool withExtension = true);
     void Reset();
     void Close() { Reset(); }
     // The map keeps its entries; lookups skip those that no longer match.

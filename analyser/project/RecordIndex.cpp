@@ -20,102 +20,6 @@ FILETIME FromTicks(uint64_t ticks) {
 
 constexpr int32_t SingleByteType = 18;
 
-// A read-ahead over the scanned stream: the file streams move every field through a system
-// call, and a scan reads many small fields. Reads only; the scanned stream is set to the
-// reader's position (and error) afterwards.
-class ReadAhead : public Stream {
-public:
-    explicit ReadAhead(Stream& source) : source(source) {
-        length = source.GetLength();
-        position = source.Tell();
-        if (position < 0) {
-            error = source.error;
-            position = 0;
-        }
-    }
-
-    bool Read(void* buffer, uint32_t n) override {
-        if (position < 0 || position > length || static_cast<uint64_t>(length - position) < n) {
-            error = StreamErrorEndOfData;
-            return false;
-        }
-        uint8_t* out = static_cast<uint8_t*>(buffer);
-        while (n > 0) {
-            const int64_t bufferEnd = bufferStart + static_cast<int64_t>(buffered.size());
-            if (position < bufferStart || position >= bufferEnd) {
-                // Past large data blocks only the heads are read: the blocks stay on disk.
-                const bool sparse = !buffered.empty() && position > bufferEnd + SparseGap;
-                if (!Fill(sparse ? SparseChunkSize : ChunkSize))
-                    return false;
-            }
-            const size_t offset = static_cast<size_t>(position - bufferStart);
-            const uint32_t take = static_cast<uint32_t>(std::min<size_t>(n, buffered.size() - offset));
-            std::memcpy(out, buffered.data() + offset, take);
-            out += take;
-            n -= take;
-            position += take;
-        }
-        return true;
-    }
-    int64_t GetLength() override { return length; }
-    bool Seek(int64_t target) override {
-        if (target < 0) {
-            error = StreamErrorSeekRead;
-            return false;
-        }
-        position = target;
-        return true;
-    }
-    bool Skip(int64_t offset) override {
-        if ((offset > 0 && position > INT64_MAX - offset) || position + offset < 0) {
-            error = StreamErrorSeekRead;
-            return false;
-        }
-        position += offset;
-        return true;
-    }
-    bool SeekFromEnd(int64_t offset) override { return Seek(length + offset); }
-    bool Rewind() override { return Seek(0); }
-    int64_t Tell() override { return position; }
-
-    // The bytes read, when one fill from the start held the whole stream.
-    void TakeWhole(std::vector<uint8_t>& out) {
-        out.clear();
-        if (error == 0 && bufferStart == 0 && static_cast<int64_t>(buffered.size()) == length)
-            out.swap(buffered);
-    }
-
-    // Leaves the scanned stream where the scan stopped, with the scan's error.
-    void Finish() {
-        if (error != 0)
-            source.error = error;
-        source.Seek(position);
-    }
-
-private:
-    bool Fill(int64_t chunk) {
-        const int64_t left = length - position;
-        const size_t want = static_cast<size_t>(std::min<int64_t>(left, chunk));
-        buffered.resize(want);
-        if (!source.Seek(position) || !source.Read(buffered.data(), static_cast<uint32_t>(want))) {
-            error = source.error != 0 ? source.error : StreamErrorSeekRead;
-            buffered.clear();
-            return false;
-        }
-        bufferStart = position;
-        return true;
-    }
-
-    static constexpr int64_t ChunkSize = 256 * 1024;
-    static constexpr int64_t SparseGap = 16 * 1024;
-    static constexpr int64_t SparseChunkSize = 4096;
-    Stream& source;
-    std::vector<uint8_t> buffered;
-    int64_t bufferStart = 0;
-    int64_t length = 0;
-    int64_t position = 0;
-};
-
 // The record's data reaches past the end of the file: a truncated last record.
 bool DataFits(Stream& stream, uint64_t bytes) {
     const int64_t position = stream.Tell();
@@ -286,9 +190,9 @@ int32_t RecordChannelCount(const MeasParams& parameters) {
 bool ScanRecordFile(RecordIndex& index, Stream& stream, const MeasParams& parameters,
                     const std::vector<ChannelSetup>& channelSetups,
                     const std::vector<DcChannelSetup>& dcChannelSetups, int32_t fileNumber,
-                    std::vector<uint8_t>* wholeFile) {
+                    ReadBuffer* wholeFile) {
     ClearRecordIndex(index);
-    ReadAhead in(stream);
+    StreamReadAhead in(stream);
     const bool result =
         in.error == 0 && Scan(index, in, parameters, channelSetups, dcChannelSetups, fileNumber);
     in.Finish();

@@ -100,11 +100,11 @@ int32_t RecordChannelCount(const MeasParams& parameters);
 bool ScanRecordFile(RecordIndex& index, Stream& stream, const MeasParams& parameters,
                     const std::vector<ChannelSetup>& channelSetups,
                     const std::vector<DcChannelSetup>& dcChannelSetups, int32_t fileNumber,
-                    std::vector<uint8_t>* wholeFile = nullptr);
+                    ReadBuffer* wholeFile = nullptr);
 inline bool ReadRecordIndex(RecordIndex& index, Stream& stream, const MeasParams& parameters,
                             const std::vector<ChannelSetup>& channelSetups,
                             const std::vector<DcChannelSetup>& dcChannelSetups, int32_t fileNumber,
-                            std::vector<uint8_t>* wholeFile = nullptr) {
+                            ReadBuffer* wholeFile = nullptr) {
     return ScanRecordFile(index, stream, parameters, channelSetups, dcChannelSetups, fileNumber, wholeFile);
 }
 

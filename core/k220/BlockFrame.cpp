@@ -18,6 +18,7 @@ uint32_t NarrowLength(const char* buffer, uint32_t capacity) {
 
 bool BlockReader::Begin(Stream& s) {
     stream = &s;
+    ahead = s.AsReadAhead();
     const int64_t start = s.Tell();
     if (start < 0) {
         s.error = StreamErrorSeekRead;
@@ -57,8 +58,24 @@ bool BlockReader::ReadField(void* dest, uint32_t n) {
     return true;
 }
 
+bool BlockReader::ReadBytes(void* dest, uint32_t n) {
+    const int64_t position = stream->Tell();
+    if (position < 0)
+        return false;
+    if (position >= end || n == 0)
+        return true;
+    // A stream that ends inside them keeps the bytes it had, as reading them one by one would.
+    const uint32_t take = end - position < n ? static_cast<uint32_t>(end - position) : n;
+    if (!stream->Read(dest, take)) {
+        if (stream->error == StreamErrorEndOfData)
+            stream->error = StreamErrorBlockBroken;
+        return false;
+    }
+    return true;
+}
+
 bool BlockReader::ReadFlag(uint8_t& dest) {
-    if (!ReadField(&dest, 1))
+    if (!ReadField(dest))
         return false;
     if (dest > 1)
         dest = 1;

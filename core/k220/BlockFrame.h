@@ -31,8 +31,14 @@ public:
     bool ReadField(void* dest, uint32_t n);
     template <typename T> bool ReadField(T& dest) {
         static_assert(std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>);
+        // A field that a read-ahead holds in its buffer, without the calls of the general read:
+        // the same bytes and position.
+        if (ahead && ahead->Tell() < end && ahead->ReadBuffered(&dest, sizeof(T)))
+            return true;
         return ReadField(&dest, sizeof(T));
     }
+    // n one-byte fields at once: the bytes up to the block's end, the rest left as they were.
+    bool ReadBytes(void* dest, uint32_t n);
     // One byte; a stored value above 1 reads as 1.
     bool ReadFlag(uint8_t& dest);
     // A nested record through its own reader (a callable taking the Stream&); not called when the
@@ -53,6 +59,7 @@ public:
     bool SkipNestedBlock();
 
     Stream* stream = nullptr;
+    StreamReadAhead* ahead = nullptr; // the stream, when it is a read-ahead
     int64_t end = 0;
     uint32_t length = 0;
 };
@@ -60,7 +67,7 @@ public:
 // The 4-byte field of a block (trailing 32-bit fields of the records).
 template <typename T> bool ReadOptional32(BlockReader& reader, T& dest) {
     static_assert(sizeof(T) == 4 && std::is_trivially_copyable_v<T>);
-    return reader.ReadField(&dest, 4);
+    return reader.ReadField(dest);
 }
 
 class BlockWriter;

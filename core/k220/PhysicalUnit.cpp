@@ -408,13 +408,8 @@ PhysicalUnit UnitFromExternalCode(int32_t code, int32_t prefix) {
 bool ReadPhysicalUnit(PhysicalUnit& u, Stream& stream) {
     u = PhysicalUnit{};
     BlockReader reader;
-    if (!reader.Begin(stream) || !reader.ReadField(u.unit) || !reader.ReadField(u.prefix))
-        return false;
-    for (char& c : u.text) {
-        if (!reader.ReadField(c))
-            return false;
-    }
-    return reader.ReadField(u.codePage) && reader.End();
+    return reader.Begin(stream) && reader.ReadField(u.unit) && reader.ReadField(u.prefix) &&
+           reader.ReadBytes(u.text, sizeof u.text) && reader.ReadField(u.codePage) && reader.End();
 }
 
 bool WritePhysicalUnit(const PhysicalUnit& u, Stream& stream) {

@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -319,6 +321,89 @@ int64_t StreamFileBuffered::Tell() {
 
 bool StreamFileBuffered::SetLength(int64_t length) {
     return file && ::ftruncate(::fileno(file), length) == 0;
+}
+
+// ---- StreamReadAhead ----
+
+StreamReadAhead::StreamReadAhead(Stream& source) : source(source) {
+    length = source.GetLength();
+    position = source.Tell();
+    if (position < 0) {
+        error = source.error;
+        position = 0;
+    } else {
+        sourceAt = position;
+    }
+}
+
+bool StreamReadAhead::Read(void* buffer, uint32_t n) {
+    if (position < 0 || position > length || static_cast<uint64_t>(length - position) < n) {
+        error = StreamErrorEndOfData;
+        return false;
+    }
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    while (n > 0) {
+        const int64_t bufferEnd = bufferStart + static_cast<int64_t>(buffered.size());
+        if (position < bufferStart || position >= bufferEnd) {
+            const bool sparse = !buffered.empty() && position > bufferEnd + SparseGap;
+            if (!Fill(sparse ? SparseChunkSize : ChunkSize))
+                return false;
+        }
+        const size_t offset = static_cast<size_t>(position - bufferStart);
+        const uint32_t take = static_cast<uint32_t>(std::min<size_t>(n, buffered.size() - offset));
+        std::memcpy(out, buffered.data() + offset, take);
+        out += take;
+        n -= take;
+        position += take;
+    }
+    return true;
+}
+
+bool StreamReadAhead::Seek(int64_t target) {
+    if (target < 0) {
+        error = StreamErrorSeekRead;
+        return false;
+    }
+    position = target;
+    return true;
+}
+
+bool StreamReadAhead::Skip(int64_t offset) {
+    if ((offset > 0 && position > INT64_MAX - offset) || position + offset < 0) {
+        error = StreamErrorSeekRead;
+        return false;
+    }
+    position += offset;
+    return true;
+}
+
+void StreamReadAhead::TakeWhole(ReadBuffer& out) {
+    out.clear();
+    if (error == 0 && bufferStart == 0 && static_cast<int64_t>(buffered.size()) == length)
+        out.swap(buffered);
+}
+
+void StreamReadAhead::Finish() {
+    if (error != 0)
+        source.error = error;
+    if (sourceAt != position)
+        source.Seek(position);
+}
+
+bool StreamReadAhead::Fill(int64_t chunk) {
+    const int64_t left = length - position;
+    const size_t want = static_cast<size_t>(std::min<int64_t>(left, chunk));
+    buffered.resize(want);
+    if ((sourceAt != position && !source.Seek(position)) ||
+        !source.Read(buffered.data(), static_cast<uint32_t>(want))) {
+        error = source.error != 0 ? source.error : StreamErrorSeekRead;
+        buffered.clear();
+        sourceAt = -1;
+        return false;
+    }
+    bufferStart = position;
+    sourceAt = position + static_cast<int64_t>(want);
+    return true;
 }
 
 // ---- StreamMem ----

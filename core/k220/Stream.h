@@ -4,6 +4,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace k220 {
 
@@ -17,6 +22,22 @@ enum StreamError : int32_t {
     StreamErrorSeekRead = 25,    // seek, tell or read failure of the operating system
     StreamErrorOpen = 26,        // file cannot be opened, or no block to attach
 };
+
+// Leaves the elements a container grows by uninitialised: for buffers that a read fills next.
+template <typename T> struct DefaultInitAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = DefaultInitAllocator<U>; };
+    DefaultInitAllocator() = default;
+    template <typename U> DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The bytes of a file read whole.
+using ReadBuffer = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
+
+class StreamReadAhead;
 
 // Abstract byte stream with a position and a sticky error number: operations set `error` when
 // they fail and never clear it. The base does nothing and fails.
@@ -40,6 +61,9 @@ public:
     // The current position, negative on failure.
     virtual int64_t Tell();
     virtual bool SetLength(int64_t length);
+    // The stream as a read-ahead, whose buffered fields the block readers take without a call;
+    // null for the others.
+    virtual StreamReadAhead* AsReadAhead() { return nullptr; }
 
     int32_t error = 0;
 };
@@ -109,6 +133,56 @@ private:
     // to the end, wherever the position was: it is never kept then.
     int64_t m_position = -1;
     bool m_append = false;
+};
+
+// A read-ahead over another stream, for readers of many small fields that the file streams
+// would move one system call or C runtime call each. Reads only, in the file's way: the length
+// is the source's at the start, and a position may lie past it. Finish sets the source to the
+// reader's position (and error).
+class StreamReadAhead final : public Stream {
+public:
+    explicit StreamReadAhead(Stream& source);
+
+    StreamReadAhead* AsReadAhead() override { return this; }
+    // What Read does for n bytes the buffer holds from the position; false, with nothing done,
+    // for any other read.
+    bool ReadBuffered(void* buffer, uint32_t n) {
+        const int64_t offset = position - bufferStart;
+        if (offset < 0 || static_cast<uint64_t>(offset) > buffered.size() ||
+            n > buffered.size() - static_cast<uint64_t>(offset))
+            return false;
+        std::memcpy(buffer, buffered.data() + offset, n);
+        position += n;
+        return true;
+    }
+
+    bool Read(void* buffer, uint32_t n) override;
+    int64_t GetLength() override { return length; }
+    bool Seek(int64_t target) override;
+    bool Skip(int64_t offset) override;
+    bool SeekFromEnd(int64_t offset) override { return Seek(length + offset); }
+    bool Rewind() override { return Seek(0); }
+    int64_t Tell() override { return position; }
+
+    // The bytes read, when one fill from the start held the whole stream; otherwise empty.
+    void TakeWhole(ReadBuffer& out);
+    void Finish();
+
+private:
+    bool Fill(int64_t chunk);
+
+    static constexpr int64_t ChunkSize = 256 * 1024;
+    // Past large blocks skipped over only the heads are read: the blocks stay on disk.
+    static constexpr int64_t SparseGap = 16 * 1024;
+    static constexpr int64_t SparseChunkSize = 4096;
+    Stream& source;
+    ReadBuffer buffered;
+    int64_t bufferStart = 0;
+    int64_t length = 0;
+    int64_t position = 0;
+    // The source's own position as far as known, -1 when not: a seek there would be a system
+    // call that moves nothing.
+    int64_t sourceAt = -1;
 };
 
 // A stream on a memory block that it does not own; the block never grows.

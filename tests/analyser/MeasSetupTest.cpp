@@ -1,4 +1,5 @@
 #include "AnalyserTestSupport.h"
+#include "MeasSetupCompare.h"
 #include "Section1Images.h"
 #include "Section2Images.h"
 
@@ -7,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <cstring>
 
@@ -286,4 +288,48 @@ TEST(MeasSetup, DeepCopySharesNothingAndSectionsFreeWithoutTheList) {
     EXPECT_FALSE(copy.body.point.speedSource);
     EXPECT_FALSE(copy.body.measurement.stampA);
     EXPECT_EQ(copy.list.items.size(), 2u); // the trailing list stays
+}
+
+// The copy made in place against the copy made aside, from sources with and without parts into
+// targets with and without parts of their own; and a default-constructed setup is what
+// InitMeasSetup leaves (a new data buffer relies on it).
+TEST(MeasSetup, CopyInPlaceAsCopyAside) {
+    Json::Value document;
+    MeasSetup rich = Node(MeasPoint, 3, "p");
+    rich.owner = &document;
+    rich.body.point.speedSource = CreateSpeedSource(7);
+    SetSection1ChainLength(rich.body.point, 3);
+    rich.body.point.bumpTest = std::make_unique<BumpTestRecord>();
+    rich.body.measurement.stampA = std::make_unique<StampedRecord>();
+    rich.body.measurement.speedSource = CreateSpeedSource(7);
+    rich.body.measurement.attachment = std::make_unique<AttachmentRecord>();
+    rich.body.measurement.settings.items = {1, 2, 3};
+    rich.body.measurement.optionValue = 5;
+    rich.hasList = 1;
+    rich.list.items.resize(2);
+    MeasSetup machine = Node(Machine, 9, "old");
+    machine.body.machine.machineCode = 4;
+    MeasSetup plain;
+    const MeasSetup* sources[] = {&rich, &machine, &plain};
+    for (size_t from = 0; from < 3; ++from) {
+        for (size_t to = 0; to < 3; ++to) {
+            const std::string where = std::to_string(from) + " into " + std::to_string(to);
+            MeasSetup aside;
+            MeasSetup inPlace;
+            CopyMeasSetup(aside, *sources[to]);
+            CopyMeasSetup(inPlace, *sources[to]);
+            CopyMeasSetup(aside, *sources[from]);
+            CopyMeasSetupInPlace(inPlace, *sources[from]);
+            ExpectSameSetups(inPlace, aside, where);
+            EXPECT_EQ(inPlace.owner, aside.owner) << where;
+            EXPECT_EQ(!inPlace.body.measurement.attachment, !aside.body.measurement.attachment) << where;
+            EXPECT_EQ(!inPlace.body.point.speedSource, !aside.body.point.speedSource) << where;
+            if (sources[from]->body.point.speedSource) {
+                EXPECT_NE(inPlace.body.point.speedSource.get(), sources[from]->body.point.speedSource.get());
+            }
+        }
+    }
+    MeasSetup initialised;
+    InitMeasSetup(initialised);
+    ExpectSameSetups(MeasSetup(), initialised, "init");
 }

@@ -1,4 +1,5 @@
 #include "AnalyserTestSupport.h"
+#include "MeasSetupCompare.h"
 
 #include "analyser/AnalyserPaths.h"
 #include "analyser/project/ProjectAnalyser.h"
@@ -71,6 +72,77 @@ struct ProjectFolder {
 };
 
 } // namespace
+
+// The script's nodes come through a read-ahead into one reused node: against the buffered file
+// stream and a fresh node each, for whole, cut and damaged scripts the same header answer and
+// the same nodes up to the same first failure.
+TEST(ProjectAnalyser, ScriptNodesReadAheadAsFromTheBufferedFile) {
+    std::vector<MeasSetup> nodes = Tree();
+    std::memset(nodes[1].name, 'M', sizeof nodes[1].name - 1);
+    nodes[2].body.point.setting1 = 2.5;
+    std::strcpy(nodes[2].body.point.pointValue.unit.text, "rpm");
+    nodes[3].body.measurement.keepWithoutData = 1;
+    nodes[3].body.measurement.word1 = 9;
+    std::strcpy(nodes[3].body.measurement.settings.unit.text, "mm/s");
+    nodes[3].hasList = 1;
+    nodes[3].list.items.resize(2);
+    const QByteArray whole = ScriptImage(nodes);
+    std::vector<QByteArray> images;
+    for (int cut = 0; cut < 16; ++cut)
+        images.push_back(whole.left(cut));
+    int at = 8;
+    for (const MeasSetup& node : nodes) {
+        const int end = at + int(NodeBytes(node).size());
+        for (int cut : {at + 4, at + 10, at + 60, end - 1, end, end + 1})
+            images.push_back(whole.left(std::min(cut, int(whole.size()))));
+        for (int cut = at + 61; cut < end - 1; cut += 97)
+            images.push_back(whole.left(cut));
+        at = end;
+    }
+    // The last node's block reaching past the end of the file, and a block ending in the name.
+    QByteArray longer = whole;
+    const int last = whole.size() - int(NodeBytes(nodes.back()).size());
+    uint32_t length = 0;
+    std::memcpy(&length, longer.constData() + last, 4);
+    length += 100;
+    std::memcpy(longer.data() + last, &length, 4);
+    images.push_back(longer);
+    QByteArray inName = whole;
+    const uint32_t shortLength = 4 + 4 + 10;
+    std::memcpy(inName.data() + 8, &shortLength, 4);
+    images.push_back(inName);
+
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("script"));
+    MeasSetup reused = nodes[3];
+    reused.body.measurement.stampA = std::make_unique<StampedRecord>();
+    reused.body.point.bumpTest = std::make_unique<BumpTestRecord>();
+    reused.body.measurement.optionValue = 77;
+    for (size_t c = 0; c < images.size(); ++c) {
+        const std::string where = "image " + std::to_string(c) + " of " + std::to_string(images[c].size());
+        ASSERT_TRUE(WriteBytes(path, images[c]));
+        StreamFileBuffered buffered;
+        ASSERT_TRUE(buffered.OpenRead(path));
+        StreamFile file;
+        ASSERT_TRUE(file.OpenRead(path));
+        StreamReadAhead ahead(file);
+        uint32_t words[2] = {};
+        const bool header = buffered.Read(&words[0], 4) && buffered.Read(&words[1], 4);
+        ASSERT_EQ(ahead.Read(&words[0], 4) && ahead.Read(&words[1], 4), header) << where;
+        if (!header) {
+            EXPECT_EQ(ahead.error, buffered.error) << where;
+            continue;
+        }
+        for (size_t n = 0;; ++n) {
+            MeasSetup fresh;
+            const bool ok = ReadMeasSetup(fresh, buffered);
+            ASSERT_EQ(ReadMeasSetup(reused, ahead), ok) << where << " node " << n;
+            if (!ok)
+                break;
+            ExpectSameSetups(reused, fresh, where + " node " + std::to_string(n));
+        }
+    }
+}
 
 TEST(ProjectAnalyser, LockAndVersions) {
     ProjectFolder folder;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 
 using namespace k220;
 using namespace analysertest;
@@ -423,5 +424,49 @@ TEST(RecordIndex, DamagedFilesNeverReachBeyondTheirEnd) {
         QByteArray flipped = valid;
         flipped[at] = static_cast<char>(flipped[at] ^ 0xFF);
         check(flipped);
+    }
+}
+
+// The scan leaves the file where it stopped, seeking only when the read-ahead's reads did not
+// leave it there: for a file cut at every length, at the end of the last whole record, past the
+// header of a record whose data is cut, at a partial header; and the whole-file image is taken
+// only when the scan read the file from its start in one piece.
+TEST(RecordIndex, TheScanLeavesTheFileWhereItStopped) {
+    const MeasParams params = DefaultMeasDefinition();
+    const QByteArray file = Bytes()
+                                .raw(StaticRecord(RecordIndexT, 1.0))
+                                .raw(StaticRecord(RecordIndexT + 1, 2.0))
+                                .raw(StaticRecord(RecordIndexT + 2, 3.0))
+                                .b;
+    constexpr int64_t RecordSize = 139;
+    constexpr int64_t HeaderSize = 131;
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Data_00001.bin"));
+    for (int64_t cut = 0; cut <= file.size(); ++cut) {
+        ASSERT_TRUE(WriteBytes(path, file.left(cut)));
+        const int64_t whole = cut / RecordSize;
+        const int64_t rest = cut - whole * RecordSize;
+        const int64_t expected = whole * RecordSize + (rest >= HeaderSize ? HeaderSize : 0);
+        StreamFile stream;
+        ASSERT_TRUE(stream.OpenReadWrite(path));
+        RecordIndex index;
+        ReadBuffer image;
+        EXPECT_TRUE(ScanRecordFile(index, stream, params, {}, {}, 1, &image)) << cut;
+        EXPECT_EQ(int64_t(index.entries.size()), whole) << cut;
+        EXPECT_EQ(stream.Tell(), expected) << cut;
+        EXPECT_EQ(::lseek(stream.fd, 0, SEEK_CUR), expected) << cut;
+        // A file shorter than a header is not read at all.
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())),
+                  cut >= HeaderSize ? file.left(cut) : QByteArray())
+            << cut;
+
+        // From a later start the image is not taken, and the scan ends at the same place.
+        if (cut >= RecordSize) {
+            ASSERT_TRUE(stream.Seek(RecordSize));
+            EXPECT_TRUE(ScanRecordFile(index, stream, params, {}, {}, 1, &image)) << cut;
+            EXPECT_EQ(int64_t(index.entries.size()), whole - 1) << cut;
+            EXPECT_EQ(stream.Tell(), expected) << cut;
+            EXPECT_TRUE(image.empty()) << cut;
+        }
     }
 }

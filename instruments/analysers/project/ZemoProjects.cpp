@@ -185,8 +185,9 @@ template <class Base> bool CZemo4InstrumentTreeProject<Base>::ReadAnalyserTree()
     }
     if (FileExists(folder + QStringLiteral("/script.zemo4")))
         Base::SetStatus(2);
+    // The items take the nodes; "scriptex" is read below, once.
     k220::ProjectAnalyser project;
-    const int32_t code = project.Open(kindFolder, Base::GetName(), false);
+    const int32_t code = project.Open(kindFolder, Base::GetName(), false, false);
     if (code != 0) {
         if (Base::GetStatus() == 2) {
             m_errorText = QStringLiteral("Not exported");

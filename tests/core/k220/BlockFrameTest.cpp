@@ -387,3 +387,132 @@ TEST(BlockFrame, ReadCountChecksTheElementsAgainstTheBytesLeft) {
         EXPECT_EQ(in.s.error, c.error) << c.what;
     }
 }
+
+// A byte array read in one call against the same bytes read as one-byte fields, in memory and
+// from a file: for a block ending at every offset inside and after the array, and the data
+// ending at every offset too, the same bytes, answer, error and position.
+TEST(BlockFrame, ByteArraysReadAtOnceAsByteByByte) {
+    constexpr uint32_t Size = 20;
+    testsupport::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("bytes.bin"));
+    struct Outcome {
+        bool ok = false;
+        int32_t error = 0;
+        int64_t position = 0;
+        QByteArray bytes;
+    };
+    const auto read = [&](Stream& s, bool atOnce) {
+        Outcome o;
+        o.bytes = QByteArray(Size, '\x77');
+        BlockReader reader;
+        o.ok = reader.Begin(s);
+        if (o.ok && atOnce) {
+            o.ok = reader.ReadBytes(o.bytes.data(), Size);
+        } else {
+            for (uint32_t i = 0; o.ok && i < Size; ++i)
+                o.ok = reader.ReadField(o.bytes.data()[i]);
+        }
+        o.error = s.error;
+        o.position = s.Tell();
+        return o;
+    };
+    for (uint32_t blockBytes = 0; blockBytes <= Size + 4; ++blockBytes) {
+        QByteArray image(4 + Size + 4, '\0');
+        const uint32_t length = 4 + blockBytes;
+        std::memcpy(image.data(), &length, 4);
+        for (int i = 4; i < image.size(); ++i)
+            image[i] = char(i);
+        for (int cut = 4; cut <= image.size(); ++cut) {
+            const QByteArray bytes = image.left(cut);
+            const std::string where = std::to_string(blockBytes) + "/" + std::to_string(cut);
+            ASSERT_TRUE(testsupport::WriteBytes(path, bytes));
+            Outcome outcomes[4];
+            for (int k = 0; k < 4; ++k) {
+                const bool atOnce = k % 2 == 1;
+                if (k < 2) {
+                    MemReader in(bytes);
+                    outcomes[k] = read(in.s, atOnce);
+                } else {
+                    StreamFileBuffered f;
+                    ASSERT_TRUE(f.OpenRead(path));
+                    outcomes[k] = read(f, atOnce);
+                }
+            }
+            for (int k : {1, 3}) {
+                EXPECT_EQ(outcomes[k].ok, outcomes[k - 1].ok) << where << " " << k;
+                EXPECT_EQ(outcomes[k].error, outcomes[k - 1].error) << where << " " << k;
+                EXPECT_EQ(outcomes[k].position, outcomes[k - 1].position) << where << " " << k;
+                EXPECT_EQ(outcomes[k].bytes, outcomes[k - 1].bytes) << where << " " << k;
+            }
+        }
+    }
+}
+
+// Fields read through a read-ahead, whose buffered ones the reader takes itself, against the
+// buffered file stream: for a block placed so that every field in turn straddles the end of the
+// read-ahead's first piece, and for blocks ending inside the fields and files ending there too:
+// the same answer, and of a whole read the same values and position.
+TEST(BlockFrame, FieldsThroughAReadAheadAsFromTheFile) {
+    constexpr int Piece = 256 * 1024;
+    testsupport::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("fields.bin"));
+    struct Fields {
+        bool ok = false;
+        int32_t error = 0;
+        int64_t position = 0;
+        uint32_t a = 1;
+        uint8_t flag = 1;
+        double d = 2.5;
+        uint16_t w = 7;
+        float tail = 3.0f;
+    };
+    const auto read = [](Stream& s, int64_t at) {
+        Fields f;
+        BlockReader reader;
+        f.ok = s.Seek(at) && reader.Begin(s) && reader.ReadField(f.a) && reader.ReadFlag(f.flag) &&
+               reader.ReadField(f.d) && reader.ReadField(f.w) && ReadOptional32(reader, f.tail) &&
+               reader.End();
+        f.error = s.error;
+        f.position = s.Tell();
+        return f;
+    };
+    const QByteArray fields = QByteArray::fromHex("11223344"
+                                                  "05"
+                                                  "000000000000f03f"
+                                                  "9988"
+                                                  "0000c03f");
+    for (int at = Piece - 24; at <= Piece + 2; at += 1) {
+        for (const uint32_t blockBytes : {0u, 3u, 4u, 6u, 13u, 15u, 19u, 23u, 40u}) {
+            for (const int more : {-3, 0, 8}) {
+                QByteArray image(at, '\0');
+                const uint32_t length = 4 + blockBytes;
+                image.append(reinterpret_cast<const char*>(&length), 4).append(fields);
+                image = more < 0 ? image.left(image.size() + more) : image + QByteArray(more, '\x55');
+                const std::string where =
+                    std::to_string(at) + "/" + std::to_string(blockBytes) + "/" + std::to_string(more);
+                ASSERT_TRUE(testsupport::WriteBytes(path, image));
+                StreamFileBuffered buffered;
+                ASSERT_TRUE(buffered.OpenRead(path));
+                StreamFile file;
+                ASSERT_TRUE(file.OpenRead(path));
+                StreamReadAhead ahead(file);
+                // The first piece read from the start, as a reader of the whole file fills it.
+                uint8_t first = 0;
+                ASSERT_TRUE(ahead.Read(&first, 1)) << where;
+                const Fields expected = read(buffered, at);
+                const Fields got = read(ahead, at);
+                EXPECT_EQ(got.ok, expected.ok) << where;
+                EXPECT_EQ(got.error != 0, expected.error != 0) << where;
+                // A failed read leaves the file at its end and the read-ahead before the field.
+                if (expected.ok) {
+                    EXPECT_EQ(got.position, expected.position) << where;
+                    EXPECT_EQ(got.a, expected.a) << where;
+                    EXPECT_EQ(got.flag, expected.flag) << where;
+                    EXPECT_EQ(got.d, expected.d) << where;
+                    EXPECT_EQ(got.w, expected.w) << where;
+                    EXPECT_EQ(got.tail, expected.tail) << where;
+                }
+            }
+        }
+    }
+}
