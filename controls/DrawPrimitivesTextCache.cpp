@@ -4,16 +4,19 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRawFont>
 #include <QSize>
 #include <QTextLayout>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 using platform::ui::Dc;
 using platform::ui::RECT;
@@ -96,6 +99,8 @@ struct LaidText {
     QTextLayout layout;
     qreal width = 0;  // of the widest line
     qreal height = 0; // of the lines, with the leading between them
+    // Where the glyphs' pixels may fall, from the box's top left, once asked for.
+    std::optional<QRectF> ink;
 };
 
 struct LaidKey {
@@ -167,54 +172,107 @@ std::unique_ptr<LaidText> LayOut(const QFont& font, QString text, int flags, Qt:
     return laid;
 }
 
-// painter.drawText(box, flags, text) for texts that lay out plainly (false for others), from
-// the lines kept of the last drawing of the same text in the same font and box.
-bool DrawLaidText(QPainter& painter, const QRectF& box, int flags, const QString& text) {
+// The lines kept of the last drawing of the same text in the same font and box; null for texts
+// that do not lay out plainly.
+std::shared_ptr<LaidText> FindLaidText(QPainter& painter, const QRectF& box, int flags, const QString& text) {
     const QFont font = painter.font();
     if (!LaysOutPlainly(painter.layoutDirection(), font, text))
-        return false;
+        return nullptr;
     thread_local QHash<LaidKey, std::shared_ptr<LaidText>> cache;
     LaidKey key{{font, DeviceDpi(painter)}, text, flags};
     key.direction = painter.layoutDirection();
     key.width = box.width();
     key.height = box.height();
-    std::shared_ptr<LaidText> laid;
-    if (const auto found = cache.constFind(key); found != cache.cend()) {
-        laid = *found;
-    } else {
-        laid = LayOut(font, text, flags, painter.layoutDirection(), box);
-        if (cache.size() >= kMaxLaidTexts)
-            cache.clear();
-        cache.insert(key, laid);
-    }
-    qreal yoff = 0;
+    if (const auto found = cache.constFind(key); found != cache.cend())
+        return *found;
+    std::shared_ptr<LaidText> laid = LayOut(font, text, flags, painter.layoutDirection(), box);
+    if (cache.size() >= kMaxLaidTexts)
+        cache.clear();
+    cache.insert(key, laid);
+    return laid;
+}
+
+qreal LinesTop(const LaidText& laid, const QSizeF& box, int flags) {
     if (flags & Qt::AlignBottom)
-        yoff = box.height() - laid->height;
-    else if (flags & Qt::AlignVCenter)
-        yoff = (box.height() - laid->height) / 2;
-    qreal xoff = 0;
+        return box.height() - laid.height;
+    if (flags & Qt::AlignVCenter)
+        return (box.height() - laid.height) / 2;
+    return 0;
+}
+
+qreal LineLeft(qreal advance, const QSizeF& box, int flags) {
     if (flags & Qt::AlignRight)
-        xoff = box.width() - laid->width;
-    else if (flags & Qt::AlignHCenter)
-        xoff = (box.width() - laid->width) / 2;
-    const bool clip = !box.contains(QRectF(box.x() + xoff, box.y() + yoff, laid->width, laid->height));
+        return box.width() - advance;
+    if (flags & Qt::AlignHCenter)
+        return (box.width() - advance) / 2;
+    return 0;
+}
+
+void DrawLines(QPainter& painter, const LaidText& laid, const QRectF& box, int flags) {
+    const qreal yoff = LinesTop(laid, box.size(), flags);
+    for (int i = 0; i < laid.layout.lineCount(); ++i) {
+        const QTextLine line = laid.layout.lineAt(i);
+        line.draw(&painter,
+                  QPointF(box.x() + LineLeft(line.horizontalAdvance(), box.size(), flags), box.y() + yoff));
+    }
+}
+
+// The glyphs' boxes as the font engine gives them, drawn where DrawLines draws them, with the
+// pixels a glyph's may reach past its box: across, the whole pixel its position is cut down to
+// and the filter of subpixel rendering; up and down, the half pixel its line is rounded by and
+// that filter again; and the glyph positions' 1/64 pixels either way.
+QRectF InkOfLines(const LaidText& laid, const QSizeF& box, int flags) {
+    const qreal yoff = LinesTop(laid, box, flags);
+    QRectF ink;
+    for (int i = 0; i < laid.layout.lineCount(); ++i) {
+        const QTextLine line = laid.layout.lineAt(i);
+        const QPointF at(LineLeft(line.horizontalAdvance(), box, flags), yoff);
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+                const QRectF glyph = font.boundingRect(glyphs[g]);
+                if (!glyph.isEmpty())
+                    ink |= glyph.translated(positions[g] + at);
+            }
+        }
+    }
+    constexpr qreal kAcross = 1 + 1. / 32;
+    constexpr qreal kUpDown = 0.5 + 1. / 32;
+    return ink.isNull() ? ink : ink.adjusted(-kAcross, -kUpDown, kAcross, kUpDown);
+}
+
+// True when no pixel of the laid text can fall outside the box: drawn without the clip to the
+// box, it has the same pixels, without the clip's cost. Only on whole device pixels, where the
+// margin of InkOfLines holds, and for the glyphs the boxes are measured from: a slanted face may
+// be an upright one sheared after it is measured, a font without smoothing is fitted otherwise.
+bool InkInsideBox(const QPainter& painter, LaidText& laid, const QRectF& box, int flags) {
+    const QTransform& transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
+        transform.dy() != std::floor(transform.dy()))
+        return false;
+    const QFont& font = painter.font();
+    if (font.style() != QFont::StyleNormal || (font.styleStrategy() & QFont::NoAntialias))
+        return false;
+    if (!laid.ink)
+        laid.ink = InkOfLines(laid, box.size(), flags);
+    return QRectF(QPointF(0, 0), box.size()).contains(*laid.ink);
+}
+
+// painter.drawText(box, flags, text) from the lines kept: clipped to the box where they do not
+// fit in it, as drawText clips them.
+void DrawLaidText(QPainter& painter, const LaidText& laid, const QRectF& box, int flags) {
+    const qreal yoff = LinesTop(laid, box.size(), flags);
+    const qreal xoff = LineLeft(laid.width, box.size(), flags);
+    const bool clip = !box.contains(QRectF(box.x() + xoff, box.y() + yoff, laid.width, laid.height));
     if (clip) {
         painter.save();
         painter.setClipRect(box, Qt::IntersectClip);
     }
-    for (int i = 0; i < laid->layout.lineCount(); ++i) {
-        const QTextLine line = laid->layout.lineAt(i);
-        const qreal advance = line.horizontalAdvance();
-        xoff = 0;
-        if (flags & Qt::AlignRight)
-            xoff = box.width() - advance;
-        else if (flags & Qt::AlignHCenter)
-            xoff = (box.width() - advance) / 2;
-        line.draw(&painter, QPointF(box.x() + xoff, box.y() + yoff));
-    }
+    DrawLines(painter, laid, box, flags);
     if (clip)
         painter.restore();
-    return true;
 }
 
 } // namespace
@@ -274,19 +332,61 @@ int CachedCalcRect(Dc& dc, const QString& text, RECT& rect, uint32_t format) {
     return size.height();
 }
 
+namespace {
+
+thread_local bool alwaysClipped = false;
+
+// The short way's flags of the format; false where dc.DrawText draws the text.
+bool ShortWay(const Dc& dc, uint32_t format, int& flags) {
+    return dc.GetBkMode() == ui::TRANSPARENT && ShortWayFlags(format, flags);
+}
+
+void DrawClipped(Dc& dc, const QString& text, const QRect& box, int flags, const LaidText* laid) {
+    QPainter& painter = dc.Painter();
+    painter.save();
+    painter.setClipRect(box, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter.setPen(dc.GetTextColor());
+    if (laid)
+        DrawLaidText(painter, *laid, QRectF(box), flags);
+    else
+        painter.drawText(box, flags, text);
+    painter.restore();
+}
+
+} // namespace
+
+void SetMeasuredTextAlwaysClipped(bool on) {
+    alwaysClipped = on;
+}
+
 void DrawMeasuredText(Dc& dc, const QString& text, const RECT& rect, uint32_t format) {
     int flags = 0;
-    if (dc.GetBkMode() != ui::TRANSPARENT || !ShortWayFlags(format, flags)) {
+    if (!ShortWay(dc, format, flags)) {
         RECT box = rect;
         dc.DrawText(text, box, format);
         return;
     }
     QPainter& painter = dc.Painter();
     const QRect box = rect.ToQRect();
-    painter.save();
-    painter.setClipRect(box, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    painter.setPen(dc.GetTextColor());
-    if (!DrawLaidText(painter, QRectF(box), flags, text))
-        painter.drawText(box, flags, text);
-    painter.restore();
+    const std::shared_ptr<LaidText> laid = FindLaidText(painter, QRectF(box), flags, text);
+    if (laid && !alwaysClipped && InkInsideBox(painter, *laid, QRectF(box), flags)) {
+        // The clip would cut nothing: the pen is all the drawing changes.
+        const QPen pen = painter.pen();
+        painter.setPen(dc.GetTextColor());
+        DrawLines(painter, *laid, QRectF(box), flags);
+        painter.setPen(pen);
+        return;
+    }
+    DrawClipped(dc, text, box, flags, laid.get());
+}
+
+void DrawMeasuredTextClipped(Dc& dc, const QString& text, const RECT& rect, uint32_t format) {
+    int flags = 0;
+    if (!ShortWay(dc, format, flags)) {
+        RECT box = rect;
+        dc.DrawText(text, box, format);
+        return;
+    }
+    const QRect box = rect.ToQRect();
+    DrawClipped(dc, text, box, flags, FindLaidText(dc.Painter(), QRectF(box), flags, text).get());
 }

@@ -24,6 +24,13 @@ int CachedCalcRect(platform::ui::Dc& dc, const QString& text, platform::ui::RECT
 // in the same font and box.
 void DrawMeasuredText(platform::ui::Dc& dc, const QString& text, const platform::ui::RECT& rect,
                       uint32_t format);
+// DrawMeasuredText with the clip to the rectangle always set, where DrawMeasuredText leaves it
+// out for a text whose glyphs all fall inside the rectangle.
+void DrawMeasuredTextClipped(platform::ui::Dc& dc, const QString& text, const platform::ui::RECT& rect,
+                             uint32_t format);
+// While on, DrawMeasuredText on this thread always sets the clip, as DrawMeasuredTextClipped:
+// for comparing whole pictures drawn both ways.
+void SetMeasuredTextAlwaysClipped(bool on);
 // font.GetQFont(), made once per description and application font rather than on every call.
 QFont CachedQFont(const CFont& font);
 // The metrics of the font as a painter on the device resolves it, made once per font and

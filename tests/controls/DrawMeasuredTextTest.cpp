@@ -121,3 +121,98 @@ TEST(DrawMeasuredText, DrawsTheContextsPixelsFirstAndFromTheKeptLines) {
 }
 
 } // namespace
+
+namespace {
+
+struct ClipCase {
+    int widthChange; // to the measured box
+    int heightChange;
+    qreal shift; // of the painter, in pixels across and down
+};
+
+QImage ClipPicture(const MeasuredFont& spec, const QString& text, uint32_t format, const ClipCase& c,
+                   bool clipped) {
+    QImage image(200, 90, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(250, 245, 230));
+    QPainter painter(&image);
+    painter.translate(c.shift, c.shift);
+    Dc dc(painter);
+    LOGFONTW lf{};
+    lf.lfHeight = spec.height;
+    lf.lfWeight = spec.weight;
+    lf.lfItalic = spec.italic ? 1 : 0;
+    platform::SetLogFontFaceName(lf, QString::fromLatin1(spec.face));
+    CFont font;
+    font.CreateFontIndirect(lf);
+    dc.SelectFont(CachedQFont(font));
+    dc.SetTextColor(QColor(20, 40, 160));
+    dc.SetBkMode(ui::TRANSPARENT);
+    RECT box{11, 9, 131, 9};
+    CachedCalcRect(dc, text, box, format);
+    box.right += c.widthChange;
+    box.bottom += c.heightChange;
+    if (clipped)
+        DrawMeasuredTextClipped(dc, text, box, format);
+    else
+        DrawMeasuredText(dc, text, box, format);
+    return image;
+}
+
+// Left out only where no pixel of a glyph falls outside the box: boxes as measured, a pixel or
+// two narrower or lower (glyphs at the very edges: overhanging 'f', 'j', 'W', slanted faces),
+// wider, and the painter moved by whole pixels and by a fraction of one.
+TEST(DrawMeasuredText, LeavesOutTheClipOnlyWhereItWouldCutNothing) {
+    const MeasuredFont fonts[] = {
+        {"Liberation Sans", -14, 400, false}, {"DejaVu Serif", -11, 700, false},    {"Arial", -23, 400, true},
+        {"DejaVu Sans", 15, 400, false},      {"Liberation Serif", -19, 400, true},
+    };
+    const QString texts[] = {
+        QStringLiteral("P12"),
+        QStringLiteral("jfW"),
+        QStringLiteral("Wfj"),
+        QStringLiteral("fff"),
+        QStringLiteral("T7"),
+        QStringLiteral("31.12.2026 17:40:01"),
+        QStringLiteral("First line\njust Wf"),
+        QStringLiteral("Bearing outboard velocity of the pump"),
+    };
+    const uint32_t formats[] = {
+        ui::DT_SINGLELINE, ui::DT_SINGLELINE | ui::DT_CENTER, ui::DT_SINGLELINE | ui::DT_RIGHT,
+        ui::DT_WORDBREAK,  ui::DT_WORDBREAK | ui::DT_CENTER,
+    };
+    const ClipCase cases[] = {
+        {0, 0, 0}, {-1, 0, 0}, {-2, 0, 0}, {0, -1, 0},  {0, -3, 0},   {2, 0, 0},
+        {6, 4, 0}, {6, 4, 3},  {0, 0, 3},  {6, 4, 0.5}, {0, 0, 0.25},
+    };
+    std::vector<QImage> failures;
+    int compared = 0;
+    for (const MeasuredFont& font : fonts)
+        for (const QString& text : texts)
+            for (uint32_t format : formats)
+                for (const ClipCase& c : cases) {
+                    const QImage expected = ClipPicture(font, text, format, c, true);
+                    const QImage drawn = ClipPicture(font, text, format, c, false);
+                    ++compared;
+                    EXPECT_EQ(drawn, expected)
+                        << font.face << " " << font.height << " \"" << text.toStdString() << "\" format "
+                        << format << " box change " << c.widthChange << "," << c.heightChange << " shift "
+                        << c.shift;
+                    if (drawn != expected && failures.empty()) {
+                        failures.push_back(expected);
+                        failures.push_back(drawn);
+                    }
+                }
+    QImage sheet(400, int(90 * (1 + failures.size())), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        painter.drawImage(0, 0, ClipPicture(fonts[4], texts[2], ui::DT_SINGLELINE, cases[1], false));
+        painter.drawImage(200, 0, ClipPicture(fonts[0], texts[1], ui::DT_SINGLELINE, cases[0], false));
+        for (size_t i = 0; i < failures.size(); ++i)
+            painter.drawImage(0, int(90 * (i + 1)), failures[i]);
+    }
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    sheet.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/controls-measured-text-clip.png"));
+}
+
+} // namespace
