@@ -1,5 +1,7 @@
 #include "controls/DrawPrimitivesTextCache.h"
 
+#include "platform/ui/DcGuards.h"
+
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -12,6 +14,7 @@
 #include <QRawFont>
 #include <QSize>
 #include <QTextLayout>
+#include <QWidget>
 
 #include <cmath>
 #include <cstring>
@@ -288,6 +291,59 @@ QFont CachedQFont(const CFont& font) {
     const QFont made = font.GetQFont();
     Remember(cache, key, made);
     return made;
+}
+
+namespace {
+
+// What a font selected into a painter resolves to: its description (with the application's
+// font, what CachedQFont makes of it), the font the painter resolves it against and the
+// device's resolution.
+struct SelectedFontKey {
+    LOGFONTW logFont;
+    QFont application;
+    QFont base;
+    int dpi = 0;
+    bool operator==(const SelectedFontKey& other) const {
+        return dpi == other.dpi && std::memcmp(&logFont, &other.logFont, sizeof logFont) == 0 &&
+               application == other.application && base == other.base;
+    }
+};
+
+size_t qHash(const SelectedFontKey& key, size_t seed = 0) noexcept {
+    return qHashMulti(seed, qHashBits(&key.logFont, sizeof key.logFont), key.dpi);
+}
+
+// The font QPainter::setFont resolves a font against: the one the painter began with, which is
+// the widget's own for a painter on a widget and the application's for any other device.
+QFont PainterBaseFont(const QPainter& painter) {
+    const QPaintDevice* device = painter.device();
+    if (device && device->devType() == QInternal::Widget)
+        return static_cast<const QWidget*>(device)->font();
+    return QFont();
+}
+
+} // namespace
+
+bool CachedSelectedTextMetrics(Dc& dc, const CFont& font, TEXTMETRICW& metrics) {
+    SelectedFontKey key{};
+    if (!font.GetLogFont(key.logFont))
+        return false;
+    QPainter& painter = dc.Painter();
+    key.application = QGuiApplication::font();
+    key.base = PainterBaseFont(painter);
+    key.dpi = DeviceDpi(painter);
+    thread_local QHash<SelectedFontKey, TEXTMETRICW> cache;
+    if (const auto found = cache.constFind(key); found != cache.cend()) {
+        metrics = *found;
+        return true;
+    }
+    {
+        platform::ui::DcFontGuard guard(dc);
+        dc.SelectFont(CachedQFont(font));
+        CachedTextMetrics(dc, metrics);
+    }
+    Remember(cache, key, metrics);
+    return true;
 }
 
 QFontMetrics CachedFontMetrics(const QFont& font, const QPaintDevice* device) {

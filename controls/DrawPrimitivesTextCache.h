@@ -31,6 +31,10 @@ void DrawMeasuredTextClipped(platform::ui::Dc& dc, const QString& text, const pl
 // While on, DrawMeasuredText on this thread always sets the clip, as DrawMeasuredTextClipped:
 // for comparing whole pictures drawn both ways.
 void SetMeasuredTextAlwaysClipped(bool on);
+// dc.GetTextMetrics with the font selected into the context and the context's font put back,
+// without either selection: kept per description, application font and the font the painter
+// resolves a selected font against (its widget's, on a widget). False for an empty font.
+bool CachedSelectedTextMetrics(platform::ui::Dc& dc, const CFont& font, platform::ui::TEXTMETRICW& metrics);
 // font.GetQFont(), made once per description and application font rather than on every call.
 QFont CachedQFont(const CFont& font);
 // The metrics of the font as a painter on the device resolves it, made once per font and
