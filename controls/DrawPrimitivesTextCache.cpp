@@ -409,13 +409,7 @@ void DrawClipped(Dc& dc, const QString& text, const QRect& box, int flags, const
     painter.restore();
 }
 
-} // namespace
-
-void SetMeasuredTextAlwaysClipped(bool on) {
-    alwaysClipped = on;
-}
-
-void DrawMeasuredText(Dc& dc, const QString& text, const RECT& rect, uint32_t format) {
+void DrawMeasured(Dc& dc, const QString& text, const RECT& rect, uint32_t format, bool clipAlways) {
     int flags = 0;
     if (!ShortWay(dc, format, flags)) {
         RECT box = rect;
@@ -425,7 +419,7 @@ void DrawMeasuredText(Dc& dc, const QString& text, const RECT& rect, uint32_t fo
     QPainter& painter = dc.Painter();
     const QRect box = rect.ToQRect();
     const std::shared_ptr<LaidText> laid = FindLaidText(painter, QRectF(box), flags, text);
-    if (laid && !alwaysClipped && InkInsideBox(painter, *laid, QRectF(box), flags)) {
+    if (laid && !clipAlways && InkInsideBox(painter, *laid, QRectF(box), flags)) {
         // The clip would cut nothing: the pen is all the drawing changes.
         const QPen pen = painter.pen();
         painter.setPen(dc.GetTextColor());
@@ -436,13 +430,16 @@ void DrawMeasuredText(Dc& dc, const QString& text, const RECT& rect, uint32_t fo
     DrawClipped(dc, text, box, flags, laid.get());
 }
 
+} // namespace
+
+void SetMeasuredTextAlwaysClipped(bool on) {
+    alwaysClipped = on;
+}
+
+void DrawMeasuredText(Dc& dc, const QString& text, const RECT& rect, uint32_t format) {
+    DrawMeasured(dc, text, rect, format, alwaysClipped);
+}
+
 void DrawMeasuredTextClipped(Dc& dc, const QString& text, const RECT& rect, uint32_t format) {
-    int flags = 0;
-    if (!ShortWay(dc, format, flags)) {
-        RECT box = rect;
-        dc.DrawText(text, box, format);
-        return;
-    }
-    const QRect box = rect.ToQRect();
-    DrawClipped(dc, text, box, flags, FindLaidText(dc.Painter(), QRectF(box), flags, text).get());
+    DrawMeasured(dc, text, rect, format, true);
 }

@@ -27,12 +27,8 @@ struct MeasuredFont {
     bool italic;
 };
 
-QImage MeasuredTextPicture(const MeasuredFont& spec, const QString& text, uint32_t format, int widthCut,
-                           int heightCut, bool measuredWay, int times) {
-    QImage image(260, 120, QImage::Format_RGB32);
-    image.fill(QColor(250, 245, 230));
-    QPainter painter(&image);
-    Dc dc(painter);
+// The font of the case, a blue text colour and no background.
+void SelectMeasuredFont(Dc& dc, const MeasuredFont& spec) {
     LOGFONTW lf{};
     lf.lfHeight = spec.height;
     lf.lfWeight = spec.weight;
@@ -43,6 +39,15 @@ QImage MeasuredTextPicture(const MeasuredFont& spec, const QString& text, uint32
     dc.SelectFont(CachedQFont(font));
     dc.SetTextColor(QColor(20, 40, 160));
     dc.SetBkMode(ui::TRANSPARENT);
+}
+
+QImage MeasuredTextPicture(const MeasuredFont& spec, const QString& text, uint32_t format, int widthCut,
+                           int heightCut, bool measuredWay, int times) {
+    QImage image(260, 120, QImage::Format_RGB32);
+    image.fill(QColor(250, 245, 230));
+    QPainter painter(&image);
+    Dc dc(painter);
+    SelectMeasuredFont(dc, spec);
     // Words wrap at 150 pixels.
     RECT box{7, 5, 157, 5};
     CachedCalcRect(dc, text, box, format);
@@ -137,16 +142,7 @@ QImage ClipPicture(const MeasuredFont& spec, const QString& text, uint32_t forma
     QPainter painter(&image);
     painter.translate(c.shift, c.shift);
     Dc dc(painter);
-    LOGFONTW lf{};
-    lf.lfHeight = spec.height;
-    lf.lfWeight = spec.weight;
-    lf.lfItalic = spec.italic ? 1 : 0;
-    platform::SetLogFontFaceName(lf, QString::fromLatin1(spec.face));
-    CFont font;
-    font.CreateFontIndirect(lf);
-    dc.SelectFont(CachedQFont(font));
-    dc.SetTextColor(QColor(20, 40, 160));
-    dc.SetBkMode(ui::TRANSPARENT);
+    SelectMeasuredFont(dc, spec);
     RECT box{11, 9, 131, 9};
     CachedCalcRect(dc, text, box, format);
     box.right += c.widthChange;
