@@ -43,8 +43,12 @@ struct FontKey {
     bool operator==(const FontKey& other) const { return dpi == other.dpi && font == other.font; }
 };
 
+// From the font's size, weight and style: qHash(QFont) goes through its family names on every
+// look-up, and equality tells apart the fonts that share a hash.
 size_t qHash(const FontKey& key, size_t seed = 0) noexcept {
-    return qHashMulti(seed, key.font, key.dpi);
+    const QFont& font = key.font;
+    return qHashMulti(seed, font.pixelSize(), qRound(font.pointSizeF() * 64), int(font.weight()),
+                      int(font.style()), font.stretch(), key.dpi);
 }
 
 struct TextKey {
@@ -92,8 +96,9 @@ struct LogFontKey {
     }
 };
 
+// The description alone: the application's font changes seldom, and equality tells it apart.
 size_t qHash(const LogFontKey& key, size_t seed = 0) noexcept {
-    return qHashMulti(seed, qHashBits(&key.logFont, sizeof key.logFont), key.application);
+    return qHashBits(&key.logFont, sizeof key.logFont, seed);
 }
 
 // The lines of a text laid out as QPainter::drawText(rect, flags, text) lays them out, kept so
