@@ -251,21 +251,28 @@ QRectF InkOfLines(const LaidText& laid, const QSizeF& box, int flags) {
     return ink.isNull() ? ink : ink.adjusted(-kAcross, -kUpDown, kAcross, kUpDown);
 }
 
-// True when no pixel of the laid text can fall outside the box: drawn without the clip to the
-// box, it has the same pixels, without the clip's cost. Only on whole device pixels, where the
-// margin of InkOfLines holds, and for the glyphs the boxes are measured from: a slanted face may
-// be an upright one sheared after it is measured, a font without smoothing is fitted otherwise.
-bool InkInsideBox(const QPainter& painter, LaidText& laid, const QRectF& box, int flags) {
+// True when the painter maps whole pixels to whole device pixels, where the margin of InkOfLines
+// holds and rectangles clip alike however they are intersected.
+bool OnWholePixels(const QPainter& painter) {
     const QTransform& transform = painter.deviceTransform();
-    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
-        transform.dy() != std::floor(transform.dy()))
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+           transform.dy() == std::floor(transform.dy());
+}
+
+// True when no pixel of the laid text drawn in the box can fall outside the bound (the box or a
+// part of it): drawn without the clip to the bound, it has the same pixels, without the clip's
+// cost. Only on whole device pixels and for the glyphs the boxes are measured from: a slanted
+// face may be an upright one sheared after it is measured, a font without smoothing is fitted
+// otherwise.
+bool InkInside(const QPainter& painter, LaidText& laid, const QRectF& box, int flags, const QRectF& bound) {
+    if (!OnWholePixels(painter))
         return false;
     const QFont& font = painter.font();
     if (font.style() != QFont::StyleNormal || (font.styleStrategy() & QFont::NoAntialias))
         return false;
     if (!laid.ink)
         laid.ink = InkOfLines(laid, box.size(), flags);
-    return QRectF(QPointF(0, 0), box.size()).contains(*laid.ink);
+    return bound.translated(-box.topLeft()).contains(*laid.ink);
 }
 
 // painter.drawText(box, flags, text) from the lines kept: clipped to the box where they do not
@@ -402,10 +409,13 @@ bool ShortWay(const Dc& dc, uint32_t format, int& flags) {
     return dc.GetBkMode() == ui::TRANSPARENT && ShortWayFlags(format, flags);
 }
 
-void DrawClipped(Dc& dc, const QString& text, const QRect& box, int flags, const LaidText* laid) {
+// The text drawn in the box, clipped to the bound: the box, or the part of it inside the area of
+// a MeasuredTextClip still to be set.
+void DrawClipped(Dc& dc, const QString& text, const QRect& box, const QRect& bound, int flags,
+                 const LaidText* laid) {
     QPainter& painter = dc.Painter();
     painter.save();
-    painter.setClipRect(box, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter.setClipRect(bound, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     painter.setPen(dc.GetTextColor());
     if (laid)
         DrawLaidText(painter, *laid, QRectF(box), flags);
@@ -414,17 +424,30 @@ void DrawClipped(Dc& dc, const QString& text, const QRect& box, int flags, const
     painter.restore();
 }
 
+thread_local MeasuredTextClip* innermostClip = nullptr;
+
 void DrawMeasured(Dc& dc, const QString& text, const RECT& rect, uint32_t format, bool clipAlways) {
+    const QRect box = rect.ToQRect();
     int flags = 0;
-    if (!ShortWay(dc, format, flags)) {
-        RECT box = rect;
-        dc.DrawText(text, box, format);
+    const bool shortWay = ShortWay(dc, format, flags);
+    // Where the glyphs may fall: the box, inside the area of a clip still to be set.
+    QRect bound = box;
+    if (MeasuredTextClip* area = MeasuredTextClip::PendingOn(dc)) {
+        bound = box.intersected(area->Rect());
+        if (!shortWay || bound.isEmpty()) {
+            // Drawn as though the area's clip had been set first: set it.
+            area->Apply();
+            bound = box;
+        }
+    }
+    if (!shortWay) {
+        RECT drawn = rect;
+        dc.DrawText(text, drawn, format);
         return;
     }
     QPainter& painter = dc.Painter();
-    const QRect box = rect.ToQRect();
     const std::shared_ptr<LaidText> laid = FindLaidText(painter, QRectF(box), flags, text);
-    if (laid && !clipAlways && InkInsideBox(painter, *laid, QRectF(box), flags)) {
+    if (laid && !clipAlways && InkInside(painter, *laid, QRectF(box), flags, QRectF(bound))) {
         // The clip would cut nothing: the pen is all the drawing changes.
         const QPen pen = painter.pen();
         painter.setPen(dc.GetTextColor());
@@ -432,13 +455,45 @@ void DrawMeasured(Dc& dc, const QString& text, const RECT& rect, uint32_t format
         painter.setPen(pen);
         return;
     }
-    DrawClipped(dc, text, box, flags, laid.get());
+    DrawClipped(dc, text, box, bound, flags, laid.get());
 }
 
 } // namespace
 
 void SetMeasuredTextAlwaysClipped(bool on) {
     alwaysClipped = on;
+}
+
+MeasuredTextClip::MeasuredTextClip(Dc& dc, const QRect& rect)
+    : m_dc(dc), m_rect(rect), m_members(dc), m_outer(innermostClip) {
+    innermostClip = this;
+    // At once where waiting could change the pixels: a clip set already, which the rectangle
+    // replaces, and a painter off whole pixels, where rectangles intersected before and after
+    // they are mapped may differ.
+    if (alwaysClipped || dc.Painter().hasClipping() || !OnWholePixels(dc.Painter()))
+        Apply();
+}
+
+MeasuredTextClip::~MeasuredTextClip() {
+    if (m_applied)
+        m_dc.Painter().restore();
+    m_members.PutBack(m_dc);
+    innermostClip = m_outer;
+}
+
+void MeasuredTextClip::Apply() {
+    if (m_applied)
+        return;
+    m_applied = true;
+    m_dc.Painter().save();
+    m_dc.Painter().setClipRect(m_rect);
+}
+
+MeasuredTextClip* MeasuredTextClip::PendingOn(const Dc& dc) {
+    for (MeasuredTextClip* clip = innermostClip; clip; clip = clip->m_outer)
+        if (&clip->m_dc == &dc)
+            return clip->m_applied ? nullptr : clip;
+    return nullptr;
 }
 
 void DrawMeasuredText(Dc& dc, const QString& text, const RECT& rect, uint32_t format) {

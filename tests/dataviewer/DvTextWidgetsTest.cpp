@@ -126,8 +126,10 @@ TEST(DvTextWidgets, TheEmptyWidget) {
 
 // A page of text, empty and date-time widgets in rows, as a layout opens: texts that fit their
 // boxes, texts wider than their widgets, titles and texts with glyphs that reach past their boxes
-// ('f', 'j', 'W' at the ends), in two fonts. Drawn with the clip to each text's box left out
-// where it would cut nothing, the picture is the one drawn with it always set.
+// ('f', 'j', 'W' at the ends), in two fonts; on a roomy page and on pages so small that texts
+// overrun their widgets' content areas across and down. Drawn with the clips to each text's box
+// and to the content area left out where they would cut nothing, the picture is the one drawn
+// with them always set.
 TEST(DvTextWidgets, APageOfTextsDrawsTheSamePixelsWithoutTheClipsThatCutNothing) {
     std::string json = R"js({"class": "layout_vertical", "spacing": 2, "content": [)js";
     const char* const texts[] = {"P0", "jfW", "WWWWWWWWWWWWWWWW",
@@ -159,23 +161,31 @@ TEST(DvTextWidgets, APageOfTextsDrawsTheSamePixelsWithoutTheClipsThatCutNothing)
         json += "]}";
     }
     json += "]}";
-    dvtest::TestPage page(560, 240);
-    ASSERT_TRUE(page.Build(json)) << json;
-    page.show();
-    page.root->Refresh();
-    SetMeasuredTextAlwaysClipped(true);
-    const QImage clipped = page.grab().toImage();
-    SetMeasuredTextAlwaysClipped(false);
-    const QImage drawn = page.grab().toImage();
-    dvtest::SaveArtefact(&page, QStringLiteral("text-widgets-page"));
-    ASSERT_EQ(drawn.size(), clipped.size());
-    int differing = 0;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x)
-            differing += drawn.pixel(x, y) != clipped.pixel(x, y) ? 1 : 0;
-    EXPECT_EQ(differing, 0);
-    // Something was drawn: the texts' ink in the page.
-    EXPECT_GT(Ink(drawn).right, 400);
+    const struct {
+        int width, height;
+        const char* name;
+    } pages[] = {{560, 240, "text-widgets-page"},
+                 {330, 150, "text-widgets-page-small"},
+                 {240, 96, "text-widgets-page-tiny"}};
+    for (const auto& size : pages) {
+        dvtest::TestPage page(size.width, size.height);
+        ASSERT_TRUE(page.Build(json)) << json;
+        page.show();
+        page.root->Refresh();
+        SetMeasuredTextAlwaysClipped(true);
+        const QImage clipped = page.grab().toImage();
+        SetMeasuredTextAlwaysClipped(false);
+        const QImage drawn = page.grab().toImage();
+        dvtest::SaveArtefact(&page, QString::fromLatin1(size.name));
+        ASSERT_EQ(drawn.size(), clipped.size());
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                differing += drawn.pixel(x, y) != clipped.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << size.name;
+        // Something was drawn: the texts' ink across the page.
+        EXPECT_GT(Ink(drawn).right, size.width * 2 / 3) << size.name;
+    }
 }
 
 } // namespace
