@@ -409,6 +409,19 @@ bool ShortWay(const Dc& dc, uint32_t format, int& flags) {
     return dc.GetBkMode() == ui::TRANSPARENT && ShortWayFlags(format, flags);
 }
 
+// The pen painter.setPen(color) makes, kept for the last colour: made once for the texts drawn
+// in it rather than for every one of them.
+const QPen& TextPen(const QColor& color) {
+    thread_local QColor last;
+    thread_local QPen pen;
+    const QColor wanted = color.isValid() ? color : QColor(Qt::black);
+    if (!(wanted == last)) {
+        last = wanted;
+        pen = QPen(wanted);
+    }
+    return pen;
+}
+
 // The text drawn in the box, clipped to the bound: the box, or the part of it inside the area of
 // a MeasuredTextClip still to be set.
 void DrawClipped(Dc& dc, const QString& text, const QRect& box, const QRect& bound, int flags,
@@ -416,7 +429,7 @@ void DrawClipped(Dc& dc, const QString& text, const QRect& box, const QRect& bou
     QPainter& painter = dc.Painter();
     painter.save();
     painter.setClipRect(bound, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    painter.setPen(dc.GetTextColor());
+    painter.setPen(TextPen(dc.GetTextColor()));
     if (laid)
         DrawLaidText(painter, *laid, QRectF(box), flags);
     else
@@ -450,7 +463,7 @@ void DrawMeasured(Dc& dc, const QString& text, const RECT& rect, uint32_t format
     if (laid && !clipAlways && InkInside(painter, *laid, QRectF(box), flags, QRectF(bound))) {
         // The clip would cut nothing: the pen is all the drawing changes.
         const QPen pen = painter.pen();
-        painter.setPen(dc.GetTextColor());
+        painter.setPen(TextPen(dc.GetTextColor()));
         DrawLines(painter, *laid, QRectF(box), flags);
         painter.setPen(pen);
         return;
