@@ -502,9 +502,9 @@ void MeasuredTextClip::Apply() {
     m_dc.Painter().setClipRect(m_rect);
 }
 
-MeasuredTextClip* MeasuredTextClip::PendingOn(const Dc& dc) {
+MeasuredTextClip* MeasuredTextClip::PendingOn(Dc& dc) {
     for (MeasuredTextClip* clip = innermostClip; clip; clip = clip->m_outer)
-        if (&clip->m_dc == &dc)
+        if (&clip->m_dc.Painter() == &dc.Painter())
             return clip->m_applied ? nullptr : clip;
     return nullptr;
 }

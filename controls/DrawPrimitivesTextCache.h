@@ -49,8 +49,9 @@ public:
     // The painter's state saved and its clip set to the rectangle, as for any other drawing.
     void Apply();
     const QRect& Rect() const { return m_rect; }
-    // The innermost one alive on this thread for the context, unless its clip is set already.
-    static MeasuredTextClip* PendingOn(const platform::ui::Dc& dc);
+    // The innermost one alive on this thread for the context's painter, unless its clip is set
+    // already.
+    static MeasuredTextClip* PendingOn(platform::ui::Dc& dc);
 
 private:
     platform::ui::Dc& m_dc;

@@ -223,8 +223,8 @@ struct AreaCase {
 };
 
 // Two texts drawn in an area, the measured one and the same a line lower (which may overrun the
-// area), then a band across the whole picture: with a MeasuredTextClip, or with the painter's
-// clip set to the area and its state kept around them.
+// area) through another context on the same painter, then a band across the whole picture: with
+// a MeasuredTextClip, or with the painter's clip set to the area and its state kept around them.
 QImage AreaPicture(const MeasuredFont& spec, const QString& text, uint32_t format, int bkMode,
                    const AreaCase& c, bool lazily) {
     QImage image(200, 110, QImage::Format_ARGB32_Premultiplied);
@@ -239,6 +239,10 @@ QImage AreaPicture(const MeasuredFont& spec, const QString& text, uint32_t forma
     dc.SetBkColor(QColor(200, 230, 200));
     RECT box{11, 9, 131, 9};
     CachedCalcRect(dc, text, box, format);
+    Dc other(painter);
+    other.SetTextColor(QColor(140, 30, 30));
+    other.SetBkMode(bkMode);
+    other.SetBkColor(QColor(200, 230, 200));
     RECT lower = box;
     lower.top += 16;
     lower.bottom += 16;
@@ -247,13 +251,13 @@ QImage AreaPicture(const MeasuredFont& spec, const QString& text, uint32_t forma
     if (lazily) {
         const MeasuredTextClip clip(dc, area);
         DrawMeasuredText(dc, text, box, format);
-        DrawMeasuredText(dc, text, lower, format);
+        DrawMeasuredText(other, text, lower, format);
     } else {
         const ui::DcMembers members(dc);
         painter.save();
         painter.setClipRect(area);
         DrawMeasuredText(dc, text, box, format);
-        DrawMeasuredText(dc, text, lower, format);
+        DrawMeasuredText(other, text, lower, format);
         painter.restore();
         members.PutBack(dc);
     }
