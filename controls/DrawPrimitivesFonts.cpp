@@ -109,12 +109,7 @@ bool DeriveFont(const CFont* base, std::unique_ptr<CFont>& held, bool bold, bool
 }
 
 bool GetFontMetrics(Dc* dc, const CFont* font, TEXTMETRICW& metrics) {
-    if (!dc || !HasFont(font))
-        return false;
-    platform::ui::DcFontGuard guard(*dc);
-    dc->SelectFont(CachedQFont(*font));
-    CachedTextMetrics(*dc, metrics);
-    return true;
+    return dc && HasFont(font) && CachedSelectedTextMetrics(*dc, *font, metrics);
 }
 
 int FontLineHeight(Dc* dc, const CFont* font) {

@@ -1,19 +1,25 @@
 #include "controls/DrawPrimitivesTextCache.h"
 
+#include "platform/ui/DcGuards.h"
+
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRawFont>
 #include <QSize>
 #include <QTextLayout>
+#include <QWidget>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 using platform::ui::Dc;
 using platform::ui::RECT;
@@ -37,8 +43,12 @@ struct FontKey {
     bool operator==(const FontKey& other) const { return dpi == other.dpi && font == other.font; }
 };
 
+// From the font's size, weight and style: qHash(QFont) goes through its family names on every
+// look-up, and equality tells apart the fonts that share a hash.
 size_t qHash(const FontKey& key, size_t seed = 0) noexcept {
-    return qHashMulti(seed, key.font, key.dpi);
+    const QFont& font = key.font;
+    return qHashMulti(seed, font.pixelSize(), qRound(font.pointSizeF() * 64), int(font.weight()),
+                      int(font.style()), font.stretch(), key.dpi);
 }
 
 struct TextKey {
@@ -86,8 +96,9 @@ struct LogFontKey {
     }
 };
 
+// The description alone: the application's font changes seldom, and equality tells it apart.
 size_t qHash(const LogFontKey& key, size_t seed = 0) noexcept {
-    return qHashMulti(seed, qHashBits(&key.logFont, sizeof key.logFont), key.application);
+    return qHashBits(&key.logFont, sizeof key.logFont, seed);
 }
 
 // The lines of a text laid out as QPainter::drawText(rect, flags, text) lays them out, kept so
@@ -96,6 +107,8 @@ struct LaidText {
     QTextLayout layout;
     qreal width = 0;  // of the widest line
     qreal height = 0; // of the lines, with the leading between them
+    // Where the glyphs' pixels may fall, from the box's top left, once asked for.
+    std::optional<QRectF> ink;
 };
 
 struct LaidKey {
@@ -167,54 +180,114 @@ std::unique_ptr<LaidText> LayOut(const QFont& font, QString text, int flags, Qt:
     return laid;
 }
 
-// painter.drawText(box, flags, text) for texts that lay out plainly (false for others), from
-// the lines kept of the last drawing of the same text in the same font and box.
-bool DrawLaidText(QPainter& painter, const QRectF& box, int flags, const QString& text) {
+// The lines kept of the last drawing of the same text in the same font and box; null for texts
+// that do not lay out plainly.
+std::shared_ptr<LaidText> FindLaidText(QPainter& painter, const QRectF& box, int flags, const QString& text) {
     const QFont font = painter.font();
     if (!LaysOutPlainly(painter.layoutDirection(), font, text))
-        return false;
+        return nullptr;
     thread_local QHash<LaidKey, std::shared_ptr<LaidText>> cache;
     LaidKey key{{font, DeviceDpi(painter)}, text, flags};
     key.direction = painter.layoutDirection();
     key.width = box.width();
     key.height = box.height();
-    std::shared_ptr<LaidText> laid;
-    if (const auto found = cache.constFind(key); found != cache.cend()) {
-        laid = *found;
-    } else {
-        laid = LayOut(font, text, flags, painter.layoutDirection(), box);
-        if (cache.size() >= kMaxLaidTexts)
-            cache.clear();
-        cache.insert(key, laid);
-    }
-    qreal yoff = 0;
+    if (const auto found = cache.constFind(key); found != cache.cend())
+        return *found;
+    std::shared_ptr<LaidText> laid = LayOut(font, text, flags, painter.layoutDirection(), box);
+    if (cache.size() >= kMaxLaidTexts)
+        cache.clear();
+    cache.insert(key, laid);
+    return laid;
+}
+
+qreal LinesTop(const LaidText& laid, const QSizeF& box, int flags) {
     if (flags & Qt::AlignBottom)
-        yoff = box.height() - laid->height;
-    else if (flags & Qt::AlignVCenter)
-        yoff = (box.height() - laid->height) / 2;
-    qreal xoff = 0;
+        return box.height() - laid.height;
+    if (flags & Qt::AlignVCenter)
+        return (box.height() - laid.height) / 2;
+    return 0;
+}
+
+qreal LineLeft(qreal advance, const QSizeF& box, int flags) {
     if (flags & Qt::AlignRight)
-        xoff = box.width() - laid->width;
-    else if (flags & Qt::AlignHCenter)
-        xoff = (box.width() - laid->width) / 2;
-    const bool clip = !box.contains(QRectF(box.x() + xoff, box.y() + yoff, laid->width, laid->height));
+        return box.width() - advance;
+    if (flags & Qt::AlignHCenter)
+        return (box.width() - advance) / 2;
+    return 0;
+}
+
+void DrawLines(QPainter& painter, const LaidText& laid, const QRectF& box, int flags) {
+    const qreal yoff = LinesTop(laid, box.size(), flags);
+    for (int i = 0; i < laid.layout.lineCount(); ++i) {
+        const QTextLine line = laid.layout.lineAt(i);
+        line.draw(&painter,
+                  QPointF(box.x() + LineLeft(line.horizontalAdvance(), box.size(), flags), box.y() + yoff));
+    }
+}
+
+// The glyphs' boxes as the font engine gives them, drawn where DrawLines draws them, with the
+// pixels a glyph's may reach past its box: across, the whole pixel its position is cut down to
+// and the filter of subpixel rendering; up and down, the half pixel its line is rounded by and
+// that filter again; and the glyph positions' 1/64 pixels either way.
+QRectF InkOfLines(const LaidText& laid, const QSizeF& box, int flags) {
+    const qreal yoff = LinesTop(laid, box, flags);
+    QRectF ink;
+    for (int i = 0; i < laid.layout.lineCount(); ++i) {
+        const QTextLine line = laid.layout.lineAt(i);
+        const QPointF at(LineLeft(line.horizontalAdvance(), box, flags), yoff);
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+                const QRectF glyph = font.boundingRect(glyphs[g]);
+                if (!glyph.isEmpty())
+                    ink |= glyph.translated(positions[g] + at);
+            }
+        }
+    }
+    constexpr qreal kAcross = 1 + 1. / 32;
+    constexpr qreal kUpDown = 0.5 + 1. / 32;
+    return ink.isNull() ? ink : ink.adjusted(-kAcross, -kUpDown, kAcross, kUpDown);
+}
+
+// True when the painter maps whole pixels to whole device pixels, where the margin of InkOfLines
+// holds and rectangles clip alike however they are intersected.
+bool OnWholePixels(const QPainter& painter) {
+    const QTransform& transform = painter.deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+           transform.dy() == std::floor(transform.dy());
+}
+
+// True when no pixel of the laid text drawn in the box can fall outside the bound (the box or a
+// part of it): drawn without the clip to the bound, it has the same pixels, without the clip's
+// cost. Only on whole device pixels and for the glyphs the boxes are measured from: a slanted
+// face may be an upright one sheared after it is measured, a font without smoothing is fitted
+// otherwise.
+bool InkInside(const QPainter& painter, LaidText& laid, const QRectF& box, int flags, const QRectF& bound) {
+    if (!OnWholePixels(painter))
+        return false;
+    const QFont& font = painter.font();
+    if (font.style() != QFont::StyleNormal || (font.styleStrategy() & QFont::NoAntialias))
+        return false;
+    if (!laid.ink)
+        laid.ink = InkOfLines(laid, box.size(), flags);
+    return bound.translated(-box.topLeft()).contains(*laid.ink);
+}
+
+// painter.drawText(box, flags, text) from the lines kept: clipped to the box where they do not
+// fit in it, as drawText clips them.
+void DrawLaidText(QPainter& painter, const LaidText& laid, const QRectF& box, int flags) {
+    const qreal yoff = LinesTop(laid, box.size(), flags);
+    const qreal xoff = LineLeft(laid.width, box.size(), flags);
+    const bool clip = !box.contains(QRectF(box.x() + xoff, box.y() + yoff, laid.width, laid.height));
     if (clip) {
         painter.save();
         painter.setClipRect(box, Qt::IntersectClip);
     }
-    for (int i = 0; i < laid->layout.lineCount(); ++i) {
-        const QTextLine line = laid->layout.lineAt(i);
-        const qreal advance = line.horizontalAdvance();
-        xoff = 0;
-        if (flags & Qt::AlignRight)
-            xoff = box.width() - advance;
-        else if (flags & Qt::AlignHCenter)
-            xoff = (box.width() - advance) / 2;
-        line.draw(&painter, QPointF(box.x() + xoff, box.y() + yoff));
-    }
+    DrawLines(painter, laid, box, flags);
     if (clip)
         painter.restore();
-    return true;
 }
 
 } // namespace
@@ -230,6 +303,59 @@ QFont CachedQFont(const CFont& font) {
     const QFont made = font.GetQFont();
     Remember(cache, key, made);
     return made;
+}
+
+namespace {
+
+// What a font selected into a painter resolves to: its description (with the application's
+// font, what CachedQFont makes of it), the font the painter resolves it against and the
+// device's resolution.
+struct SelectedFontKey {
+    LOGFONTW logFont;
+    QFont application;
+    QFont base;
+    int dpi = 0;
+    bool operator==(const SelectedFontKey& other) const {
+        return dpi == other.dpi && std::memcmp(&logFont, &other.logFont, sizeof logFont) == 0 &&
+               application == other.application && base == other.base;
+    }
+};
+
+size_t qHash(const SelectedFontKey& key, size_t seed = 0) noexcept {
+    return qHashMulti(seed, qHashBits(&key.logFont, sizeof key.logFont), key.dpi);
+}
+
+// The font QPainter::setFont resolves a font against: the one the painter began with, which is
+// the widget's own for a painter on a widget and the application's for any other device.
+QFont PainterBaseFont(const QPainter& painter) {
+    const QPaintDevice* device = painter.device();
+    if (device && device->devType() == QInternal::Widget)
+        return static_cast<const QWidget*>(device)->font();
+    return QFont();
+}
+
+} // namespace
+
+bool CachedSelectedTextMetrics(Dc& dc, const CFont& font, TEXTMETRICW& metrics) {
+    SelectedFontKey key{};
+    if (!font.GetLogFont(key.logFont))
+        return false;
+    QPainter& painter = dc.Painter();
+    key.application = QGuiApplication::font();
+    key.base = PainterBaseFont(painter);
+    key.dpi = DeviceDpi(painter);
+    thread_local QHash<SelectedFontKey, TEXTMETRICW> cache;
+    if (const auto found = cache.constFind(key); found != cache.cend()) {
+        metrics = *found;
+        return true;
+    }
+    {
+        platform::ui::DcFontGuard guard(dc);
+        dc.SelectFont(CachedQFont(font));
+        CachedTextMetrics(dc, metrics);
+    }
+    Remember(cache, key, metrics);
+    return true;
 }
 
 QFontMetrics CachedFontMetrics(const QFont& font, const QPaintDevice* device) {
@@ -274,19 +400,119 @@ int CachedCalcRect(Dc& dc, const QString& text, RECT& rect, uint32_t format) {
     return size.height();
 }
 
-void DrawMeasuredText(Dc& dc, const QString& text, const RECT& rect, uint32_t format) {
+namespace {
+
+thread_local bool alwaysClipped = false;
+
+// The short way's flags of the format; false where dc.DrawText draws the text.
+bool ShortWay(const Dc& dc, uint32_t format, int& flags) {
+    return dc.GetBkMode() == ui::TRANSPARENT && ShortWayFlags(format, flags);
+}
+
+// The pen painter.setPen(color) makes, kept for the last colour: made once for the texts drawn
+// in it rather than for every one of them.
+const QPen& TextPen(const QColor& color) {
+    thread_local QColor last;
+    thread_local QPen pen;
+    const QColor wanted = color.isValid() ? color : QColor(Qt::black);
+    if (!(wanted == last)) {
+        last = wanted;
+        pen = QPen(wanted);
+    }
+    return pen;
+}
+
+// The text drawn in the box, clipped to the bound: the box, or the part of it inside the area of
+// a MeasuredTextClip still to be set.
+void DrawClipped(Dc& dc, const QString& text, const QRect& box, const QRect& bound, int flags,
+                 const LaidText* laid) {
+    QPainter& painter = dc.Painter();
+    painter.save();
+    painter.setClipRect(bound, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter.setPen(TextPen(dc.GetTextColor()));
+    if (laid)
+        DrawLaidText(painter, *laid, QRectF(box), flags);
+    else
+        painter.drawText(box, flags, text);
+    painter.restore();
+}
+
+thread_local MeasuredTextClip* innermostClip = nullptr;
+
+void DrawMeasured(Dc& dc, const QString& text, const RECT& rect, uint32_t format, bool clipAlways) {
+    const QRect box = rect.ToQRect();
     int flags = 0;
-    if (dc.GetBkMode() != ui::TRANSPARENT || !ShortWayFlags(format, flags)) {
-        RECT box = rect;
-        dc.DrawText(text, box, format);
+    const bool shortWay = ShortWay(dc, format, flags);
+    // Where the glyphs may fall: the box, inside the area of a clip still to be set.
+    QRect bound = box;
+    if (MeasuredTextClip* area = MeasuredTextClip::PendingOn(dc)) {
+        bound = box.intersected(area->Rect());
+        if (!shortWay || bound.isEmpty()) {
+            // Drawn as though the area's clip had been set first: set it.
+            area->Apply();
+            bound = box;
+        }
+    }
+    if (!shortWay) {
+        RECT drawn = rect;
+        dc.DrawText(text, drawn, format);
         return;
     }
     QPainter& painter = dc.Painter();
-    const QRect box = rect.ToQRect();
-    painter.save();
-    painter.setClipRect(box, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    painter.setPen(dc.GetTextColor());
-    if (!DrawLaidText(painter, QRectF(box), flags, text))
-        painter.drawText(box, flags, text);
-    painter.restore();
+    const std::shared_ptr<LaidText> laid = FindLaidText(painter, QRectF(box), flags, text);
+    if (laid && !clipAlways && InkInside(painter, *laid, QRectF(box), flags, QRectF(bound))) {
+        // The clip would cut nothing: the pen is all the drawing changes.
+        const QPen pen = painter.pen();
+        painter.setPen(TextPen(dc.GetTextColor()));
+        DrawLines(painter, *laid, QRectF(box), flags);
+        painter.setPen(pen);
+        return;
+    }
+    DrawClipped(dc, text, box, bound, flags, laid.get());
+}
+
+} // namespace
+
+void SetMeasuredTextAlwaysClipped(bool on) {
+    alwaysClipped = on;
+}
+
+MeasuredTextClip::MeasuredTextClip(Dc& dc, const QRect& rect)
+    : m_dc(dc), m_rect(rect), m_members(dc), m_outer(innermostClip) {
+    innermostClip = this;
+    // At once where waiting could change the pixels: a clip set already, which the rectangle
+    // replaces, and a painter off whole pixels, where rectangles intersected before and after
+    // they are mapped may differ.
+    if (alwaysClipped || dc.Painter().hasClipping() || !OnWholePixels(dc.Painter()))
+        Apply();
+}
+
+MeasuredTextClip::~MeasuredTextClip() {
+    if (m_applied)
+        m_dc.Painter().restore();
+    m_members.PutBack(m_dc);
+    innermostClip = m_outer;
+}
+
+void MeasuredTextClip::Apply() {
+    if (m_applied)
+        return;
+    m_applied = true;
+    m_dc.Painter().save();
+    m_dc.Painter().setClipRect(m_rect);
+}
+
+MeasuredTextClip* MeasuredTextClip::PendingOn(Dc& dc) {
+    for (MeasuredTextClip* clip = innermostClip; clip; clip = clip->m_outer)
+        if (&clip->m_dc.Painter() == &dc.Painter())
+            return clip->m_applied ? nullptr : clip;
+    return nullptr;
+}
+
+void DrawMeasuredText(Dc& dc, const QString& text, const RECT& rect, uint32_t format) {
+    DrawMeasured(dc, text, rect, format, alwaysClipped);
+}
+
+void DrawMeasuredTextClipped(Dc& dc, const QString& text, const RECT& rect, uint32_t format) {
+    DrawMeasured(dc, text, rect, format, true);
 }

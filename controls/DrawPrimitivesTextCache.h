@@ -2,8 +2,10 @@
 
 #include "core/gui/FontUtils.h"
 #include "platform/ui/Dc.h"
+#include "platform/ui/DcGuards.h"
 
 #include <QFontMetrics>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -24,6 +26,44 @@ int CachedCalcRect(platform::ui::Dc& dc, const QString& text, platform::ui::RECT
 // in the same font and box.
 void DrawMeasuredText(platform::ui::Dc& dc, const QString& text, const platform::ui::RECT& rect,
                       uint32_t format);
+// DrawMeasuredText with the clip to the rectangle always set, where DrawMeasuredText leaves it
+// out for a text whose glyphs all fall inside the rectangle.
+void DrawMeasuredTextClipped(platform::ui::Dc& dc, const QString& text, const platform::ui::RECT& rect,
+                             uint32_t format);
+// While on, DrawMeasuredText on this thread always sets the clip, as DrawMeasuredTextClipped,
+// and a MeasuredTextClip sets its clip at once: for comparing whole pictures drawn both ways.
+void SetMeasuredTextAlwaysClipped(bool on);
+
+// While it lives, the texts DrawMeasuredText draws on the context are clipped to the rectangle as
+// though the painter's clip had been set to it (QPainter::setClipRect(rect)) and the painter's
+// state kept around them, but the clip is set only where a text's glyphs may fall outside it:
+// most texts drawn in an area fit it, and setting a clip has a cost of its own. Nothing else may
+// draw on the context while it lives, unless Apply() is called first.
+class MeasuredTextClip {
+public:
+    MeasuredTextClip(platform::ui::Dc& dc, const QRect& rect);
+    ~MeasuredTextClip();
+    MeasuredTextClip(const MeasuredTextClip&) = delete;
+    MeasuredTextClip& operator=(const MeasuredTextClip&) = delete;
+
+    // The painter's state saved and its clip set to the rectangle, as for any other drawing.
+    void Apply();
+    const QRect& Rect() const { return m_rect; }
+    // The innermost one alive on this thread for the context's painter, unless its clip is set
+    // already.
+    static MeasuredTextClip* PendingOn(platform::ui::Dc& dc);
+
+private:
+    platform::ui::Dc& m_dc;
+    QRect m_rect;
+    platform::ui::DcMembers m_members;
+    bool m_applied = false;
+    MeasuredTextClip* m_outer = nullptr;
+};
+// dc.GetTextMetrics with the font selected into the context and the context's font put back,
+// without either selection: kept per description, application font and the font the painter
+// resolves a selected font against (its widget's, on a widget). False for an empty font.
+bool CachedSelectedTextMetrics(platform::ui::Dc& dc, const CFont& font, platform::ui::TEXTMETRICW& metrics);
 // font.GetQFont(), made once per description and application font rather than on every call.
 QFont CachedQFont(const CFont& font);
 // The metrics of the font as a painter on the device resolves it, made once per font and

@@ -51,12 +51,14 @@ bool DVObject::ReadJson(const Json::Value&) { return false; }
 QWidget* DvWindowOf(DVObject* node) {
     if (!node)
         return nullptr;
-    if (auto* wnd = dynamic_cast<QWidget*>(node))
+    if (QWidget* wnd = node->OwnWindow())
         return wnd;
     return node->GetParentWnd();
 }
 
 QWidget* DVObject::GetParentWnd() const { return DvWindowOf(m_pParent); }
+
+QWidget* DVObject::OwnWindow() { return dynamic_cast<QWidget*>(this); }
 
 DVObject* DVObject::GetRoot() { return m_pParent ? m_pParent->GetRoot() : this; }
 

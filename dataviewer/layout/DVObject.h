@@ -63,6 +63,9 @@ public:
     virtual DVObject* GetParent() const { return m_pParent; }
     // The nearest ancestor that is a window.
     virtual QWidget* GetParentWnd() const;
+    // The node itself as a window, null for a node that is none: what a cast across the
+    // classes finds, which the windows give without the cast.
+    virtual QWidget* OwnWindow();
     // The topmost node: the tab page from any element.
     virtual DVObject* GetRoot();
     // The parent, then its ancestors.

@@ -88,8 +88,9 @@ DVObject* CreateDvLayoutElement(const Json::Value& element, DVObject* parent) {
     const Json::Value& name = DvMember(element, dvkey::kClass);
     if (!name.isString())
         return nullptr;
+    const std::string className = name.asString();
     for (const auto& row : Table())
-        if (row.first == name.asString())
+        if (row.first == className)
             return row.second ? row.second(parent, ReadPlacement(element)) : nullptr;
     return nullptr;
 }

@@ -102,9 +102,15 @@ bool DVILayout::ReadJson(const Json::Value& element) {
             m_Children.emplace_back(child);
         }
         Arrange();
-        for (Json::ArrayIndex i = 0; i < content.size() && i < m_Children.size(); ++i)
+        // In step with the entries: an array's element by index is a search of its own.
+        size_t i = 0;
+        for (const Json::Value& entry : content) {
+            if (i >= m_Children.size())
+                break;
             if (m_Children[i])
-                m_Children[i]->ReadJson(content[i]);
+                m_Children[i]->ReadJson(entry);
+            ++i;
+        }
     }
     if (topmost) {
         // Again now that the children know their fonts and rows: their least heights count.

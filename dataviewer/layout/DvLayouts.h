@@ -27,6 +27,7 @@ public:
     // The window at the rectangle the parent gives, then the children of "content".
     bool ReadJson(const Json::Value& element) override;
     QWidget* GetFirstWnd() override;
+    QWidget* OwnWindow() override { return this; }
     void Refresh() override;
     int GetChildCount() const override { return static_cast<int>(m_Children.size()); }
     DVObject* GetChild(int index) const override;

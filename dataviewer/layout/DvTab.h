@@ -128,6 +128,7 @@ public:
 
     // --- The top node ---
     QWidget* GetFirstWnd() override;
+    QWidget* OwnWindow() override { return this; }
     int GetChildCount() const override { return 1; }
     DVObject* GetChild(int index) const override;
     void GetAreaRect(RECT& rect) override;

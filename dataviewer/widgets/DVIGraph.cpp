@@ -181,7 +181,8 @@ void DVIGraph::paintEvent(QPaintEvent*) {
         QueryFontLineHeight(&dc, font, lineHeight);
         const double h = lineHeight;
         RECT bar = client;
-        bar.bottom = bar.top + TitleBarHeight(&dc);
+        // TitleBarHeight, from the line height at hand.
+        bar.bottom = bar.top + RoundToInt(1.5 * lineHeight);
         const COLORREF background = GetStyleTitleBgColor();
         FillRectColor(&dc, bar, background, false);
         content.top = bar.bottom;

@@ -38,6 +38,7 @@ public:
     virtual double GetDataTime() { return 0; }
 
     bool IsGraph() const override { return true; }
+    QWidget* OwnWindow() override { return this; }
     void Refresh() override;
     void GetAlarmState(DVAlarmState& out) override { out = m_AlarmState; }
     void GetAreaRect(platform::ui::RECT& rect) override;

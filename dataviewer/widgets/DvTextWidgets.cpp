@@ -1,6 +1,7 @@
 #include "dataviewer/widgets/DvTextWidgets.h"
 
 #include "controls/DrawPrimitivesFonts.h"
+#include "controls/DrawPrimitivesTextCache.h"
 #include "controls/DrawPrimitivesTextOut.h"
 #include "controls/DrawPrimitivesToolkitText.h"
 #include "dataviewer/layout/DvKeys.h"
@@ -8,7 +9,6 @@
 #include "dataviewer/layout/DvStyleValues.h"
 #include "platform/LogFont.h"
 #include "platform/ui/Dc.h"
-#include "platform/ui/DcGuards.h"
 
 #include <QPainter>
 
@@ -73,8 +73,8 @@ int DVGraphText::UpdateData(bool) { return ReadyAtOnce(*this); }
 int DVGraphText::DrawContent(platform::ui::Dc* dc, const RECT* area) {
     if (!dc || !area || !m_pTextFont || !m_pSubtextFont)
         return 0;
-    platform::ui::DcStateGuard guard(*dc);
-    dc->Painter().setClipRect(QRect(area->left, area->top, area->right - area->left, area->bottom - area->top));
+    const MeasuredTextClip clip(
+        *dc, QRect(area->left, area->top, area->right - area->left, area->bottom - area->top));
     const int g = GetFontBodyHeight(dc, m_pTextFont.get());
     const int tw = MeasureTextWidth(dc, m_pTextFont.get(), m_Text, 0);
     // The second line is measured only when there is one.

@@ -1,6 +1,7 @@
 #include "dataviewer/widgets/DvTimeWidgets.h"
 
 #include "controls/DrawPrimitivesFonts.h"
+#include "controls/DrawPrimitivesTextCache.h"
 #include "controls/DrawPrimitivesToolkitText.h"
 #include "core/DateTimeText.h"
 #include "core/ProgramTime.h"
@@ -12,7 +13,6 @@
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
 #include "platform/ui/Dc.h"
-#include "platform/ui/DcGuards.h"
 
 #include <QPainter>
 
@@ -42,8 +42,8 @@ QString TimeText(double ms) {
 }
 
 void DrawTimeText(DVIGraph& graph, platform::ui::Dc* dc, const RECT& area, const QString& text) {
-    platform::ui::DcStateGuard guard(*dc);
-    dc->Painter().setClipRect(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
+    const MeasuredTextClip clip(*dc,
+                                QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
     const CFont* font = graph.GetStylePlotFont();
     DrawTextCentredInRect(dc, text, area, graph.GetStyleColor(), font, GetTextOffset(dc, font));
 }

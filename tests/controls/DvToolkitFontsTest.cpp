@@ -1,5 +1,6 @@
 // The viewer toolkit's fonts, font measures and colour mixing, on the pinned fonts.
 #include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesTextCache.h"
 
 #include "DrawPrimitivesTestSupport.h"
 #include "core/gui/FontUtils.h"
@@ -8,6 +9,10 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QWidget>
+
+#include <cstring>
+#include <functional>
 
 #include <memory>
 
@@ -153,6 +158,102 @@ TEST(DvToolkitFontsTest, MetricsFollowTheLineHeight) {
         }
     }
     EXPECT_TRUE(saw16);
+}
+
+// A widget that hands its painter to the test while it paints.
+class PaintingWidget : public QWidget {
+public:
+    std::function<void(QPainter&)> paint;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (paint)
+            paint(painter);
+    }
+};
+
+// The metrics as the font selected into the context gives them, measured anew.
+TEXTMETRICW SelectedMetrics(Dc& dc, const CFont& font) {
+    platform::ui::DcFontGuard guard(dc);
+    dc.SelectFont(CachedQFont(font));
+    TEXTMETRICW tm{};
+    dc.GetTextMetrics(tm);
+    return tm;
+}
+
+// The kept metrics of a font are those of the font selected into the painter at hand, whatever
+// the painter resolves it against: an image's, widgets' of other fonts in turn (the size, the
+// stretch and the hinting a description leaves open come from the widget's font); and the
+// context's font is the same after.
+TEST(DvToolkitFontsTest, KeptMetricsAreThoseOfTheSelectedFontOnEveryPainter) {
+    std::vector<CFont> fonts;
+    fonts.push_back(MakePinnedFont(-12));
+    fonts.push_back(MakePinnedFont(17));
+    CFont* open = nullptr;
+    ASSERT_TRUE(CreateFontFromSpec(open, {QString(), 0, QStringLiteral("bold")}));
+    CFont openCopy;
+    CopyFont(openCopy, *open);
+    DeleteGdiObjectPtr(open);
+    fonts.push_back(std::move(openCopy));
+    LOGFONTW serif{};
+    serif.lfHeight = -15;
+    serif.lfWeight = 700;
+    serif.lfItalic = 1;
+    platform::SetLogFontFaceName(serif, QStringLiteral("DejaVu Serif"));
+    fonts.emplace_back();
+    fonts.back().CreateFontIndirect(serif);
+
+    QFont large = QGuiApplication::font();
+    large.setPixelSize(31);
+    QFont wide = QGuiApplication::font();
+    wide.setPixelSize(9);
+    wide.setStretch(QFont::Expanded);
+    wide.setHintingPreference(QFont::PreferNoHinting);
+    PaintingWidget plain, big, stretched;
+    big.setFont(large);
+    stretched.setFont(wide);
+    const auto compare = [&](QPainter& painter, const char* where) {
+        Dc dc(painter);
+        const QFont before = painter.font();
+        for (const CFont& font : fonts)
+            for (int i = 0; i < 2; ++i) {
+                TEXTMETRICW kept{};
+                ASSERT_TRUE(CachedSelectedTextMetrics(dc, font, kept));
+                const TEXTMETRICW selected = SelectedMetrics(dc, font);
+                EXPECT_EQ(std::memcmp(&kept, &selected, sizeof kept), 0)
+                    << where << " font " << &font - fonts.data() << " height " << kept.tmHeight << " against "
+                    << selected.tmHeight;
+            }
+        EXPECT_EQ(painter.font(), before) << where;
+    };
+    plain.resize(20, 20);
+    big.resize(20, 20);
+    stretched.resize(20, 20);
+    for (int round = 0; round < 2; ++round) {
+        Measuring m;
+        compare(m.painter, "image");
+        plain.paint = [&](QPainter& p) { compare(p, "plain widget"); };
+        big.paint = [&](QPainter& p) { compare(p, "widget of 31 pixels"); };
+        stretched.paint = [&](QPainter& p) { compare(p, "stretched widget"); };
+        (void)plain.grab();
+        (void)big.grab();
+        (void)stretched.grab();
+    }
+    // The stretch the description leaves open is the widget's: the widgets' own paints measured.
+    TEXTMETRICW onStretched{}, onPlain{};
+    stretched.paint = [&](QPainter& p) {
+        Dc dc(p);
+        CachedSelectedTextMetrics(dc, fonts[0], onStretched);
+    };
+    plain.paint = [&](QPainter& p) {
+        Dc dc(p);
+        CachedSelectedTextMetrics(dc, fonts[0], onPlain);
+    };
+    (void)stretched.grab();
+    (void)plain.grab();
+    EXPECT_EQ(onStretched.tmHeight, onPlain.tmHeight);
+    EXPECT_GT(onStretched.tmAveCharWidth, onPlain.tmAveCharWidth);
 }
 
 TEST(DvToolkitFontsTest, EveryMeasureIsZeroWithoutFontOrContext) {

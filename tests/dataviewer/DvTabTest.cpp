@@ -199,6 +199,36 @@ TEST_F(DvTab, TheFirstLoadReadsAFileRewrittenAfterTheTabWasMade) {
     EXPECT_EQ(tab->GetFileVersion(), 2);
 }
 
+// Every node's window, as an element is made in it: the node itself for the tab, the layouts and
+// the widgets, the nearest window up the chain for a node that is no window, none without one.
+TEST_F(DvTab, EachNodesWindowIsTheOneACastFinds) {
+    const QString path =
+        Write(QStringLiteral("windows.json"), Layout("0.2", R"([{"class": "layout_vertical", "content": [
+                                   {"class": "layout_horizontal", "content": [{"class": "graph_text", "text": "P"},
+                                       {"class": "graph_empty", "text": "E"}]},
+                                   {"class": "graph_date_time", "title": "T"}]}])"));
+    QString error;
+    std::unique_ptr<CTab> made(CreateDvTab(path, m_Pane, error));
+    auto* tab = dynamic_cast<DvLayoutTab*>(made.get());
+    ASSERT_NE(tab, nullptr) << error.toStdString();
+    tab->LoadFile(path);
+    ASSERT_NE(tab->GetRootElement(), nullptr);
+    std::vector<DVObject*> nodes{tab};
+    tab->GetRootElement()->CollectDescendants(nodes);
+    nodes.push_back(tab->GetRootElement());
+    EXPECT_GE(nodes.size(), size_t(6));
+    for (DVObject* node : nodes) {
+        ASSERT_NE(dynamic_cast<QWidget*>(node), nullptr);
+        EXPECT_EQ(DvWindowOf(node), dynamic_cast<QWidget*>(node));
+        EXPECT_EQ(node->GetParentWnd(),
+                  node->GetParent() ? dynamic_cast<QWidget*>(node->GetParent()) : nullptr);
+    }
+    DVObject plain(tab, DvPlacement{});
+    EXPECT_EQ(DvWindowOf(&plain), static_cast<QWidget*>(tab));
+    DVObject orphan(nullptr, DvPlacement{});
+    EXPECT_EQ(DvWindowOf(&orphan), nullptr);
+}
+
 TEST_F(DvTab, HotReloadRebuildsOnceTheFileIsNewer) {
     SetRefreshPeriodInCfgIni(30);
     const QString path =

@@ -2,6 +2,8 @@
 // alignments and what they draw, probed in their pictures.
 #include "dataviewer/widgets/DvTextWidgets.h"
 
+#include "controls/DrawPrimitivesTextCache.h"
+
 #include "platform/LogFont.h"
 #include "tests/dataviewer/DvTestPage.h"
 
@@ -120,6 +122,70 @@ TEST(DvTextWidgets, TheEmptyWidget) {
         for (int x = 50; x < 150; ++x)
             red += shot.pixelColor(x, y).red() > 200 && shot.pixelColor(x, y).green() < 120 ? 1 : 0;
     EXPECT_GT(red, 10);
+}
+
+// A page of text, empty and date-time widgets in rows, as a layout opens: texts that fit their
+// boxes, texts wider than their widgets, titles and texts with glyphs that reach past their boxes
+// ('f', 'j', 'W' at the ends), in two fonts; on a roomy page and on pages so small that texts
+// overrun their widgets' content areas across and down. Drawn with the clips to each text's box
+// and to the content area left out where they would cut nothing, the picture is the one drawn
+// with them always set.
+TEST(DvTextWidgets, APageOfTextsDrawsTheSamePixelsWithoutTheClipsThatCutNothing) {
+    std::string json = R"js({"class": "layout_vertical", "spacing": 2, "content": [)js";
+    const char* const texts[] = {"P0", "jfW", "WWWWWWWWWWWWWWWW",
+                                 "fj", "T7",  "Wide text, wider than its box"};
+    for (int r = 0; r < 4; ++r) {
+        json +=
+            std::string(r ? "," : "") + R"js({"class": "layout_horizontal", "spacing": 2, "content": [)js";
+        for (int c = 0; c < 6; ++c) {
+            const int n = r * 6 + c;
+            const std::string text = texts[(n + r) % 6];
+            const std::string font =
+                r % 2
+                    ? R"js(, "graph_prop": {"font": {"name": "DejaVu Serif", "size": 15, "bold": "bold"}})js"
+                    : "";
+            json += c ? "," : "";
+            switch (n % 3) {
+            case 0:
+                json += R"js({"class": "graph_text", "text": ")js" + text + R"js(", "text_size": -)js" +
+                        std::to_string(12 + 6 * (n % 4)) + font + "}";
+                break;
+            case 1:
+                json += R"js({"class": "graph_empty", "text": ")js" + text + "\"" + font + "}";
+                break;
+            default:
+                json += R"js({"class": "graph_date_time", "title": ")js" + text + "\"" + font + "}";
+                break;
+            }
+        }
+        json += "]}";
+    }
+    json += "]}";
+    const struct {
+        int width, height;
+        const char* name;
+    } pages[] = {{560, 240, "text-widgets-page"},
+                 {330, 150, "text-widgets-page-small"},
+                 {240, 96, "text-widgets-page-tiny"}};
+    for (const auto& size : pages) {
+        dvtest::TestPage page(size.width, size.height);
+        ASSERT_TRUE(page.Build(json)) << json;
+        page.show();
+        page.root->Refresh();
+        SetMeasuredTextAlwaysClipped(true);
+        const QImage clipped = page.grab().toImage();
+        SetMeasuredTextAlwaysClipped(false);
+        const QImage drawn = page.grab().toImage();
+        dvtest::SaveArtefact(&page, QString::fromLatin1(size.name));
+        ASSERT_EQ(drawn.size(), clipped.size());
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                differing += drawn.pixel(x, y) != clipped.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << size.name;
+        // Something was drawn: the texts' ink across the page.
+        EXPECT_GT(Ink(drawn).right, size.width * 2 / 3) << size.name;
+    }
 }
 
 } // namespace
