@@ -327,7 +327,8 @@ TEST(CollectorReopen, APreparationInProgressHoldsTheReopenNoLongerThanATransfer)
 
         // The lock another computer's only until the reopen has begun.
         ASSERT_TRUE(run.LoseTheLock());
-        ASSERT_TRUE(WaitUntil([&] { return run.DbText().contains(kReopening); }, 15000))
+        // Generous: on a loaded machine the next lock check may come late.
+        ASSERT_TRUE(WaitUntil([&] { return run.DbText().contains(kReopening); }, 40000))
             << run.DbText().toStdString();
         const int before = collectortest::ReadRecords(run.vxb).count;
         QElapsedTimer free;

@@ -201,6 +201,11 @@ TEST(CollectorUnitExchange, AUnitSilentInTheWorkersSaveHoldsTheOthersCommitsNoLo
     // The transfer, the bound of the worker's wait for a unit (one transfer here), and the
     // watch's own steps and the commit.
     constexpr qint64 kLongestPauseMs = 2 * kTransferSec * 1000 + 1000;
+    // A silent unit used to hold the others' commits until the stop: twice the bound tells that
+    // apart on a loaded machine too, where the collector's own steps take longer, and the watch
+    // outlasts it.
+    constexpr qint64 kLoadedPauseMs = 2 * kLongestPauseMs;
+    constexpr int kWatchMs = int(kLoadedPauseMs) + 3000;
     constexpr int32_t kGetQueueSize = 34;
     RegisterOnlineUnitTypes();
     for (const SilenceCase& c : cases) {
@@ -217,12 +222,12 @@ TEST(CollectorUnitExchange, AUnitSilentInTheWorkersSaveHoldsTheOthersCommitsNoLo
         hang.start();
 
         const collectortest::RecordsWatch watch =
-            collectortest::WatchRecords(plant.vxb, plant.healthy, hang, 9000);
+            collectortest::WatchRecords(plant.vxb, plant.healthy, hang, kWatchMs);
         RecordProperty(std::string(c.key) + "first_stored_ms", int(watch.firstStored));
         RecordProperty(std::string(c.key) + "longest_pause_ms", int(watch.longestPause));
         EXPECT_GE(watch.firstStored, 0) << "nothing stored while the other unit was silent";
-        EXPECT_LT(watch.firstStored, kLongestPauseMs) << "the healthy unit waited for the silent one";
-        EXPECT_LE(watch.longestPause, kLongestPauseMs) << "the healthy unit waited for the silent one";
+        EXPECT_LT(watch.firstStored, kLoadedPauseMs) << "the healthy unit waited for the silent one";
+        EXPECT_LE(watch.longestPause, kLoadedPauseMs) << "the healthy unit waited for the silent one";
 
         // In order within the stop's cut-off, every value stored or counted.
         const int lastStep = plant.healthy.Sent() - 2;

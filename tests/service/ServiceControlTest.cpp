@@ -441,7 +441,9 @@ TEST(ServiceControlTest, RegistrationsThatAreNoCollectorAreRefused) {
     ASSERT_TRUE(root.WaitForLog(
         QStringLiteral("kx:ByHand, pid:%1, mode:start -- DB added").arg(collector.processId()), 5000));
     EXPECT_EQ(List(console)["ByHand"].pid, collector.processId());
-    EXPECT_EQ(Mode("ByHand"), QStringLiteral("start"));
+    // The mode is saved after the adoption is logged.
+    EXPECT_TRUE(WaitUntil([] { return Mode("ByHand") == QStringLiteral("start"); }, 5000))
+        << Mode("ByHand").toStdString();
     collector.kill();
     collector.waitForFinished();
 }
