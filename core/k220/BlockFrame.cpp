@@ -64,7 +64,7 @@ bool BlockReader::ReadBytes(void* dest, uint32_t n) {
         return false;
     if (position >= end || n == 0)
         return true;
-    // A stream that ends inside them keeps the bytes it had, as reading them one by one would.
+    // A block that ends inside them gives the bytes up to its end, as reading them one by one would.
     const uint32_t take = end - position < n ? static_cast<uint32_t>(end - position) : n;
     if (!stream->Read(dest, take)) {
         if (stream->error == StreamErrorEndOfData)

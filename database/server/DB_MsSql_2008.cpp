@@ -178,10 +178,10 @@ void DB_MsSql_2008::OnDisconnecting() {
     if (m_pLongWorkWatch && m_bDroppingLost)
         ended = m_pLongWorkWatch->EndSession(std::clamp(ServerLongWorkWaitS() * 200, 1000, 6000));
     m_pLongWorkWatch.reset();
-    if (m_bDroppingLost && !ended && !m_bLongWorkWatcher && m_SessionId > 0) {
+    if (m_bDroppingLost && !ended && !m_bLongWorkWatcher && m_SessionId > 0 && m_ServerRun.IsKnown()) {
         std::shared_ptr<DB_MsSql_2008> side =
             NewSideConnection(ServerConnectWaitS(), std::min(ServerReadWaitS(), kServerSessionEndWaitS));
-        if (side && m_ServerRun.IsKnown())
+        if (side)
             ServerSessionEnder::EndLater([side, session = m_SessionId, run = m_ServerRun] {
                 // The id is the session's only on its server in its run. A balancer sends each
                 // new connection to the next server of its pool: a few reach the session's one.

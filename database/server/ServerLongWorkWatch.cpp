@@ -219,15 +219,19 @@ bool ServerLongWorkWatch::Unanswered() {
     return true;
 }
 
+int64_t ServerLongWorkWatch::LeftMs() const {
+    return m_LastAnsweredMs + int64_t(m_BoundS) * 1000 - SteadyMs();
+}
+
 int64_t ServerLongWorkWatch::NextWaitMs() const {
-    const int64_t left = m_LastAnsweredMs + int64_t(m_BoundS) * 1000 - SteadyMs();
+    const int64_t left = LeftMs();
     return left > 0 ? std::min<int64_t>(m_EveryMs, left) : m_EveryMs;
 }
 
 bool ServerLongWorkWatch::Reconnect(bool& serverAnswered) {
     serverAnswered = false;
     // A connect that fails ends by the bound since the last answer, not a whole connect wait later.
-    const int64_t leftMs = m_LastAnsweredMs + int64_t(m_BoundS) * 1000 - SteadyMs();
+    const int64_t leftMs = LeftMs();
     const int connectS =
         leftMs > 0 ? int(std::clamp<int64_t>(leftMs / 1000, 1, std::max(1, m_ConnectS))) : m_ConnectS;
     Connection made = m_Connect(serverAnswered, connectS);

@@ -76,6 +76,8 @@ private:
     // answered, when its statement waited the bound; at once once the server answered in a new run.
     bool Unanswered();
     // How long the watch waits before it looks again: at most until the bound since the last answer.
+    // What is left of the bound since the last answer; negative once it has run out.
+    int64_t LeftMs() const;
     int64_t NextWaitMs() const;
     // A new connection for the watch, to the watched server run, in place of the one it has; false
     // without one, serverAnswered set when the server refused it.

@@ -119,8 +119,8 @@ bool DvDrawRecordPlot(Dc* dc, const RECT& area, const DvRecordPlot& plot, const 
     }
     // A line that stands into the time, or a plot too low to hold it above its axis, has the
     // time above the plot too, where that row has room.
-    const bool clash = timeBox.bottom > rect.bottom || CurveReaches(plot, tx, ty, timeBox);
-    if (plot.timeAbove || clash) {
+    // The curve is walked only where the rest does not decide it.
+    if (plot.timeAbove || timeBox.bottom > rect.bottom || CurveReaches(plot, tx, ty, timeBox)) {
         // Right of the caption, which starts at the value column's left at the furthest.
         RECT above{};
         const POINT aboveAt{rect.right, rect.top - 1};

@@ -4,10 +4,10 @@
 #include "dataviewer/live/DvLiveRequests.h"
 
 #include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesFonts.h"
 #include "controls/DrawPrimitivesTextOut.h"
 #include "controls/DrawPrimitivesToolkitShapes.h"
 #include "controls/DrawPrimitivesToolkitText.h"
-#include "controls/DrawPrimitivesFonts.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"
 #include "core/gui/KeyState.h"
@@ -62,9 +62,13 @@ intptr_t DVIGraph::OnCellDataMessage(uintptr_t ticket, intptr_t) {
     return 0;
 }
 
-int DVIGraph::UpdateData(bool) { return 0; }
+int DVIGraph::UpdateData(bool) {
+    return 0;
+}
 
-int DVIGraph::DrawContent(platform::ui::Dc*, const RECT*) { return 0; }
+int DVIGraph::DrawContent(platform::ui::Dc*, const RECT*) {
+    return 0;
+}
 
 void DVIGraph::Refresh() {
     UpdateData(false);
@@ -137,12 +141,16 @@ int DVIGraph::MeasureOutsidePaint(const std::function<int(platform::ui::Dc&)>& m
     return measure(dc);
 }
 
+int DVIGraph::TitleBarHeightFor(int lineHeight) {
+    return RoundToInt(1.5 * lineHeight);
+}
+
 int DVIGraph::TitleBarHeight(platform::ui::Dc* dc) const {
     if (GetStyleTitle().isEmpty())
         return 0;
     int lineHeight = 0;
     QueryFontLineHeight(dc, GetStyleTitleFont(), lineHeight);
-    return RoundToInt(1.5 * lineHeight);
+    return TitleBarHeightFor(lineHeight);
 }
 
 int DVIGraph::TitleMinimumWidth(platform::ui::Dc* dc) const {
@@ -181,14 +189,13 @@ void DVIGraph::paintEvent(QPaintEvent*) {
         QueryFontLineHeight(&dc, font, lineHeight);
         const double h = lineHeight;
         RECT bar = client;
-        // TitleBarHeight, from the line height at hand.
-        bar.bottom = bar.top + RoundToInt(1.5 * lineHeight);
+        bar.bottom = bar.top + TitleBarHeightFor(lineHeight);
         const COLORREF background = GetStyleTitleBgColor();
         FillRectColor(&dc, bar, background, false);
         content.top = bar.bottom;
         bar.left += RoundToInt(0.3 * h);
-        DrawTextInRect(&dc, title, bar, GetStyleTitleColor(background), font, 0, GetStyleTitleAlign(), 2, false,
-                       nullptr);
+        DrawTextInRect(&dc, title, bar, GetStyleTitleColor(background), font, 0, GetStyleTitleAlign(), 2,
+                       false, nullptr);
     }
     DrawContent(&dc, &content);
     const int border = GetStyleBorderSize();
@@ -208,7 +215,8 @@ void DVIGraph::mousePressEvent(QMouseEvent* event) {
     event->accept();
     const QPoint p = event->position().toPoint();
     const RECT& hit = m_AutoScaleHitRect;
-    if (m_AutoScaleShown && p.x() >= hit.left && p.x() < hit.right && p.y() >= hit.top && p.y() < hit.bottom) {
+    if (m_AutoScaleShown && p.x() >= hit.left && p.x() < hit.right && p.y() >= hit.top &&
+        p.y() < hit.bottom) {
         SetAutoScale(!m_AutoScaleOn);
         if (IsCtrlKeyDown())
             if (auto* tab = dynamic_cast<platform::ui::WndBase*>(GetRoot()))
@@ -219,7 +227,9 @@ void DVIGraph::mousePressEvent(QMouseEvent* event) {
         tab->setFocus(Qt::MouseFocusReason);
 }
 
-void DVIGraph::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void DVIGraph::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
 
 bool DVIGraph::DrawStateText(platform::ui::Dc* dc, const RECT& rect, int state) {
     if (!dc)
@@ -243,13 +253,15 @@ bool DVIGraph::DrawDataSourceBadge(platform::ui::Dc* dc, const RECT& rect, int h
             return high - 4;
         return (low + high) / 2;
     };
-    const platform::ui::POINT anchor{place(hAlign, rect.left, rect.right), place(vAlign, rect.top, rect.bottom)};
+    const platform::ui::POINT anchor{place(hAlign, rect.left, rect.right),
+                                     place(vAlign, rect.top, rect.bottom)};
     DrawSourceMark(dc, GetFont(), 0.6, anchor, BlendColor(GetStyleBackgroundColor(), 0xFFFFFF, 0.5),
                    GetStyleDataSource(), hAlign, vAlign);
     return true;
 }
 
-void DVIGraph::DrawAutoScaleButton(platform::ui::Dc* dc, const CFont* font, COLORREF textColor, const RECT& rect) {
+void DVIGraph::DrawAutoScaleButton(platform::ui::Dc* dc, const CFont* font, COLORREF textColor,
+                                   const RECT& rect) {
     if (!dc || !m_AutoScaleShown)
         return;
     const int h = FontVisualHeight(dc, font);
@@ -272,8 +284,8 @@ void DVIGraph::DrawAutoScaleButton(platform::ui::Dc* dc, const CFont* font, COLO
     const RECT knob = m_AutoScaleOn ? RECT{row.right - c, row.top, row.right, row.bottom}
                                     : RECT{row.left, row.top, row.left + c, row.bottom};
     withShadow(knob, true);
-    DrawTextAligned(dc, m_AutoScaleLabel, platform::ui::POINT{row.left, row.top}, textColor, font, 1, 3, false,
-                    nullptr);
+    DrawTextAligned(dc, m_AutoScaleLabel, platform::ui::POINT{row.left, row.top}, textColor, font, 1, 3,
+                    false, nullptr);
     m_AutoScaleHitRect = row;
 }
 

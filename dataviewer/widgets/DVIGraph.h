@@ -104,6 +104,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // The height of the title bar above the content; 0 without a title.
     int TitleBarHeight(platform::ui::Dc* dc) const;
+    // The title bar's height for its font's line height.
+    static int TitleBarHeightFor(int lineHeight);
     // The title's width with its indent on the left and as much on the right; 0 without a title.
     int TitleMinimumWidth(platform::ui::Dc* dc) const;
     // The widest of the least widths given so far: a text that comes back narrower leaves the

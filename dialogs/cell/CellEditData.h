@@ -105,7 +105,9 @@ public:
     SplitRows SplitChangedRows(CDataCell* cell) const;
     // The save of a static cell whose stored blocks are as loaded; false when nothing of it was
     // to be written.
-    bool StoreKeptLines(CDataCell* cell, CDataCellStatic* target);
+    bool StoreKeptLines(CDataCell* cell, CDataCellStatic* target) const;
+    // A stored line of the cell was deleted on the page.
+    bool DeletedStoredLine(const CDataCell* cell) const;
     enum class InPlace {
         NotInPlace,    // a line was added, deleted or moved, or the values read are not kept
         NothingEdited, // nothing of the cell is to be written

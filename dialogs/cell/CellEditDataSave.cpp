@@ -158,8 +158,7 @@ CellEditData::InPlace CellEditData::StoreEditsInPlace(CDataCell* cell, CDataCell
         std::vector<MeasValue>& values;
         ~Emptied() { values.clear(); }
     } emptied{values};
-    if (std::any_of(deletedRows.begin(), deletedRows.end(),
-                    [cell](const StoredValueRow& row) { return row.cell == cell && row.id >= 0; }))
+    if (DeletedStoredLine(cell))
         return InPlace::NotInPlace;
     const LinesInPlace scan = WriteEditsInto(rows, cell, values);
     if (!scan.inPlace)
@@ -183,12 +182,16 @@ CellEditData::InPlace CellEditData::StoreEditsInPlace(CDataCell* cell, CDataCell
     return InPlace::Stored;
 }
 
-bool CellEditData::StoreKeptLines(CDataCell* cell, CDataCellStatic* target) {
+bool CellEditData::DeletedStoredLine(const CDataCell* cell) const {
+    return std::any_of(deletedRows.begin(), deletedRows.end(),
+                       [cell](const StoredValueRow& row) { return row.cell == cell && row.id >= 0; });
+}
+
+bool CellEditData::StoreKeptLines(CDataCell* cell, CDataCellStatic* target) const {
     // Nobody stored into the cell since its lines were read: the kept lines, in the order of
     // the values they were read from, are its list. One pass over the lines builds the list
     // and finds whether anything is to be written.
-    bool edited = std::any_of(deletedRows.begin(), deletedRows.end(),
-                              [cell](const StoredValueRow& row) { return row.cell == cell && row.id >= 0; });
+    bool edited = DeletedStoredLine(cell);
     std::vector<const StoredValueRow*> added;
     std::vector<MeasValue> result;
     result.reserve(rows.size());

@@ -47,7 +47,6 @@ int GetWaterfallGeometryFromPoint(const platform::ui::RECT& area, platform::ui::
                                   double& heightPercent);
 
 namespace graphview {
-// Degrees in 0..360; unlike the core function 360 stays 360.
 // Clockwise from the top to counter-clockwise from the right and back: 450 - a brought into
 // 0..360, so that 90 gives 360.
 double ConvertClockAngle(double degrees);
