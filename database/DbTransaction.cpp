@@ -83,6 +83,8 @@ struct LongWorkTally {
     // The item under way kept a part of its changes.
     bool partKept = false;
     bool busyTold = false;
+    // Every item finished, and the work has a text of its own for that.
+    bool ToldWhole() const { return total > 0 && done >= total && !wholeText.isEmpty(); }
 };
 std::mutex g_TallyLock;
 std::map<I_Db*, LongWorkTally> g_Tallies;
@@ -177,7 +179,7 @@ bool LongWorkBound::BusyTold(I_Db* db) {
 bool LongWorkBound::AllFinished(I_Db* db) {
     std::lock_guard<std::mutex> lock(g_TallyLock);
     const auto it = g_Tallies.find(db);
-    return it != g_Tallies.end() && it->second.total > 0 && it->second.done >= it->second.total;
+    return it != g_Tallies.end() && it->second.ToldWhole();
 }
 
 QString LongWorkBound::TallyText(I_Db* db) {
@@ -186,7 +188,7 @@ QString LongWorkBound::TallyText(I_Db* db) {
     if (it == g_Tallies.end())
         return QString();
     const LongWorkTally& t = it->second;
-    if (t.total > 0 && t.done >= t.total && !t.wholeText.isEmpty())
+    if (t.ToldWhole())
         return t.wholeText;
     if (t.total > 0 && t.done == 0 && !t.partKept && !t.noneText.isEmpty())
         return t.noneText;

@@ -107,7 +107,9 @@ public:
     static bool BusyTold(I_Db* db);
     // What the work on db has kept so far; empty where none tallies.
     static QString TallyText(I_Db* db);
-    // Every item of the work on db is finished: what stops it now leaves nothing undone.
+    // Every item of the work on db is finished and the work says so in a text of its own: what
+    // stops it now leaves nothing undone. A work without that text is told as stopped, with its
+    // reason.
     static bool AllFinished(I_Db* db);
 
 private:

@@ -1,5 +1,6 @@
 // The transaction scope with its rollback and savepoints, and updates that count their rows.
 #include "database/DbTransaction.h"
+#include "database/sqlite/DB_SQLite.h"
 
 #include "DbTestSupport.h"
 #include "TracedSqliteDb.h"
@@ -238,6 +239,39 @@ TEST_F(DbReadScope, NoneInsideATransactionOrWithoutAWriteAheadLog) {
     // Without a back-end nothing begins.
     I_Db plain(QStringLiteral("plain"), nullptr);
     EXPECT_FALSE(CDbReadScope(&plain).IsActive());
+}
+
+} // namespace
+
+namespace {
+
+// A work that finished every item is told as whole only where it has a text for that; any other
+// keeps its count, which its caller tells with the reason it stopped.
+TEST(LongWorkTally, EveryItemFinishedIsToldWholeOnlyByAWorkWithATextForIt) {
+    dbtest::RecordingSink sink;
+    DB_SQLite db(QStringLiteral("Plant"), &sink);
+    struct Case {
+        const char* name;
+        QString wholeText;
+        bool allFinished;
+        QString told;
+    };
+    const Case cases[] = {
+        {"with a text for the whole work", QStringLiteral("Every item was done."), true,
+         QStringLiteral("Every item was done.")},
+        {"without one", QString(), false, QStringLiteral("Stopped after 2 of 2.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LongWorkBound work(&db, QStringLiteral("Stopped after %d of %d."), 2, QString(), QString(),
+                                 c.wholeText);
+        LongWorkBound::NoteItemsDone(&db, 1);
+        EXPECT_FALSE(LongWorkBound::AllFinished(&db));
+        EXPECT_EQ(LongWorkBound::TallyText(&db), QStringLiteral("Stopped after 1 of 2."));
+        LongWorkBound::NoteItemsDone(&db, 2);
+        EXPECT_EQ(LongWorkBound::AllFinished(&db), c.allFinished);
+        EXPECT_EQ(LongWorkBound::TallyText(&db), c.told);
+    }
 }
 
 } // namespace
