@@ -16,10 +16,12 @@
 #include <QTextLayout>
 #include <QWidget>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using platform::ui::Dc;
 using platform::ui::RECT;
@@ -109,7 +111,22 @@ struct LaidText {
     qreal height = 0; // of the lines, with the leading between them
     // Where the glyphs' pixels may fall, from the box's top left, once asked for.
     std::optional<QRectF> ink;
+    // The glyphs' boxes tell where their pixels fall: an upright face, smoothed (a slanted face
+    // may be an upright one sheared after it is measured, a font without smoothing is fitted
+    // otherwise).
+    bool inkMeasurable = false;
+    // Each line's glyphs, taken from the layout once.
+    mutable std::optional<std::vector<QList<QGlyphRun>>> runs;
 };
+
+const std::vector<QList<QGlyphRun>>& LineRuns(const LaidText& laid) {
+    if (!laid.runs) {
+        auto& runs = laid.runs.emplace();
+        for (int i = 0; i < laid.layout.lineCount(); ++i)
+            runs.push_back(laid.layout.lineAt(i).glyphRuns());
+    }
+    return *laid.runs;
+}
 
 struct LaidKey {
     FontKey font;
@@ -177,6 +194,7 @@ std::unique_ptr<LaidText> LayOut(const QFont& font, QString text, int flags, Qt:
     laid->layout.endLayout();
     laid->width = width;
     laid->height = height;
+    laid->inkMeasurable = font.style() == QFont::StyleNormal && !(font.styleStrategy() & QFont::NoAntialias);
     return laid;
 }
 
@@ -216,12 +234,35 @@ qreal LineLeft(qreal advance, const QSizeF& box, int flags) {
     return 0;
 }
 
+// A position as a text item's drawing takes it, to 1/64 pixel towards zero.
+qreal OnFixedGrid(qreal v) {
+    return int(v * 64) / 64.;
+}
+
+// True when the painter maps whole pixels to whole device pixels, where the margin of InkOfLines
+// holds and rectangles clip alike however they are intersected.
+bool OnWholePixels(const QPainter& painter) {
+    const QTransform& transform = painter.deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+           transform.dy() == std::floor(transform.dy());
+}
+
+// Each line drawn as QTextLine::draw draws it. On whole device pixels from the glyphs kept: the
+// line's origin put on the glyph positions' grid as a text item's is, so that every glyph falls
+// where the item would put it.
 void DrawLines(QPainter& painter, const LaidText& laid, const QRectF& box, int flags) {
     const qreal yoff = LinesTop(laid, box.size(), flags);
+    const bool fromRuns = OnWholePixels(painter);
     for (int i = 0; i < laid.layout.lineCount(); ++i) {
         const QTextLine line = laid.layout.lineAt(i);
-        line.draw(&painter,
-                  QPointF(box.x() + LineLeft(line.horizontalAdvance(), box.size(), flags), box.y() + yoff));
+        const QPointF at(box.x() + LineLeft(line.horizontalAdvance(), box.size(), flags), box.y() + yoff);
+        if (!fromRuns) {
+            line.draw(&painter, at);
+            continue;
+        }
+        const QPointF origin(OnFixedGrid(at.x()), OnFixedGrid(at.y()));
+        for (const QGlyphRun& run : LineRuns(laid)[size_t(i)])
+            painter.drawGlyphRun(origin, run);
     }
 }
 
@@ -235,7 +276,7 @@ QRectF InkOfLines(const LaidText& laid, const QSizeF& box, int flags) {
     for (int i = 0; i < laid.layout.lineCount(); ++i) {
         const QTextLine line = laid.layout.lineAt(i);
         const QPointF at(LineLeft(line.horizontalAdvance(), box, flags), yoff);
-        for (const QGlyphRun& run : line.glyphRuns()) {
+        for (const QGlyphRun& run : LineRuns(laid)[size_t(i)]) {
             const QRawFont font = run.rawFont();
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
@@ -251,24 +292,11 @@ QRectF InkOfLines(const LaidText& laid, const QSizeF& box, int flags) {
     return ink.isNull() ? ink : ink.adjusted(-kAcross, -kUpDown, kAcross, kUpDown);
 }
 
-// True when the painter maps whole pixels to whole device pixels, where the margin of InkOfLines
-// holds and rectangles clip alike however they are intersected.
-bool OnWholePixels(const QPainter& painter) {
-    const QTransform& transform = painter.deviceTransform();
-    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
-           transform.dy() == std::floor(transform.dy());
-}
-
 // True when no pixel of the laid text drawn in the box can fall outside the bound (the box or a
 // part of it): drawn without the clip to the bound, it has the same pixels, without the clip's
-// cost. Only on whole device pixels and for the glyphs the boxes are measured from: a slanted
-// face may be an upright one sheared after it is measured, a font without smoothing is fitted
-// otherwise.
+// cost. Only on whole device pixels and for the glyphs the boxes are measured from.
 bool InkInside(const QPainter& painter, LaidText& laid, const QRectF& box, int flags, const QRectF& bound) {
-    if (!OnWholePixels(painter))
-        return false;
-    const QFont& font = painter.font();
-    if (font.style() != QFont::StyleNormal || (font.styleStrategy() & QFont::NoAntialias))
+    if (!OnWholePixels(painter) || !laid.inkMeasurable)
         return false;
     if (!laid.ink)
         laid.ink = InkOfLines(laid, box.size(), flags);
@@ -336,26 +364,165 @@ QFont PainterBaseFont(const QPainter& painter) {
 
 } // namespace
 
-bool CachedSelectedTextMetrics(Dc& dc, const CFont& font, TEXTMETRICW& metrics) {
-    SelectedFontKey key{};
-    if (!font.GetLogFont(key.logFont))
-        return false;
+struct SelectedFont {
+    QFont selected; // what is selected into the painter: CachedQFont of the description
+    QFont font;     // the painter's font with it selected
+    TEXTMETRICW metrics;
+    // Tells its measures and laid-out texts apart from those of every other, gone ones included.
+    uint64_t serial = 0;
+};
+
+namespace {
+
+// The font selected into the context while it lives, the one before put back at its end.
+class FontSelection {
+public:
+    FontSelection(Dc& dc, const SelectedFont& font) : m_dc(dc), m_before(dc.SelectFont(font.selected)) {}
+    ~FontSelection() { m_dc.Painter().setFont(m_before); }
+    FontSelection(const FontSelection&) = delete;
+    FontSelection& operator=(const FontSelection&) = delete;
+
+private:
+    Dc& m_dc;
+    QFont m_before;
+};
+
+struct SelectedTextKey {
+    uint64_t font = 0;
+    QString text;
+    uint32_t format = 0;
+    int width = 0;
+    bool operator==(const SelectedTextKey& other) const {
+        return font == other.font && format == other.format && width == other.width && text == other.text;
+    }
+};
+
+size_t qHash(const SelectedTextKey& key, size_t seed = 0) noexcept {
+    return qHashMulti(seed, key.font, key.text, key.format, key.width);
+}
+
+struct SelectedLaidKey {
+    uint64_t font = 0;
+    QString text;
+    int flags = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    qreal width = 0;
+    qreal height = 0;
+    bool operator==(const SelectedLaidKey& other) const {
+        return font == other.font && flags == other.flags && direction == other.direction &&
+               width == other.width && height == other.height && text == other.text;
+    }
+};
+
+size_t qHash(const SelectedLaidKey& key, size_t seed = 0) noexcept {
+    return qHashMulti(seed, key.font, key.text, key.flags, int(key.direction), key.width, key.height);
+}
+
+// FindLaidText for the painter with the font selected.
+std::shared_ptr<LaidText> FindSelectedLaidText(const SelectedFont& font, const QPainter& painter,
+                                               const QRectF& box, int flags, const QString& text) {
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    if (!LaysOutPlainly(direction, font.font, text))
+        return nullptr;
+    thread_local QHash<SelectedLaidKey, std::shared_ptr<LaidText>> cache;
+    const SelectedLaidKey key{font.serial, text, flags, direction, box.width(), box.height()};
+    if (const auto found = cache.constFind(key); found != cache.cend())
+        return *found;
+    std::shared_ptr<LaidText> laid = LayOut(font.font, text, flags, direction, box);
+    if (cache.size() >= kMaxLaidTexts)
+        cache.clear();
+    cache.insert(key, laid);
+    return laid;
+}
+
+} // namespace
+
+namespace {
+
+// The fonts found last, looked at before the cache: a page draws in a few fonts, and this look-up
+// neither copies the painter's base font nor hashes the description.
+struct RecentFont {
+    LOGFONTW logFont;
+    QFont application;
+    QFont base;
+    int dpi = 0;
+    std::shared_ptr<const SelectedFont> found;
+};
+
+constexpr size_t kRecentFonts = 4;
+
+} // namespace
+
+std::shared_ptr<const SelectedFont> FindSelectedFont(Dc& dc, const CFont& font) {
+    LOGFONTW logFont;
+    if (!font.GetLogFont(logFont))
+        return nullptr;
     QPainter& painter = dc.Painter();
-    key.application = QGuiApplication::font();
-    key.base = PainterBaseFont(painter);
-    key.dpi = DeviceDpi(painter);
-    thread_local QHash<SelectedFontKey, TEXTMETRICW> cache;
-    if (const auto found = cache.constFind(key); found != cache.cend()) {
-        metrics = *found;
-        return true;
+    const QFont application = QGuiApplication::font();
+    const QPaintDevice* device = painter.device();
+    const QWidget* widget =
+        device && device->devType() == QInternal::Widget ? static_cast<const QWidget*>(device) : nullptr;
+    const int dpi = DeviceDpi(painter);
+    thread_local std::array<RecentFont, kRecentFonts> recent;
+    thread_local size_t nextRecent = 0;
+    for (const RecentFont& r : recent)
+        if (r.found && r.dpi == dpi && std::memcmp(&r.logFont, &logFont, sizeof logFont) == 0 &&
+            r.application == application && r.base == (widget ? widget->font() : application))
+            return r.found;
+    SelectedFontKey key{logFont, application, PainterBaseFont(painter), dpi};
+    thread_local QHash<SelectedFontKey, std::shared_ptr<const SelectedFont>> cache;
+    thread_local uint64_t serials = 0;
+    std::shared_ptr<const SelectedFont> found;
+    if (const auto hit = cache.constFind(key); hit != cache.cend()) {
+        found = *hit;
+    } else {
+        auto made = std::make_shared<SelectedFont>();
+        made->selected = CachedQFont(font);
+        made->serial = ++serials;
+        {
+            const FontSelection selection(dc, *made);
+            made->font = painter.font();
+            CachedTextMetrics(dc, made->metrics);
+        }
+        found = made;
+        Remember(cache, key, found);
     }
-    {
-        platform::ui::DcFontGuard guard(dc);
-        dc.SelectFont(CachedQFont(font));
-        CachedTextMetrics(dc, metrics);
-    }
-    Remember(cache, key, metrics);
+    recent[nextRecent] = RecentFont{logFont, application, key.base, dpi, found};
+    nextRecent = (nextRecent + 1) % kRecentFonts;
+    return found;
+}
+
+const TEXTMETRICW& SelectedFontMetrics(const SelectedFont& font) {
+    return font.metrics;
+}
+
+bool CachedSelectedTextMetrics(Dc& dc, const CFont& font, TEXTMETRICW& metrics) {
+    const std::shared_ptr<const SelectedFont> selected = FindSelectedFont(dc, font);
+    if (!selected)
+        return false;
+    metrics = selected->metrics;
     return true;
+}
+
+int SelectedFontCalcRect(Dc& dc, const SelectedFont& font, const QString& text, RECT& rect, uint32_t format) {
+    thread_local QHash<SelectedTextKey, QSize> cache;
+    format |= ui::DT_CALCRECT;
+    // The measure depends on the width only where lines are broken.
+    const int width = (format & ui::DT_SINGLELINE) ? 0 : rect.right - rect.left;
+    const SelectedTextKey key{font.serial, text, format, width};
+    QSize size;
+    if (const auto found = cache.constFind(key); found != cache.cend()) {
+        size = *found;
+    } else {
+        const FontSelection selection(dc, font);
+        RECT measured{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+        dc.DrawText(text, measured, format);
+        size = QSize(measured.right, measured.bottom);
+        Remember(cache, key, size);
+    }
+    rect.right = rect.left + size.width();
+    rect.bottom = rect.top + size.height();
+    return size.height();
 }
 
 QFontMetrics CachedFontMetrics(const QFont& font, const QPaintDevice* device) {
@@ -439,7 +606,10 @@ void DrawClipped(Dc& dc, const QString& text, const QRect& box, const QRect& bou
 
 thread_local MeasuredTextClip* innermostClip = nullptr;
 
-void DrawMeasured(Dc& dc, const QString& text, const RECT& rect, uint32_t format, bool clipAlways) {
+// With a selected font the painter's font is left alone where the lines kept are drawn, and the
+// font is selected for the drawings that take it from the painter.
+void DrawMeasured(Dc& dc, const QString& text, const RECT& rect, uint32_t format, bool clipAlways,
+                  const SelectedFont* selected) {
     const QRect box = rect.ToQRect();
     int flags = 0;
     const bool shortWay = ShortWay(dc, format, flags);
@@ -453,13 +623,18 @@ void DrawMeasured(Dc& dc, const QString& text, const RECT& rect, uint32_t format
             bound = box;
         }
     }
+    std::optional<FontSelection> selection;
     if (!shortWay) {
+        if (selected)
+            selection.emplace(dc, *selected);
         RECT drawn = rect;
         dc.DrawText(text, drawn, format);
         return;
     }
     QPainter& painter = dc.Painter();
-    const std::shared_ptr<LaidText> laid = FindLaidText(painter, QRectF(box), flags, text);
+    const std::shared_ptr<LaidText> laid =
+        selected ? FindSelectedLaidText(*selected, painter, QRectF(box), flags, text)
+                 : FindLaidText(painter, QRectF(box), flags, text);
     if (laid && !clipAlways && InkInside(painter, *laid, QRectF(box), flags, QRectF(bound))) {
         // The clip would cut nothing: the pen is all the drawing changes.
         const QPen pen = painter.pen();
@@ -468,6 +643,8 @@ void DrawMeasured(Dc& dc, const QString& text, const RECT& rect, uint32_t format
         painter.setPen(pen);
         return;
     }
+    if (!laid && selected)
+        selection.emplace(dc, *selected);
     DrawClipped(dc, text, box, bound, flags, laid.get());
 }
 
@@ -510,9 +687,14 @@ MeasuredTextClip* MeasuredTextClip::PendingOn(Dc& dc) {
 }
 
 void DrawMeasuredText(Dc& dc, const QString& text, const RECT& rect, uint32_t format) {
-    DrawMeasured(dc, text, rect, format, alwaysClipped);
+    DrawMeasured(dc, text, rect, format, alwaysClipped, nullptr);
 }
 
 void DrawMeasuredTextClipped(Dc& dc, const QString& text, const RECT& rect, uint32_t format) {
-    DrawMeasured(dc, text, rect, format, true);
+    DrawMeasured(dc, text, rect, format, true, nullptr);
+}
+
+void DrawSelectedFontText(Dc& dc, const SelectedFont& font, const QString& text, const RECT& rect,
+                          uint32_t format) {
+    DrawMeasured(dc, text, rect, format, alwaysClipped, &font);
 }

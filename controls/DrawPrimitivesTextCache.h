@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 // Measures the toolkit takes again and again of the same fonts and texts, kept per thread and
 // keyed on the font as the painter resolved it and on the device's resolution, so that a text
@@ -64,6 +65,20 @@ private:
 // without either selection: kept per description, application font and the font the painter
 // resolves a selected font against (its widget's, on a widget). False for an empty font.
 bool CachedSelectedTextMetrics(platform::ui::Dc& dc, const CFont& font, platform::ui::TEXTMETRICW& metrics);
+// A font as a painter holds it once it is selected into the context (dc.SelectFont(CachedQFont(font))),
+// with its metrics: found once per description, application font, the font the painter resolves it
+// against and the device's resolution, so that a text measured and drawn in it needs neither the
+// selection nor look-ups keyed on the whole font. Null for an empty font.
+struct SelectedFont;
+std::shared_ptr<const SelectedFont> FindSelectedFont(platform::ui::Dc& dc, const CFont& font);
+// What CachedSelectedTextMetrics gives for the font.
+const platform::ui::TEXTMETRICW& SelectedFontMetrics(const SelectedFont& font);
+// CachedCalcRect and DrawMeasuredText as with the font selected into the context; the context's
+// font stays as it is.
+int SelectedFontCalcRect(platform::ui::Dc& dc, const SelectedFont& font, const QString& text,
+                         platform::ui::RECT& rect, uint32_t format);
+void DrawSelectedFontText(platform::ui::Dc& dc, const SelectedFont& font, const QString& text,
+                          const platform::ui::RECT& rect, uint32_t format);
 // font.GetQFont(), made once per description and application font rather than on every call.
 QFont CachedQFont(const CFont& font);
 // The metrics of the font as a painter on the device resolves it, made once per font and

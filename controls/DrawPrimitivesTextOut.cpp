@@ -33,6 +33,25 @@ void SelectTextStyle(Dc& dc, const CFont& font, COLORREF color, int bkMode) {
         dc.SetBkMode(bkMode);
 }
 
+// The context's own members kept while it lives and put back at its end.
+class MembersKept {
+public:
+    explicit MembersKept(Dc& dc) : m_dc(dc), m_members(dc) {}
+    ~MembersKept() { m_members.PutBack(m_dc); }
+    MembersKept(const MembersKept&) = delete;
+    MembersKept& operator=(const MembersKept&) = delete;
+
+private:
+    Dc& m_dc;
+    ui::DcMembers m_members;
+};
+
+// The text colour and the transparent background: what SelectTextStyle sets but the font.
+void SetTransparentText(Dc& dc, COLORREF color) {
+    dc.SetTextColor(ColorFromRef(color));
+    dc.SetBkMode(ui::TRANSPARENT);
+}
+
 // The text's size by DrawText measuring from the empty rectangle, several lines as a block.
 QSize MeasureBlock(Dc& dc, const QString& text) {
     RECT box{0, 0, 0, 0};
@@ -221,17 +240,18 @@ int DrawTextAligned(Dc* dc, const QString& text, POINT point, COLORREF color, co
                     int horizontal, int vertical, bool descentCorrection, RECT* out) {
     if (!dc || !HasFont(font))
         return 0;
-    ui::DcFontGuard guard(*dc);
-    SelectTextStyle(*dc, *font, color, ui::TRANSPARENT);
+    const std::shared_ptr<const SelectedFont> selected = FindSelectedFont(*dc, *font);
+    if (!selected)
+        return 0;
+    const MembersKept kept(*dc);
+    SetTransparentText(*dc, color);
     RECT box{0, 0, 0, 0};
-    CachedCalcRect(*dc, text, box, ui::DT_CALCRECT | ui::DT_SINGLELINE);
+    SelectedFontCalcRect(*dc, *selected, text, box, ui::DT_CALCRECT | ui::DT_SINGLELINE);
     const int w = box.right - box.left;
     const int h = box.bottom - box.top;
     box = {point.x, point.y, point.x + w, point.y + h};
     if (descentCorrection) {
-        ui::TEXTMETRICW tm;
-        CachedTextMetrics(*dc, tm);
-        const int descent = tm.tmDescent;
+        const int descent = SelectedFontMetrics(*selected).tmDescent;
         const int shift = vertical == 1 ? -descent : vertical == 3 ? descent : 0;
         box.top += shift;
         box.bottom += shift;
@@ -252,19 +272,18 @@ int DrawTextAligned(Dc* dc, const QString& text, POINT point, COLORREF color, co
     }
     if (out) {
         *out = box;
-        CachedCalcRect(*dc, text, *out, ui::DT_CALCRECT | ui::DT_SINGLELINE);
+        SelectedFontCalcRect(*dc, *selected, text, *out, ui::DT_CALCRECT | ui::DT_SINGLELINE);
         return 1;
     }
-    DrawMeasuredText(*dc, text, box, ui::DT_SINGLELINE);
+    DrawSelectedFontText(*dc, *selected, text, box, ui::DT_SINGLELINE);
     return 1;
 }
 
 namespace {
 
 RECT MeasureInBox(Dc& dc, const CFont& font, const QString& text, RECT box, int width) {
-    ui::DcFontGuard guard(dc);
-    dc.SelectFont(CachedQFont(font));
-    CachedCalcRect(dc, text, box, ui::DT_CALCRECT | (width >= 1 ? ui::DT_WORDBREAK : 0));
+    if (const std::shared_ptr<const SelectedFont> selected = FindSelectedFont(dc, font))
+        SelectedFontCalcRect(dc, *selected, text, box, ui::DT_CALCRECT | (width >= 1 ? ui::DT_WORDBREAK : 0));
     return box;
 }
 
@@ -288,8 +307,11 @@ bool DrawTextInRect(Dc* dc, const QString& text, const RECT& rect, COLORREF colo
                     int margin, int horizontal, int vertical, bool wordWrap, RECT* out) {
     if (!dc || !HasFont(font))
         return false;
-    ui::DcFontGuard guard(*dc);
-    SelectTextStyle(*dc, *font, color, ui::TRANSPARENT);
+    const std::shared_ptr<const SelectedFont> selected = FindSelectedFont(*dc, *font);
+    if (!selected)
+        return false;
+    const MembersKept kept(*dc);
+    SetTransparentText(*dc, color);
     const RECT inner{rect.left + margin, rect.top + margin, rect.right - margin, rect.bottom - margin};
     uint32_t flags = wordWrap ? ui::DT_WORDBREAK : 0;
     if (horizontal == 2)
@@ -297,7 +319,7 @@ bool DrawTextInRect(Dc* dc, const QString& text, const RECT& rect, COLORREF colo
     else if (horizontal == 3)
         flags |= ui::DT_RIGHT;
     RECT box = inner;
-    CachedCalcRect(*dc, text, box, flags | ui::DT_CALCRECT);
+    SelectedFontCalcRect(*dc, *selected, text, box, flags | ui::DT_CALCRECT);
     const int th = box.bottom - box.top;
     box.left = inner.left;
     box.right = inner.right;
@@ -311,7 +333,7 @@ bool DrawTextInRect(Dc* dc, const QString& text, const RECT& rect, COLORREF colo
         *out = box;
         return true;
     }
-    DrawMeasuredText(*dc, text, box, flags);
+    DrawSelectedFontText(*dc, *selected, text, box, flags);
     return true;
 }
 
