@@ -10,7 +10,9 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPixmap>
 #include <QRawFont>
 #include <QSize>
 #include <QTextLayout>
@@ -111,6 +113,9 @@ struct LaidText {
     qreal height = 0; // of the lines, with the leading between them
     // Where the glyphs' pixels may fall, from the box's top left, once asked for.
     std::optional<QRectF> ink;
+    // The pixels grey glyphs cover, from the box's top left, once asked for; none where the lines
+    // start left of or above the box.
+    std::optional<std::optional<QRect>> greyPixels;
     // The glyphs' boxes tell where their pixels fall: an upright face, smoothed (a slanted face
     // may be an upright one sheared after it is measured, a font without smoothing is fitted
     // otherwise).
@@ -292,15 +297,145 @@ QRectF InkOfLines(const LaidText& laid, const QSizeF& box, int flags) {
     return ink.isNull() ? ink : ink.adjusted(-kAcross, -kUpDown, kAcross, kUpDown);
 }
 
+// The pixels the glyphs cover where each is drawn in grey levels (the way of the raster engine for
+// images and of the font engines that do not colour the glyphs' edges): from the glyph position
+// as the raster engine takes it (across cut down to its pixel, down rounded to the nearest), the
+// glyph's box in whole pixels and, for a position between two pixels, one pixel more on the right.
+// Lines starting left of or above the box are not told: positions are cut towards zero, and the
+// box's own place would change what is cut.
+std::optional<QRect> GreyPixelsOfLines(const LaidText& laid, const QSizeF& box, int flags) {
+    const qreal yoff = LinesTop(laid, box, flags);
+    if (yoff < 0)
+        return std::nullopt;
+    QRect pixels;
+    for (int i = 0; i < laid.layout.lineCount(); ++i) {
+        const qreal left = LineLeft(laid.layout.lineAt(i).horizontalAdvance(), box, flags);
+        if (left < 0)
+            return std::nullopt;
+        const QPointF at(OnFixedGrid(left), OnFixedGrid(yoff));
+        for (const QGlyphRun& run : LineRuns(laid)[size_t(i)]) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+                const QRectF glyph = font.boundingRect(glyphs[g]);
+                if (glyph.isEmpty())
+                    continue;
+                const QPointF p = positions[g] + at;
+                const int x = int(std::floor(p.x()));
+                const int y = int(std::floor(p.y() + 0.5));
+                const int between = p.x() != std::floor(p.x()) ? 1 : 0;
+                pixels |= QRect(QPoint(x + int(std::floor(glyph.left())), y + int(std::floor(glyph.top()))),
+                                QPoint(x + int(std::ceil(glyph.right())) + between - 1,
+                                       y + int(std::ceil(glyph.bottom())) - 1));
+            }
+        }
+    }
+    return pixels;
+}
+
+// Draws a sample of a font's glyphs: on a widget, as the font engine draws glyphs on widgets.
+class GlyphSample : public QWidget {
+public:
+    static constexpr QSize kSize{96, 48};
+
+    explicit GlyphSample(const QRawFont& font) {
+        const QList<quint32> glyphs = font.glyphIndexesForString(QStringLiteral("Wjg0@e"));
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+        QList<QPointF> positions;
+        QPointF at(0, font.ascent());
+        for (const QPointF& advance : advances) {
+            positions.push_back(at);
+            at += advance;
+        }
+        m_run.setRawFont(font);
+        m_run.setGlyphIndexes(glyphs);
+        m_run.setPositions(positions);
+        resize(kSize);
+    }
+
+    void Draw(QPainter& painter) const {
+        painter.fillRect(QRect(QPoint(0, 0), kSize), Qt::white);
+        painter.setPen(Qt::black);
+        // On a whole pixel and between two.
+        painter.drawGlyphRun(QPointF(2, 2), m_run);
+        painter.drawGlyphRun(QPointF(3.375, 22), m_run);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        Draw(painter);
+    }
+
+private:
+    QGlyphRun m_run;
+};
+
+// True when the font's glyphs come out on a widget as on an image, in grey levels; not where the
+// font engine colours their edges on widgets (subpixel smoothing, whose filter spreads them) or
+// draws them unsmoothed. Drawn once per font.
+bool GreyOnWidgets(const QRawFont& font) {
+    thread_local QHash<QRawFont, bool> known;
+    if (const auto found = known.constFind(font); found != known.cend())
+        return *found;
+    const GlyphSample sample(font);
+    QImage onImage(GlyphSample::kSize, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&onImage);
+        sample.Draw(painter);
+    }
+    QImage onWidget(GlyphSample::kSize, QImage::Format_ARGB32_Premultiplied);
+    onWidget.fill(Qt::transparent);
+    const_cast<GlyphSample&>(sample).render(&onWidget);
+    const bool grey = onWidget == onImage;
+    known.insert(font, grey);
+    return grey;
+}
+
+// True when the painter draws the laid text's glyphs in grey levels, where GreyPixelsOfLines
+// tells their pixels: the raster engine, positions rounded across and down as without vertical
+// subpixel positions, and a device of more than one bit whose glyphs are grey.
+bool DrawsGreyGlyphs(const QPainter& painter, const LaidText& laid) {
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* device = painter.device();
+    if (!engine || engine->type() != QPaintEngine::Raster || !device ||
+        (painter.renderHints() & QPainter::VerticalSubpixelPositioning))
+        return false;
+    switch (device->devType()) {
+    case QInternal::Image: {
+        const QImage::Format format = static_cast<const QImage*>(device)->format();
+        return format != QImage::Format_Mono && format != QImage::Format_MonoLSB;
+    }
+    case QInternal::Pixmap:
+        return static_cast<const QPixmap*>(device)->depth() != 1;
+    case QInternal::Widget:
+        for (const QList<QGlyphRun>& runs : LineRuns(laid))
+            for (const QGlyphRun& run : runs)
+                if (!GreyOnWidgets(run.rawFont()))
+                    return false;
+        return true;
+    default:
+        return false;
+    }
+}
+
 // True when no pixel of the laid text drawn in the box can fall outside the bound (the box or a
 // part of it): drawn without the clip to the bound, it has the same pixels, without the clip's
-// cost. Only on whole device pixels and for the glyphs the boxes are measured from.
-bool InkInside(const QPainter& painter, LaidText& laid, const QRectF& box, int flags, const QRectF& bound) {
+// cost. Only on whole device pixels and for the glyphs the boxes are measured from: by the pixels
+// of grey glyphs where the painter draws them so, else by the boxes with the margin of InkOfLines.
+bool InkInside(const QPainter& painter, LaidText& laid, const QRect& box, int flags, const QRect& bound) {
     if (!OnWholePixels(painter) || !laid.inkMeasurable)
         return false;
+    if (box.x() >= 0 && box.y() >= 0 && DrawsGreyGlyphs(painter, laid)) {
+        if (!laid.greyPixels)
+            laid.greyPixels = GreyPixelsOfLines(laid, QSizeF(box.size()), flags);
+        if (*laid.greyPixels)
+            return bound.translated(-box.topLeft()).contains(**laid.greyPixels);
+    }
     if (!laid.ink)
-        laid.ink = InkOfLines(laid, box.size(), flags);
-    return bound.translated(-box.topLeft()).contains(*laid.ink);
+        laid.ink = InkOfLines(laid, QSizeF(box.size()), flags);
+    return QRectF(bound.translated(-box.topLeft())).contains(*laid.ink);
 }
 
 // painter.drawText(box, flags, text) from the lines kept: clipped to the box where they do not
@@ -635,7 +770,7 @@ void DrawMeasured(Dc& dc, const QString& text, const RECT& rect, uint32_t format
     const std::shared_ptr<LaidText> laid =
         selected ? FindSelectedLaidText(*selected, painter, QRectF(box), flags, text)
                  : FindLaidText(painter, QRectF(box), flags, text);
-    if (laid && !clipAlways && InkInside(painter, *laid, QRectF(box), flags, QRectF(bound))) {
+    if (laid && !clipAlways && InkInside(painter, *laid, box, flags, bound)) {
         // The clip would cut nothing: the pen is all the drawing changes.
         const QPen pen = painter.pen();
         painter.setPen(TextPen(dc.GetTextColor()));
