@@ -2,19 +2,28 @@
 // format and box, the first time and again from the lines it keeps.
 #include "controls/DrawPrimitivesTextCache.h"
 
+#include "controls/DrawPrimitivesFonts.h"
+#include "controls/DrawPrimitivesTextOut.h"
+
 #include "core/gui/FontUtils.h"
 #include "platform/LogFont.h"
 #include "platform/ui/Dc.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 using platform::ui::Dc;
+using platform::ui::POINT;
 using platform::ui::RECT;
 namespace ui = platform::ui;
 
@@ -97,13 +106,17 @@ TEST(DrawMeasuredText, DrawsTheContextsPixelsFirstAndFromTheKeptLines) {
                 for (const auto& [widthCut, heightCut] : cuts) {
                     const QImage expected =
                         MeasuredTextPicture(font, text, format, widthCut, heightCut, false, 1);
-                    const QImage first = MeasuredTextPicture(font, text, format, widthCut, heightCut, true, 1);
+                    const QImage first =
+                        MeasuredTextPicture(font, text, format, widthCut, heightCut, true, 1);
                     // Drawn twice over itself: the kept lines in the same place.
-                    const QImage again = MeasuredTextPicture(font, text, format, widthCut, heightCut, true, 2);
-                    const QImage twice = MeasuredTextPicture(font, text, format, widthCut, heightCut, false, 2);
-                    const std::string where = std::string(font.face) + " " + std::to_string(font.height) + " \"" +
-                                              text.toStdString() + "\" format " + std::to_string(format) +
-                                              " cut " + std::to_string(widthCut) + "," + std::to_string(heightCut);
+                    const QImage again =
+                        MeasuredTextPicture(font, text, format, widthCut, heightCut, true, 2);
+                    const QImage twice =
+                        MeasuredTextPicture(font, text, format, widthCut, heightCut, false, 2);
+                    const std::string where = std::string(font.face) + " " + std::to_string(font.height) +
+                                              " \"" + text.toStdString() + "\" format " +
+                                              std::to_string(format) + " cut " + std::to_string(widthCut) +
+                                              "," + std::to_string(heightCut);
                     EXPECT_EQ(first, expected) << where;
                     EXPECT_EQ(again, twice) << where;
                     if (first != expected && failures.empty()) {
@@ -116,8 +129,8 @@ TEST(DrawMeasuredText, DrawsTheContextsPixelsFirstAndFromTheKeptLines) {
     sheet.fill(Qt::white);
     {
         QPainter painter(&sheet);
-        painter.drawImage(0, 0,
-                          MeasuredTextPicture(fonts[2], texts[2], ui::DT_WORDBREAK | ui::DT_CENTER, 17, 0, true, 1));
+        painter.drawImage(
+            0, 0, MeasuredTextPicture(fonts[2], texts[2], ui::DT_WORDBREAK | ui::DT_CENTER, 17, 0, true, 1));
         for (size_t i = 0; i < failures.size(); ++i)
             painter.drawImage(0, int(120 * (i + 1)), failures[i]);
     }
@@ -322,6 +335,359 @@ TEST(DrawMeasuredText, AnAreasClipSetOnlyWhereATextMayLeaveItGivesTheSamePixels)
     }
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     sheet.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/controls-measured-text-area-clip.png"));
+}
+
+} // namespace
+
+namespace {
+
+// A widget that paints what it is given over a light background: text drawn on a widget takes
+// the font engine's way for widgets, which may differ from its way for images.
+class PaintedWidget : public QWidget {
+public:
+    explicit PaintedWidget(std::function<void(QPainter&)> paint) : m_paint(std::move(paint)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(250, 245, 230));
+        m_paint(painter);
+    }
+
+private:
+    std::function<void(QPainter&)> m_paint;
+};
+
+enum class Surface { Image, ImageMovedWhole, ImageMovedHalf, Widget };
+
+const char* SurfaceName(Surface surface) {
+    switch (surface) {
+    case Surface::Image:
+        return "image";
+    case Surface::ImageMovedWhole:
+        return "image moved 3,2";
+    case Surface::ImageMovedHalf:
+        return "image moved 0.5";
+    case Surface::Widget:
+        return "widget";
+    }
+    return "";
+}
+
+// The drawing on a light background: on an image (as it is, or with the painter moved) or on a
+// widget rendered into an image.
+QImage OnSurface(Surface surface, QSize size, const std::function<void(QPainter&)>& draw) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (surface == Surface::Widget) {
+        PaintedWidget widget(draw);
+        widget.resize(size);
+        image.fill(Qt::black);
+        widget.render(&image);
+        return image;
+    }
+    image.fill(QColor(250, 245, 230));
+    QPainter painter(&image);
+    if (surface == Surface::ImageMovedWhole)
+        painter.translate(3, 2);
+    else if (surface == Surface::ImageMovedHalf)
+        painter.translate(0.5, 0.5);
+    draw(painter);
+    return image;
+}
+
+// Two families, small to large, regular and bold, upright and slanted.
+std::vector<MeasuredFont> FontTable() {
+    std::vector<MeasuredFont> fonts;
+    for (const char* face : {"DejaVu Sans", "Liberation Serif"})
+        for (int size : {-8, -11, -14, -19, -27, -40})
+            for (int weight : {400, 700})
+                for (bool italic : {false, true})
+                    fonts.push_back({face, size, weight, italic});
+    return fonts;
+}
+
+std::string FontName(const MeasuredFont& font) {
+    return std::string(font.face) + " " + std::to_string(font.height) + (font.weight > 400 ? " bold" : "") +
+           (font.italic ? " italic" : "");
+}
+
+// The text drawn in its measured box (at 7,5, words wrapping at 150 pixels) changed by the cut,
+// by the measured way or by the context's own DrawText, whose lines QTextLine::draw draws.
+QImage LinesPicture(Surface surface, const MeasuredFont& font, const QString& text, uint32_t format,
+                    std::pair<int, int> cut, bool measuredWay) {
+    return OnSurface(surface, QSize(180, 110), [&](QPainter& painter) {
+        Dc dc(painter);
+        SelectMeasuredFont(dc, font);
+        RECT box{7, 5, 157, 5};
+        CachedCalcRect(dc, text, box, format);
+        box.right -= cut.first;
+        box.bottom -= cut.second;
+        if (measuredWay) {
+            DrawMeasuredText(dc, text, box, format);
+        } else {
+            RECT drawn = box;
+            dc.DrawText(text, drawn, format);
+        }
+    });
+}
+
+// The kept lines drawn from their glyphs put every glyph where QTextLine::draw puts it: fonts of
+// two families from 8 to 40 pixels, bold and slanted; digits, overhanging letters, spaces, two
+// lines and wrapped words; left, centred (lines starting between two pixels, and left of the box
+// where they are cut) and right; on images on whole pixels and moved by half a pixel, and on a
+// widget.
+TEST(DrawMeasuredText, GlyphsOfTheKeptLinesFallWhereTheLinesDrawThem) {
+    const QString texts[] = {
+        QStringLiteral("P12"),
+        QStringLiteral("jfW"),
+        QStringLiteral("  spaced  out  "),
+        QStringLiteral("2027-01-04\n10:41:54"),
+        QStringLiteral("Bearing outboard velocity of the pump"),
+    };
+    const uint32_t formats[] = {ui::DT_SINGLELINE | ui::DT_CENTER, ui::DT_WORDBREAK | ui::DT_CENTER,
+                                ui::DT_WORDBREAK | ui::DT_RIGHT, 0};
+    const std::pair<int, int> cuts[] = {{0, 0}, {17, 0}};
+    const Surface surfaces[] = {Surface::Image, Surface::ImageMovedWhole, Surface::ImageMovedHalf,
+                                Surface::Widget};
+    QImage firstExpected, firstDrawn;
+    for (const MeasuredFont& font : FontTable())
+        for (const QString& text : texts)
+            for (uint32_t format : formats)
+                for (const auto& cut : cuts)
+                    for (Surface surface : surfaces) {
+                        const QImage expected = LinesPicture(surface, font, text, format, cut, false);
+                        const QImage drawn = LinesPicture(surface, font, text, format, cut, true);
+                        EXPECT_EQ(drawn, expected)
+                            << FontName(font) << " \"" << text.toStdString() << "\" format " << format
+                            << " cut " << cut.first << " on " << SurfaceName(surface);
+                        if (drawn != expected && firstDrawn.isNull()) {
+                            firstExpected = expected;
+                            firstDrawn = drawn;
+                        }
+                    }
+    QImage sheet(360, 220, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        painter.drawImage(
+            0, 0, LinesPicture(Surface::Widget, FontTable()[17], texts[3], formats[1], cuts[0], true));
+        painter.drawImage(180, 0,
+                          LinesPicture(Surface::Image, FontTable()[44], texts[4], formats[1], cuts[1], true));
+        if (!firstDrawn.isNull()) {
+            painter.drawImage(0, 110, firstExpected);
+            painter.drawImage(180, 110, firstDrawn);
+        }
+    }
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    sheet.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/controls-measured-text-glyphs.png"));
+}
+
+// The text in its measured box changed at its edges, with the clip left out where it would cut
+// nothing, or always set.
+QImage EdgePicture(Surface surface, const MeasuredFont& font, const QString& text, uint32_t format,
+                   const ClipCase& c, bool clipped) {
+    return OnSurface(surface, QSize(200, 90), [&](QPainter& painter) {
+        Dc dc(painter);
+        SelectMeasuredFont(dc, font);
+        RECT box{11, 9, 131, 9};
+        CachedCalcRect(dc, text, box, format);
+        box.left -= c.shift > 0 ? 0 : c.widthChange;
+        box.right += c.widthChange;
+        box.bottom += c.heightChange;
+        box.top -= c.heightChange < 0 ? c.heightChange : 0;
+        if (clipped)
+            DrawMeasuredTextClipped(dc, text, box, format);
+        else
+            DrawMeasuredText(dc, text, box, format);
+    });
+}
+
+// Boxes as measured and a pixel or a few in or out at their edges, for glyphs that reach their
+// boxes' edges ('T' and 'W' on the left, 'f' and 'j' past theirs, digits at the top): the clip left
+// out only where it cuts nothing, on images and on a widget.
+TEST(DrawMeasuredText, TheClipLeftOutAtTheBoxesEdgesCutsNothing) {
+    const QString texts[] = {QStringLiteral("T98"), QStringLiteral("jfW"), QStringLiteral("Wfj"),
+                             QStringLiteral("AVj"), QStringLiteral("2027-01-04\n10:41:54")};
+    const uint32_t formats[] = {ui::DT_SINGLELINE, ui::DT_SINGLELINE | ui::DT_CENTER,
+                                ui::DT_WORDBREAK | ui::DT_RIGHT};
+    // The width change moves the left edge as well (a shift of 0), the height change the top
+    // edge where it is negative.
+    const ClipCase cases[] = {{0, 0, 0}, {-1, 0, 0}, {0, -1, 0}, {-2, -2, 0}, {1, 1, 0}, {-1, 0, 1}};
+    const Surface surfaces[] = {Surface::Image, Surface::Widget};
+    QImage firstExpected, firstDrawn;
+    for (const MeasuredFont& font : FontTable())
+        for (const QString& text : texts)
+            for (uint32_t format : formats)
+                for (const ClipCase& c : cases)
+                    for (Surface surface : surfaces) {
+                        const QImage expected = EdgePicture(surface, font, text, format, c, true);
+                        const QImage drawn = EdgePicture(surface, font, text, format, c, false);
+                        EXPECT_EQ(drawn, expected)
+                            << FontName(font) << " \"" << text.toStdString() << "\" format " << format
+                            << " box change " << c.widthChange << "," << c.heightChange << " on "
+                            << SurfaceName(surface);
+                        if (drawn != expected && firstDrawn.isNull()) {
+                            firstExpected = expected;
+                            firstDrawn = drawn;
+                        }
+                    }
+    QImage sheet(400, 180, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        painter.drawImage(
+            0, 0, EdgePicture(Surface::Widget, FontTable()[16], texts[0], formats[0], cases[1], false));
+        painter.drawImage(
+            200, 0, EdgePicture(Surface::Widget, FontTable()[20], texts[4], formats[1], cases[3], false));
+        if (!firstDrawn.isNull()) {
+            painter.drawImage(0, 90, firstExpected);
+            painter.drawImage(200, 90, firstDrawn);
+        }
+    }
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    sheet.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/controls-measured-text-edges.png"));
+}
+
+} // namespace
+
+namespace {
+
+// What the text primitives read and draw of a font on a context, or the same read and drawn with
+// the font selected and measured anew.
+struct FontReading {
+    int lineHeight = 0;
+    int visualHeight = 0;
+    int width = 0;
+    RECT aligned{};
+    bool operator==(const FontReading& other) const {
+        return lineHeight == other.lineHeight && visualHeight == other.visualHeight && width == other.width &&
+               aligned.left == other.aligned.left && aligned.top == other.aligned.top &&
+               aligned.right == other.aligned.right && aligned.bottom == other.aligned.bottom;
+    }
+};
+
+constexpr COLORREF kReadingColor = 0x00803010;
+
+// The text's width, line heights, the box DrawTextAligned places it in at (6, 40) (left, top,
+// moved up by the descent) and the text drawn there.
+FontReading ReadFont(Dc& dc, const CFont& font, const QString& text, bool primitives) {
+    FontReading reading;
+    const POINT at{6, 40};
+    if (primitives) {
+        reading.lineHeight = FontLineHeight(&dc, &font);
+        reading.visualHeight = FontVisualHeight(&dc, &font);
+        reading.width = MeasureDrawTextWidth(&dc, &font, text, 0);
+        DrawTextAligned(&dc, text, at, kReadingColor, &font, 1, 1, true, &reading.aligned);
+        DrawTextAligned(&dc, text, at, kReadingColor, &font, 1, 1, true, nullptr);
+        return reading;
+    }
+    const ui::DcMembers members(dc);
+    const QFont before = dc.SelectFont(font.GetQFont());
+    ui::TEXTMETRICW tm;
+    dc.GetTextMetrics(tm);
+    reading.lineHeight = tm.tmHeight;
+    reading.visualHeight = tm.tmAscent - tm.tmDescent;
+    RECT block{0, 0, 0, 0};
+    dc.DrawText(text, block, ui::DT_CALCRECT);
+    reading.width = block.right;
+    RECT line{0, 0, 0, 0};
+    dc.DrawText(text, line, ui::DT_CALCRECT | ui::DT_SINGLELINE);
+    reading.aligned = {at.x, at.y - tm.tmDescent, at.x + line.right, at.y - tm.tmDescent + line.bottom};
+    dc.SetTextColor(ui::ColorFromRef(kReadingColor));
+    dc.SetBkMode(ui::TRANSPARENT);
+    RECT drawn = reading.aligned;
+    dc.DrawText(text, drawn, ui::DT_SINGLELINE);
+    dc.SelectFont(before);
+    members.PutBack(dc);
+    return reading;
+}
+
+CFont DescribedFont(int height) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = 400;
+    CFont font;
+    font.CreateFontIndirect(lf);
+    return font;
+}
+
+// The fonts' measures and the texts drawn in them follow what the font resolves against: the
+// font of the widget painted, the application's font, the resolution of the image. Fonts without
+// a face (the application's is taken) at a pixel size and at the application font's size; each
+// step's readings, taken first through the primitives (which may keep them from before), are
+// those of the font selected anew, and each step changes them.
+TEST(DrawMeasuredText, TheKeptFontMeasuresFollowTheWidgetsAndTheApplicationsFontAndTheResolution) {
+    const QFont application = QApplication::font();
+    const CFont fonts[] = {DescribedFont(-15), DescribedFont(0)};
+    const QString text = QStringLiteral("Bearing 0123");
+    struct Step {
+        const char* name;
+        std::function<void(QWidget&)> change;
+        int dotsPerMeter;   // 0: on the widget
+        bool pixelSizedToo; // the step changes what a font of a pixel size reads
+    };
+    QFont capitals = application;
+    capitals.setCapitalization(QFont::AllUppercase);
+    const Step steps[] = {
+        {"widget", [](QWidget&) {}, 0, true},
+        {"widget in capitals", [&](QWidget& widget) { widget.setFont(capitals); }, 0, true},
+        {"application font changed",
+         [](QWidget&) { QApplication::setFont(QFont(QStringLiteral("Liberation Serif"), 13)); }, 0, true},
+        {"image at 96 dpi", [](QWidget&) {}, 3780, true},
+        {"image at 192 dpi", [](QWidget&) {}, 7559, false},
+    };
+    const CFont* font = nullptr;
+    bool primitives = true;
+    FontReading reading;
+    PaintedWidget widget([&](QPainter& painter) {
+        Dc dc(painter);
+        reading = ReadFont(dc, *font, text, primitives);
+    });
+    widget.resize(200, 80);
+    // The reading and the picture on the step's surface.
+    const auto read = [&](const Step& step, QImage& picture) {
+        picture = QImage(200, 80, QImage::Format_ARGB32_Premultiplied);
+        if (step.dotsPerMeter == 0) {
+            picture.fill(Qt::black);
+            widget.render(&picture);
+            return reading;
+        }
+        picture.setDotsPerMeterX(step.dotsPerMeter);
+        picture.setDotsPerMeterY(step.dotsPerMeter);
+        picture.fill(QColor(250, 245, 230));
+        QPainter painter(&picture);
+        Dc dc(painter);
+        return ReadFont(dc, *font, text, primitives);
+    };
+    for (const CFont& f : fonts) {
+        font = &f;
+        FontReading previous;
+        for (const Step& step : steps) {
+            step.change(widget);
+            const std::string where = std::string(step.name) + " height " + std::to_string(GetFontHeight(f));
+            QImage picture, expected;
+            primitives = false;
+            const FontReading anew = read(step, expected);
+            // Twice: the second time from what the first kept.
+            primitives = true;
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(read(step, picture), anew) << where << " reading " << i;
+                EXPECT_EQ(picture, expected) << where << " reading " << i;
+            }
+            // Each step reads otherwise than the one before, or it would show nothing.
+            if (step.pixelSizedToo || GetFontHeight(f) == 0) {
+                EXPECT_FALSE(anew == previous) << where;
+            }
+            previous = anew;
+            const QString name = QStringLiteral("controls-kept-font-measures-%1-%2")
+                                     .arg(-GetFontHeight(f))
+                                     .arg(QString::fromLatin1(step.name).replace(u' ', u'-'));
+            QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+            picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/") + name + QStringLiteral(".png"));
+        }
+        widget.setFont(QFont());
+        QApplication::setFont(application);
+    }
 }
 
 } // namespace
