@@ -55,19 +55,22 @@ size_t qHash(const FontKey& key, size_t seed = 0) noexcept {
                       int(font.style()), font.stretch(), key.dpi);
 }
 
-struct TextKey {
-    FontKey font;
+// A text's measure in a font, the font told by its description (FontKey) or by a number.
+template <typename Font> struct TextKeyOf {
+    Font font;
     QString text;
     uint32_t format = 0;
     int width = 0;
-    bool operator==(const TextKey& other) const {
+    bool operator==(const TextKeyOf& other) const {
         return format == other.format && width == other.width && text == other.text && font == other.font;
     }
 };
 
-size_t qHash(const TextKey& key, size_t seed = 0) noexcept {
+template <typename Font> size_t qHash(const TextKeyOf<Font>& key, size_t seed = 0) noexcept {
     return qHashMulti(seed, key.font, key.text, key.format, key.width);
 }
+
+using TextKey = TextKeyOf<FontKey>;
 
 template <typename Key, typename Value>
 void Remember(QHash<Key, Value>& cache, const Key& key, const Value& value) {
@@ -133,22 +136,25 @@ const std::vector<QList<QGlyphRun>>& LineRuns(const LaidText& laid) {
     return *laid.runs;
 }
 
-struct LaidKey {
-    FontKey font;
+// A text laid out in a font and a box, the font told as in TextKeyOf.
+template <typename Font> struct LaidKeyOf {
+    Font font;
     QString text;
     int flags = 0;
     Qt::LayoutDirection direction = Qt::LeftToRight;
     qreal width = 0;
     qreal height = 0;
-    bool operator==(const LaidKey& other) const {
+    bool operator==(const LaidKeyOf& other) const {
         return flags == other.flags && direction == other.direction && width == other.width &&
                height == other.height && text == other.text && font == other.font;
     }
 };
 
-size_t qHash(const LaidKey& key, size_t seed = 0) noexcept {
+template <typename Font> size_t qHash(const LaidKeyOf<Font>& key, size_t seed = 0) noexcept {
     return qHashMulti(seed, key.font, key.text, key.flags, int(key.direction), key.width, key.height);
 }
+
+using LaidKey = LaidKeyOf<FontKey>;
 
 // Fewer than the measures: a laid-out text holds its glyphs.
 constexpr qsizetype kMaxLaidTexts = 1024;
@@ -203,24 +209,30 @@ std::unique_ptr<LaidText> LayOut(const QFont& font, QString text, int flags, Qt:
     return laid;
 }
 
-// The lines kept of the last drawing of the same text in the same font and box; null for texts
-// that do not lay out plainly.
-std::shared_ptr<LaidText> FindLaidText(QPainter& painter, const QRectF& box, int flags, const QString& text) {
-    const QFont font = painter.font();
-    if (!LaysOutPlainly(painter.layoutDirection(), font, text))
-        return nullptr;
-    thread_local QHash<LaidKey, std::shared_ptr<LaidText>> cache;
-    LaidKey key{{font, DeviceDpi(painter)}, text, flags};
-    key.direction = painter.layoutDirection();
-    key.width = box.width();
-    key.height = box.height();
+// The lines kept under the key, laid out in the font where there are none.
+template <typename Key>
+std::shared_ptr<LaidText> KeptOrLaidOut(QHash<Key, std::shared_ptr<LaidText>>& cache, const Key& key,
+                                        const QFont& font, const QRectF& box) {
     if (const auto found = cache.constFind(key); found != cache.cend())
         return *found;
-    std::shared_ptr<LaidText> laid = LayOut(font, text, flags, painter.layoutDirection(), box);
+    std::shared_ptr<LaidText> laid = LayOut(font, key.text, key.flags, key.direction, box);
     if (cache.size() >= kMaxLaidTexts)
         cache.clear();
     cache.insert(key, laid);
     return laid;
+}
+
+// The lines kept of the last drawing of the same text in the same font and box; null for texts
+// that do not lay out plainly.
+std::shared_ptr<LaidText> FindLaidText(QPainter& painter, const QRectF& box, int flags, const QString& text) {
+    const QFont font = painter.font();
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    if (!LaysOutPlainly(direction, font, text))
+        return nullptr;
+    thread_local QHash<LaidKey, std::shared_ptr<LaidText>> cache;
+    return KeptOrLaidOut(
+        cache, LaidKey{{font, DeviceDpi(painter)}, text, flags, direction, box.width(), box.height()}, font,
+        box);
 }
 
 qreal LinesTop(const LaidText& laid, const QSizeF& box, int flags) {
@@ -271,6 +283,20 @@ void DrawLines(QPainter& painter, const LaidText& laid, const QRectF& box, int f
     }
 }
 
+// Calls the function with the box and the position of each glyph of the line that has a box.
+template <typename Fn> void ForEachGlyphBox(const LaidText& laid, int line, const Fn& fn) {
+    for (const QGlyphRun& run : LineRuns(laid)[size_t(line)]) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+            const QRectF glyph = font.boundingRect(glyphs[g]);
+            if (!glyph.isEmpty())
+                fn(glyph, positions[g]);
+        }
+    }
+}
+
 // The glyphs' boxes as the font engine gives them, drawn where DrawLines draws them, with the
 // pixels a glyph's may reach past its box: across, the whole pixel its position is cut down to
 // and the filter of subpixel rendering; up and down, the half pixel its line is rounded by and
@@ -281,16 +307,8 @@ QRectF InkOfLines(const LaidText& laid, const QSizeF& box, int flags) {
     for (int i = 0; i < laid.layout.lineCount(); ++i) {
         const QTextLine line = laid.layout.lineAt(i);
         const QPointF at(LineLeft(line.horizontalAdvance(), box, flags), yoff);
-        for (const QGlyphRun& run : LineRuns(laid)[size_t(i)]) {
-            const QRawFont font = run.rawFont();
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
-                const QRectF glyph = font.boundingRect(glyphs[g]);
-                if (!glyph.isEmpty())
-                    ink |= glyph.translated(positions[g] + at);
-            }
-        }
+        ForEachGlyphBox(
+            laid, i, [&](const QRectF& glyph, QPointF position) { ink |= glyph.translated(position + at); });
     }
     constexpr qreal kAcross = 1 + 1. / 32;
     constexpr qreal kUpDown = 0.5 + 1. / 32;
@@ -313,23 +331,15 @@ std::optional<QRect> GreyPixelsOfLines(const LaidText& laid, const QSizeF& box, 
         if (left < 0)
             return std::nullopt;
         const QPointF at(OnFixedGrid(left), OnFixedGrid(yoff));
-        for (const QGlyphRun& run : LineRuns(laid)[size_t(i)]) {
-            const QRawFont font = run.rawFont();
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
-                const QRectF glyph = font.boundingRect(glyphs[g]);
-                if (glyph.isEmpty())
-                    continue;
-                const QPointF p = positions[g] + at;
-                const int x = int(std::floor(p.x()));
-                const int y = int(std::floor(p.y() + 0.5));
-                const int between = p.x() != std::floor(p.x()) ? 1 : 0;
-                pixels |= QRect(QPoint(x + int(std::floor(glyph.left())), y + int(std::floor(glyph.top()))),
-                                QPoint(x + int(std::ceil(glyph.right())) + between - 1,
-                                       y + int(std::ceil(glyph.bottom())) - 1));
-            }
-        }
+        ForEachGlyphBox(laid, i, [&](const QRectF& glyph, QPointF position) {
+            const QPointF p = position + at;
+            const int x = int(std::floor(p.x()));
+            const int y = int(std::floor(p.y() + 0.5));
+            const int between = p.x() != std::floor(p.x()) ? 1 : 0;
+            pixels |= QRect(QPoint(x + int(std::floor(glyph.left())), y + int(std::floor(glyph.top()))),
+                            QPoint(x + int(std::ceil(glyph.right())) + between - 1,
+                                   y + int(std::ceil(glyph.bottom())) - 1));
+        });
     }
     return pixels;
 }
@@ -522,36 +532,8 @@ private:
     QFont m_before;
 };
 
-struct SelectedTextKey {
-    uint64_t font = 0;
-    QString text;
-    uint32_t format = 0;
-    int width = 0;
-    bool operator==(const SelectedTextKey& other) const {
-        return font == other.font && format == other.format && width == other.width && text == other.text;
-    }
-};
-
-size_t qHash(const SelectedTextKey& key, size_t seed = 0) noexcept {
-    return qHashMulti(seed, key.font, key.text, key.format, key.width);
-}
-
-struct SelectedLaidKey {
-    uint64_t font = 0;
-    QString text;
-    int flags = 0;
-    Qt::LayoutDirection direction = Qt::LeftToRight;
-    qreal width = 0;
-    qreal height = 0;
-    bool operator==(const SelectedLaidKey& other) const {
-        return font == other.font && flags == other.flags && direction == other.direction &&
-               width == other.width && height == other.height && text == other.text;
-    }
-};
-
-size_t qHash(const SelectedLaidKey& key, size_t seed = 0) noexcept {
-    return qHashMulti(seed, key.font, key.text, key.flags, int(key.direction), key.width, key.height);
-}
+using SelectedTextKey = TextKeyOf<uint64_t>;
+using SelectedLaidKey = LaidKeyOf<uint64_t>;
 
 // FindLaidText for the painter with the font selected.
 std::shared_ptr<LaidText> FindSelectedLaidText(const SelectedFont& font, const QPainter& painter,
@@ -560,14 +542,34 @@ std::shared_ptr<LaidText> FindSelectedLaidText(const SelectedFont& font, const Q
     if (!LaysOutPlainly(direction, font.font, text))
         return nullptr;
     thread_local QHash<SelectedLaidKey, std::shared_ptr<LaidText>> cache;
-    const SelectedLaidKey key{font.serial, text, flags, direction, box.width(), box.height()};
-    if (const auto found = cache.constFind(key); found != cache.cend())
-        return *found;
-    std::shared_ptr<LaidText> laid = LayOut(font.font, text, flags, direction, box);
-    if (cache.size() >= kMaxLaidTexts)
-        cache.clear();
-    cache.insert(key, laid);
-    return laid;
+    return KeptOrLaidOut(cache,
+                         SelectedLaidKey{font.serial, text, flags, direction, box.width(), box.height()},
+                         font.font, box);
+}
+
+// dc.DrawText(text, rect, format | DT_CALCRECT) kept under the font's key: the rectangle keeps
+// its left and top; gives the height.
+template <typename Font, typename Select, typename PutBack>
+int KeptCalcRect(Dc& dc, QHash<TextKeyOf<Font>, QSize>& cache, const Font& font, const QString& text,
+                 RECT& rect, uint32_t format, const Select& select, const PutBack& putBack) {
+    format |= ui::DT_CALCRECT;
+    // The measure depends on the width only where lines are broken.
+    const int width = (format & ui::DT_SINGLELINE) ? 0 : rect.right - rect.left;
+    const TextKeyOf<Font> key{font, text, format, width};
+    QSize size;
+    if (const auto found = cache.constFind(key); found != cache.cend()) {
+        size = *found;
+    } else {
+        select();
+        RECT measured{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+        dc.DrawText(text, measured, format);
+        putBack();
+        size = QSize(measured.right, measured.bottom);
+        Remember(cache, key, size);
+    }
+    rect.right = rect.left + size.width();
+    rect.bottom = rect.top + size.height();
+    return size.height();
 }
 
 } // namespace
@@ -641,23 +643,10 @@ bool CachedSelectedTextMetrics(Dc& dc, const CFont& font, TEXTMETRICW& metrics) 
 
 int SelectedFontCalcRect(Dc& dc, const SelectedFont& font, const QString& text, RECT& rect, uint32_t format) {
     thread_local QHash<SelectedTextKey, QSize> cache;
-    format |= ui::DT_CALCRECT;
-    // The measure depends on the width only where lines are broken.
-    const int width = (format & ui::DT_SINGLELINE) ? 0 : rect.right - rect.left;
-    const SelectedTextKey key{font.serial, text, format, width};
-    QSize size;
-    if (const auto found = cache.constFind(key); found != cache.cend()) {
-        size = *found;
-    } else {
-        const FontSelection selection(dc, font);
-        RECT measured{0, 0, rect.right - rect.left, rect.bottom - rect.top};
-        dc.DrawText(text, measured, format);
-        size = QSize(measured.right, measured.bottom);
-        Remember(cache, key, size);
-    }
-    rect.right = rect.left + size.width();
-    rect.bottom = rect.top + size.height();
-    return size.height();
+    QFont before;
+    return KeptCalcRect(
+        dc, cache, font.serial, text, rect, format, [&] { before = dc.SelectFont(font.selected); },
+        [&] { dc.Painter().setFont(before); });
 }
 
 QFontMetrics CachedFontMetrics(const QFont& font, const QPaintDevice* device) {
@@ -684,22 +673,8 @@ void CachedTextMetrics(Dc& dc, TEXTMETRICW& metrics) {
 
 int CachedCalcRect(Dc& dc, const QString& text, RECT& rect, uint32_t format) {
     thread_local QHash<TextKey, QSize> cache;
-    format |= ui::DT_CALCRECT;
-    // The measure depends on the width only where lines are broken.
-    const int width = (format & ui::DT_SINGLELINE) ? 0 : rect.right - rect.left;
-    const TextKey key{{dc.Painter().font(), DeviceDpi(dc.Painter())}, text, format, width};
-    QSize size;
-    if (const auto found = cache.constFind(key); found != cache.cend()) {
-        size = *found;
-    } else {
-        RECT measured{0, 0, rect.right - rect.left, rect.bottom - rect.top};
-        dc.DrawText(text, measured, format);
-        size = QSize(measured.right, measured.bottom);
-        Remember(cache, key, size);
-    }
-    rect.right = rect.left + size.width();
-    rect.bottom = rect.top + size.height();
-    return size.height();
+    return KeptCalcRect(
+        dc, cache, FontKey{dc.Painter().font(), DeviceDpi(dc.Painter())}, text, rect, format, [] {}, [] {});
 }
 
 namespace {

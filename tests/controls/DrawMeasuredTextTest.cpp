@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -431,6 +432,33 @@ QImage LinesPicture(Surface surface, const MeasuredFont& font, const QString& te
     });
 }
 
+// Expects the drawn picture to be the expected one; the first pair that is not is kept to be shown.
+void ExpectSamePicture(const QImage& drawn, const QImage& expected, const std::string& where,
+                       std::pair<QImage, QImage>& firstDifference) {
+    EXPECT_EQ(drawn, expected) << where;
+    if (drawn != expected && firstDifference.first.isNull())
+        firstDifference = {expected, drawn};
+}
+
+// Two pictures side by side for a look, the first difference (expected, drawn) below them.
+void SaveSheet(const char* name, const QImage& left, const QImage& right,
+               const std::pair<QImage, QImage>& firstDifference) {
+    QImage sheet(left.width() + right.width(), 2 * std::max(left.height(), right.height()),
+                 QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        painter.drawImage(0, 0, left);
+        painter.drawImage(left.width(), 0, right);
+        if (!firstDifference.first.isNull()) {
+            painter.drawImage(0, sheet.height() / 2, firstDifference.first);
+            painter.drawImage(left.width(), sheet.height() / 2, firstDifference.second);
+        }
+    }
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    sheet.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/") + QString::fromLatin1(name));
+}
+
 // The kept lines drawn from their glyphs put every glyph where QTextLine::draw puts it: fonts of
 // two families from 8 to 40 pixels, bold and slanted; digits, overhanging letters, spaces, two
 // lines and wrapped words; left, centred (lines starting between two pixels, and left of the box
@@ -449,37 +477,22 @@ TEST(DrawMeasuredText, GlyphsOfTheKeptLinesFallWhereTheLinesDrawThem) {
     const std::pair<int, int> cuts[] = {{0, 0}, {17, 0}};
     const Surface surfaces[] = {Surface::Image, Surface::ImageMovedWhole, Surface::ImageMovedHalf,
                                 Surface::Widget};
-    QImage firstExpected, firstDrawn;
+    std::pair<QImage, QImage> firstDifference;
     for (const MeasuredFont& font : FontTable())
         for (const QString& text : texts)
             for (uint32_t format : formats)
                 for (const auto& cut : cuts)
-                    for (Surface surface : surfaces) {
-                        const QImage expected = LinesPicture(surface, font, text, format, cut, false);
-                        const QImage drawn = LinesPicture(surface, font, text, format, cut, true);
-                        EXPECT_EQ(drawn, expected)
-                            << FontName(font) << " \"" << text.toStdString() << "\" format " << format
-                            << " cut " << cut.first << " on " << SurfaceName(surface);
-                        if (drawn != expected && firstDrawn.isNull()) {
-                            firstExpected = expected;
-                            firstDrawn = drawn;
-                        }
-                    }
-    QImage sheet(360, 220, QImage::Format_RGB32);
-    sheet.fill(Qt::white);
-    {
-        QPainter painter(&sheet);
-        painter.drawImage(
-            0, 0, LinesPicture(Surface::Widget, FontTable()[17], texts[3], formats[1], cuts[0], true));
-        painter.drawImage(180, 0,
-                          LinesPicture(Surface::Image, FontTable()[44], texts[4], formats[1], cuts[1], true));
-        if (!firstDrawn.isNull()) {
-            painter.drawImage(0, 110, firstExpected);
-            painter.drawImage(180, 110, firstDrawn);
-        }
-    }
-    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
-    sheet.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/controls-measured-text-glyphs.png"));
+                    for (Surface surface : surfaces)
+                        ExpectSamePicture(LinesPicture(surface, font, text, format, cut, true),
+                                          LinesPicture(surface, font, text, format, cut, false),
+                                          FontName(font) + " \"" + text.toStdString() + "\" format " +
+                                              std::to_string(format) + " cut " + std::to_string(cut.first) +
+                                              " on " + SurfaceName(surface),
+                                          firstDifference);
+    SaveSheet("controls-measured-text-glyphs.png",
+              LinesPicture(Surface::Widget, FontTable()[17], texts[3], formats[1], cuts[0], true),
+              LinesPicture(Surface::Image, FontTable()[44], texts[4], formats[1], cuts[1], true),
+              firstDifference);
 }
 
 // The text in its measured box changed at its edges, with the clip left out where it would cut
@@ -514,38 +527,23 @@ TEST(DrawMeasuredText, TheClipLeftOutAtTheBoxesEdgesCutsNothing) {
     // edge where it is negative.
     const ClipCase cases[] = {{0, 0, 0}, {-1, 0, 0}, {0, -1, 0}, {-2, -2, 0}, {1, 1, 0}, {-1, 0, 1}};
     const Surface surfaces[] = {Surface::Image, Surface::Widget};
-    QImage firstExpected, firstDrawn;
+    std::pair<QImage, QImage> firstDifference;
     for (const MeasuredFont& font : FontTable())
         for (const QString& text : texts)
             for (uint32_t format : formats)
                 for (const ClipCase& c : cases)
-                    for (Surface surface : surfaces) {
-                        const QImage expected = EdgePicture(surface, font, text, format, c, true);
-                        const QImage drawn = EdgePicture(surface, font, text, format, c, false);
-                        EXPECT_EQ(drawn, expected)
-                            << FontName(font) << " \"" << text.toStdString() << "\" format " << format
-                            << " box change " << c.widthChange << "," << c.heightChange << " on "
-                            << SurfaceName(surface);
-                        if (drawn != expected && firstDrawn.isNull()) {
-                            firstExpected = expected;
-                            firstDrawn = drawn;
-                        }
-                    }
-    QImage sheet(400, 180, QImage::Format_RGB32);
-    sheet.fill(Qt::white);
-    {
-        QPainter painter(&sheet);
-        painter.drawImage(
-            0, 0, EdgePicture(Surface::Widget, FontTable()[16], texts[0], formats[0], cases[1], false));
-        painter.drawImage(
-            200, 0, EdgePicture(Surface::Widget, FontTable()[20], texts[4], formats[1], cases[3], false));
-        if (!firstDrawn.isNull()) {
-            painter.drawImage(0, 90, firstExpected);
-            painter.drawImage(200, 90, firstDrawn);
-        }
-    }
-    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
-    sheet.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/controls-measured-text-edges.png"));
+                    for (Surface surface : surfaces)
+                        ExpectSamePicture(EdgePicture(surface, font, text, format, c, false),
+                                          EdgePicture(surface, font, text, format, c, true),
+                                          FontName(font) + " \"" + text.toStdString() + "\" format " +
+                                              std::to_string(format) + " box change " +
+                                              std::to_string(c.widthChange) + "," +
+                                              std::to_string(c.heightChange) + " on " + SurfaceName(surface),
+                                          firstDifference);
+    SaveSheet("controls-measured-text-edges.png",
+              EdgePicture(Surface::Widget, FontTable()[16], texts[0], formats[0], cases[1], false),
+              EdgePicture(Surface::Widget, FontTable()[20], texts[4], formats[1], cases[3], false),
+              firstDifference);
 }
 
 } // namespace
