@@ -119,6 +119,8 @@ struct LaidText {
     // The pixels grey glyphs cover, from the box's top left, once asked for; none where the lines
     // start left of or above the box.
     std::optional<std::optional<QRect>> greyPixels;
+    // Its glyphs drawn on a widget come out grey, once asked for.
+    std::optional<bool> greyOnWidgets;
     // The glyphs' boxes tell where their pixels fall: an upright face, smoothed (a slanted face
     // may be an upright one sheared after it is measured, a font without smoothing is fitted
     // otherwise).
@@ -399,6 +401,9 @@ bool GreyOnWidgets(const QRawFont& font) {
     onWidget.fill(Qt::transparent);
     const_cast<GlyphSample&>(sample).render(&onWidget);
     const bool grey = onWidget == onImage;
+    // A few fonts are drawn in at a time; the fonts kept here are kept loaded.
+    if (known.size() >= 64)
+        known.clear();
     known.insert(font, grey);
     return grey;
 }
@@ -406,7 +411,7 @@ bool GreyOnWidgets(const QRawFont& font) {
 // True when the painter draws the laid text's glyphs in grey levels, where GreyPixelsOfLines
 // tells their pixels: the raster engine, positions rounded across and down as without vertical
 // subpixel positions, and a device of more than one bit whose glyphs are grey.
-bool DrawsGreyGlyphs(const QPainter& painter, const LaidText& laid) {
+bool DrawsGreyGlyphs(const QPainter& painter, LaidText& laid) {
     const QPaintEngine* engine = painter.paintEngine();
     const QPaintDevice* device = painter.device();
     if (!engine || engine->type() != QPaintEngine::Raster || !device ||
@@ -420,11 +425,14 @@ bool DrawsGreyGlyphs(const QPainter& painter, const LaidText& laid) {
     case QInternal::Pixmap:
         return static_cast<const QPixmap*>(device)->depth() != 1;
     case QInternal::Widget:
-        for (const QList<QGlyphRun>& runs : LineRuns(laid))
-            for (const QGlyphRun& run : runs)
-                if (!GreyOnWidgets(run.rawFont()))
-                    return false;
-        return true;
+        if (!laid.greyOnWidgets) {
+            bool grey = true;
+            for (const QList<QGlyphRun>& runs : LineRuns(laid))
+                for (const QGlyphRun& run : runs)
+                    grey = grey && GreyOnWidgets(run.rawFont());
+            laid.greyOnWidgets = grey;
+        }
+        return *laid.greyOnWidgets;
     default:
         return false;
     }
@@ -643,10 +651,10 @@ bool CachedSelectedTextMetrics(Dc& dc, const CFont& font, TEXTMETRICW& metrics) 
 
 int SelectedFontCalcRect(Dc& dc, const SelectedFont& font, const QString& text, RECT& rect, uint32_t format) {
     thread_local QHash<SelectedTextKey, QSize> cache;
-    QFont before;
+    std::optional<FontSelection> selection;
     return KeptCalcRect(
-        dc, cache, font.serial, text, rect, format, [&] { before = dc.SelectFont(font.selected); },
-        [&] { dc.Painter().setFont(before); });
+        dc, cache, font.serial, text, rect, format, [&] { selection.emplace(dc, font); },
+        [&] { selection.reset(); });
 }
 
 QFontMetrics CachedFontMetrics(const QFont& font, const QPaintDevice* device) {
