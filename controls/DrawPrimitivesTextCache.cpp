@@ -266,12 +266,14 @@ bool OnWholePixels(const QPainter& painter) {
            transform.dy() == std::floor(transform.dy());
 }
 
-// Each line drawn as QTextLine::draw draws it. On whole device pixels from the glyphs kept: the
-// line's origin put on the glyph positions' grid as a text item's is, so that every glyph falls
-// where the item would put it.
+// Each line drawn as QTextLine::draw draws it. By the raster engine on whole device pixels from
+// the glyphs kept: the line's origin put on the glyph positions' grid as a text item's is, so that
+// every glyph falls where the item would put it.
 void DrawLines(QPainter& painter, const LaidText& laid, const QRectF& box, int flags) {
     const qreal yoff = LinesTop(laid, box.size(), flags);
-    const bool fromRuns = OnWholePixels(painter);
+    // Other engines (a printer's, a picture's, a vector file's) take the text of a line as well.
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool fromRuns = engine && engine->type() == QPaintEngine::Raster && OnWholePixels(painter);
     for (int i = 0; i < laid.layout.lineCount(); ++i) {
         const QTextLine line = laid.layout.lineAt(i);
         const QPointF at(box.x() + LineLeft(line.horizontalAdvance(), box.size(), flags), box.y() + yoff);

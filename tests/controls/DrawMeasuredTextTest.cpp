@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QWidget>
 
 #include <algorithm>
@@ -359,7 +360,7 @@ private:
     std::function<void(QPainter&)> m_paint;
 };
 
-enum class Surface { Image, ImageMovedWhole, ImageMovedHalf, Widget };
+enum class Surface { Image, ImageMovedWhole, ImageMovedHalf, Widget, Picture };
 
 const char* SurfaceName(Surface surface) {
     switch (surface) {
@@ -371,12 +372,14 @@ const char* SurfaceName(Surface surface) {
         return "image moved 0.5";
     case Surface::Widget:
         return "widget";
+    case Surface::Picture:
+        return "picture";
     }
     return "";
 }
 
-// The drawing on a light background: on an image (as it is, or with the painter moved) or on a
-// widget rendered into an image.
+// The drawing on a light background: on an image (as it is, or with the painter moved), on a
+// widget rendered into an image, or recorded in a picture played onto an image.
 QImage OnSurface(Surface surface, QSize size, const std::function<void(QPainter&)>& draw) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (surface == Surface::Widget) {
@@ -388,6 +391,15 @@ QImage OnSurface(Surface surface, QSize size, const std::function<void(QPainter&
     }
     image.fill(QColor(250, 245, 230));
     QPainter painter(&image);
+    if (surface == Surface::Picture) {
+        QPicture picture;
+        {
+            QPainter recording(&picture);
+            draw(recording);
+        }
+        painter.drawPicture(0, 0, picture);
+        return image;
+    }
     if (surface == Surface::ImageMovedWhole)
         painter.translate(3, 2);
     else if (surface == Surface::ImageMovedHalf)
@@ -462,8 +474,8 @@ void SaveSheet(const char* name, const QImage& left, const QImage& right,
 // The kept lines drawn from their glyphs put every glyph where QTextLine::draw puts it: fonts of
 // two families from 8 to 40 pixels, bold and slanted; digits, overhanging letters, spaces, two
 // lines and wrapped words; left, centred (lines starting between two pixels, and left of the box
-// where they are cut) and right; on images on whole pixels and moved by half a pixel, and on a
-// widget.
+// where they are cut) and right; on images on whole pixels and moved by half a pixel, on a widget
+// and in a picture, whose engine records the lines' texts.
 TEST(DrawMeasuredText, GlyphsOfTheKeptLinesFallWhereTheLinesDrawThem) {
     const QString texts[] = {
         QStringLiteral("P12"),
@@ -476,7 +488,7 @@ TEST(DrawMeasuredText, GlyphsOfTheKeptLinesFallWhereTheLinesDrawThem) {
                                 ui::DT_WORDBREAK | ui::DT_RIGHT, 0};
     const std::pair<int, int> cuts[] = {{0, 0}, {17, 0}};
     const Surface surfaces[] = {Surface::Image, Surface::ImageMovedWhole, Surface::ImageMovedHalf,
-                                Surface::Widget};
+                                Surface::Widget, Surface::Picture};
     std::pair<QImage, QImage> firstDifference;
     for (const MeasuredFont& font : FontTable())
         for (const QString& text : texts)
