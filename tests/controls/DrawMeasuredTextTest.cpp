@@ -622,10 +622,11 @@ CFont DescribedFont(int height) {
 }
 
 // The fonts' measures and the texts drawn in them follow what the font resolves against: the
-// font of the widget painted, the application's font, the resolution of the image. Fonts without
-// a face (the application's is taken) at a pixel size and at the application font's size; each
-// step's readings, taken first through the primitives (which may keep them from before), are
-// those of the font selected anew, and each step changes them.
+// font of the widget painted, the application's font, the resolution of the image, a picture
+// (whose engine records the texts with their fonts). Fonts without a face (the application's is
+// taken) at a pixel size and at the application font's size; each step's readings, taken first
+// through the primitives (which may keep them from before), are those of the font selected anew,
+// and each step changes them (a resolution, those of the font at the application font's size).
 TEST(DrawMeasuredText, TheKeptFontMeasuresFollowTheWidgetsAndTheApplicationsFontAndTheResolution) {
     const QFont application = QApplication::font();
     const CFont fonts[] = {DescribedFont(-15), DescribedFont(0)};
@@ -633,7 +634,7 @@ TEST(DrawMeasuredText, TheKeptFontMeasuresFollowTheWidgetsAndTheApplicationsFont
     struct Step {
         const char* name;
         std::function<void(QWidget&)> change;
-        int dotsPerMeter;   // 0: on the widget
+        int dotsPerMeter;   // 0: on the widget, -1: in a picture played onto an image
         bool pixelSizedToo; // the step changes what a font of a pixel size reads
     };
     QFont capitals = application;
@@ -645,6 +646,7 @@ TEST(DrawMeasuredText, TheKeptFontMeasuresFollowTheWidgetsAndTheApplicationsFont
          [](QWidget&) { QApplication::setFont(QFont(QStringLiteral("Liberation Serif"), 13)); }, 0, true},
         {"image at 96 dpi", [](QWidget&) {}, 3780, true},
         {"image at 192 dpi", [](QWidget&) {}, 7559, false},
+        {"picture", [](QWidget&) {}, -1, false},
     };
     const CFont* font = nullptr;
     bool primitives = true;
@@ -662,9 +664,20 @@ TEST(DrawMeasuredText, TheKeptFontMeasuresFollowTheWidgetsAndTheApplicationsFont
             widget.render(&picture);
             return reading;
         }
+        picture.fill(QColor(250, 245, 230));
+        if (step.dotsPerMeter < 0) {
+            QPicture recorded;
+            FontReading reading;
+            {
+                QPainter painter(&recorded);
+                Dc dc(painter);
+                reading = ReadFont(dc, *font, text, primitives);
+            }
+            QPainter(&picture).drawPicture(0, 0, recorded);
+            return reading;
+        }
         picture.setDotsPerMeterX(step.dotsPerMeter);
         picture.setDotsPerMeterY(step.dotsPerMeter);
-        picture.fill(QColor(250, 245, 230));
         QPainter painter(&picture);
         Dc dc(painter);
         return ReadFont(dc, *font, text, primitives);
