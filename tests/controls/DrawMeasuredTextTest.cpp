@@ -13,9 +13,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <algorithm>
@@ -444,6 +447,9 @@ QImage LinesPicture(Surface surface, const MeasuredFont& font, const QString& te
     });
 }
 
+// Set in the process that runs the tables again with subpixel smoothing.
+constexpr const char* kSubpixelRun = "ORVEX_SUBPIXEL_RUN";
+
 // Expects the drawn picture to be the expected one; the first pair that is not is kept to be shown.
 void ExpectSamePicture(const QImage& drawn, const QImage& expected, const std::string& where,
                        std::pair<QImage, QImage>& firstDifference) {
@@ -468,7 +474,9 @@ void SaveSheet(const char* name, const QImage& left, const QImage& right,
         }
     }
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
-    sheet.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/") + QString::fromLatin1(name));
+    // The run with subpixel smoothing (below) keeps its own pictures.
+    const QString prefix = qEnvironmentVariableIsSet(kSubpixelRun) ? QStringLiteral("subpixel-") : QString();
+    sheet.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/") + prefix + QString::fromLatin1(name));
 }
 
 // The kept lines drawn from their glyphs put every glyph where QTextLine::draw puts it: fonts of
@@ -711,6 +719,72 @@ TEST(DrawMeasuredText, TheKeptFontMeasuresFollowTheWidgetsAndTheApplicationsFont
         widget.setFont(QFont());
         QApplication::setFont(application);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Only in the run with subpixel smoothing: text drawn on a widget there has coloured edges, so the
+// tables run there meet glyphs that are not grey.
+TEST(DrawMeasuredText, TheSubpixelRunDrawsColouredEdgesOnWidgets) {
+    if (!qEnvironmentVariableIsSet(kSubpixelRun))
+        GTEST_SKIP() << "only in the run with subpixel smoothing";
+    const QImage picture = OnSurface(Surface::Widget, QSize(120, 40), [](QPainter& painter) {
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(3.3, 25), QStringLiteral("Wjg0@e"));
+    });
+    bool coloured = false;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            coloured = coloured || qRed(c) != qGreen(c) || qGreen(c) != qBlue(c);
+        }
+    EXPECT_TRUE(coloured);
+}
+
+// The glyph and edge tables again in a process of this program whose fonts are smoothed by
+// subpixels (fontconfig told so): on widgets the glyphs have coloured edges that their filter
+// spreads, and the pixels are the same there too.
+TEST(DrawMeasuredText, WithSubpixelSmoothingTheTablesGiveTheSamePixels) {
+    if (qEnvironmentVariableIsSet(kSubpixelRun))
+        GTEST_SKIP() << "the run itself";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString system = qEnvironmentVariableIsSet("FONTCONFIG_FILE")
+                               ? qEnvironmentVariable("FONTCONFIG_FILE")
+                               : QStringLiteral("/etc/fonts/fonts.conf");
+    QFile conf(dir.filePath(QStringLiteral("fonts.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write(
+        QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                       "  <include ignore_missing=\"yes\">%1</include>\n"
+                       "  <match target=\"font\">\n"
+                       "    <edit name=\"rgba\" mode=\"assign\"><const>rgb</const></edit>\n"
+                       "    <edit name=\"antialias\" mode=\"assign\"><bool>true</bool></edit>\n"
+                       "    <edit name=\"lcdfilter\" mode=\"assign\"><const>lcddefault</const></edit>\n"
+                       "  </match>\n</fontconfig>\n")
+            .arg(system)
+            .toUtf8());
+    conf.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FONTCONFIG_FILE"), conf.fileName());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QString::fromLatin1(kSubpixelRun), QStringLiteral("1"));
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=DrawMeasuredText.TheSubpixelRunDrawsColouredEdgesOnWidgets:"
+                              "DrawMeasuredText.GlyphsOfTheKeptLinesFallWhereTheLinesDrawThem:"
+                              "DrawMeasuredText.TheClipLeftOutAtTheBoxesEdgesCutsNothing")});
+    ASSERT_TRUE(run.waitForStarted(60000));
+    // A generous bound for a loaded machine; the run takes about a second.
+    ASSERT_TRUE(run.waitForFinished(600000));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0) << output.right(4000).toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests."))) << output.right(4000).toStdString();
 }
 
 } // namespace
