@@ -90,9 +90,12 @@ bool DVILayout::ReadJson(const Json::Value& element) {
     // would be announced and laid out on its own.
     const bool topmost = !parent->GetParent();
     const uint32_t style = topmost ? kChildWindowStyle & ~platform::ui::WS_VISIBLE : kChildWindowStyle;
-    if (!Create(GetParentWnd(), ClampToWidgetLimit(rect), style, 0))
+    const RECT placed = ClampToWidgetLimit(rect);
+    if (!Create(GetParentWnd(), placed, style, 0))
         return false;
-    MoveTo(rect);
+    // Create places a window of any extent at the rectangle already; an empty one is placed here.
+    if (placed.Width() <= 0 && placed.Height() <= 0)
+        MoveTo(rect);
     const Json::Value& content = DvMember(element, dvkey::kContent);
     if (content.isArray()) {
         for (const Json::Value& entry : content) {
