@@ -72,7 +72,9 @@ int DVIGraph::DrawContent(platform::ui::Dc*, const RECT*) {
 
 void DVIGraph::Refresh() {
     UpdateData(false);
-    update();
+    // The page's own update covers the window: asking again only finds it marked.
+    if (const DVObject* root = GetRoot(); !root || !root->IsPageRepaintPending())
+        update();
 }
 
 void DVIGraph::GetAreaRect(RECT& rect) {
