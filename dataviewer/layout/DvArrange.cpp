@@ -67,6 +67,8 @@ std::vector<RECT> ArrangeInRow(const RECT& inner, const std::vector<DvArrangeSlo
 
     std::vector<int> sizes;
     std::vector<bool> automatic;
+    sizes.reserve(children.size());
+    automatic.reserve(children.size());
     double sum = 0;
     int automaticCount = 0;
     for (const DvArrangeSlot& slot : children) {
@@ -150,6 +152,7 @@ std::vector<RECT> ArrangeInRow(const RECT& inner, const std::vector<DvArrangeSlo
         extents[size_t(i)] = held[size_t(i)] ? children[size_t(i)].minimum : share;
 
     std::vector<RECT> rects;
+    rects.reserve(children.size());
     int x = start;
     double automaticTotal = 0;
     for (int i = 0; i < n; ++i) {

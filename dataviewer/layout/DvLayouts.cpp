@@ -172,6 +172,7 @@ RECT DVILayout::InnerRect() const {
 
 std::vector<DvArrangeSlot> DVILayout::Slots(bool vertical) const {
     std::vector<DvArrangeSlot> out;
+    out.reserve(m_Children.size());
     for (const auto& child : m_Children) {
         DvArrangeSlot slot;
         if (child) {
