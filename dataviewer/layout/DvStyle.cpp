@@ -102,7 +102,8 @@ void ReadGroup(DvStyleBlock& block, G group, const Json::Value& object) {
     if (!object.isObject())
         return;
     const auto& rows = RowsByKey(group);
-    for (auto member = object.begin(); member != object.end(); ++member) {
+    const auto last = object.end();
+    for (auto member = object.begin(); member != last; ++member) {
         const char* end = nullptr;
         const char* name = member.memberName(&end);
         if (!name)

@@ -365,9 +365,10 @@ TEST_F(DvTab, WithoutHotReloadEveryTickRefreshes) {
 TEST_F(DvTab, EveryRefreshIsPaintedAfterTheLoadAndAfterATick) {
     g_UserGlobalSettings.DvTabRefreshMs = 3600000; // no tick but the test's own
     dvtest::RegisterTestClass<PaintProbe>("test_paint_probe");
-    const QString path = Write(QStringLiteral("paint.json"),
-                               Layout("0.2", R"([{"class": "layout_horizontal", "content": [)"
-                                             R"({"class": "test_paint_probe"}, {"class": "test_paint_probe"}]}])"));
+    const QString path =
+        Write(QStringLiteral("paint.json"),
+              Layout("0.2", R"([{"class": "layout_horizontal", "content": [)"
+                            R"({"class": "test_paint_probe"}, {"class": "test_paint_probe"}]}])"));
     DvLayoutTab* tab = Open(path);
     ASSERT_NE(tab, nullptr);
     for (int load = 0; load < 2; ++load) {
