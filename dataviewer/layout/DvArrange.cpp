@@ -47,13 +47,18 @@ DvPlacement ReadPlacement(const Json::Value& element) {
     using namespace dvkey;
     const auto [width, height, x, y, align, valign] =
         DvMembers(element, {kWidth, kHeight, kX, kY, kAlign, kValign});
+    return PlacementOf(*width, *height, *x, *y, *align, *valign);
+}
+
+DvPlacement PlacementOf(const Json::Value& width, const Json::Value& height, const Json::Value& x,
+                        const Json::Value& y, const Json::Value& align, const Json::Value& valign) {
     DvPlacement p;
-    p.width = ReadSize(*width);
-    p.height = ReadSize(*height);
-    p.x = ReadSize(*x);
-    p.y = ReadSize(*y);
-    p.halign = ParseHAlignText(ReadWordText(*align));
-    p.valign = ParseVAlignText(ReadWordText(*valign));
+    p.width = ReadSize(width);
+    p.height = ReadSize(height);
+    p.x = ReadSize(x);
+    p.y = ReadSize(y);
+    p.halign = ParseHAlignText(ReadWordText(align));
+    p.valign = ParseVAlignText(ReadWordText(valign));
     return p;
 }
 

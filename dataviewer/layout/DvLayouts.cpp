@@ -98,6 +98,7 @@ bool DVILayout::ReadJson(const Json::Value& element) {
         MoveTo(rect);
     const Json::Value& content = DvMember(element, dvkey::kContent);
     if (content.isArray()) {
+        m_Children.reserve(m_Children.size() + content.size());
         for (const Json::Value& entry : content) {
             DVObject* child = CreateDvLayoutElement(entry, this);
             if (child)
