@@ -41,17 +41,11 @@ void DvFindMembers(const Json::Value& object, const char* const* keys, size_t co
     size_t lengths[kWalkedKeys];
     for (size_t k = 0; k < count; ++k)
         lengths[k] = std::char_traits<char>::length(keys[k]);
-    const auto last = object.end();
-    for (auto member = object.begin(); member != last; ++member) {
-        const char* end = nullptr;
-        const char* name = member.memberName(&end);
-        if (!name)
-            continue;
-        const size_t length = size_t(end - name);
+    DvForEachMember(object, [&](std::string_view name, const Json::Value& value) {
         for (size_t k = 0; k < count; ++k)
-            if (lengths[k] == length && std::memcmp(keys[k], name, length) == 0)
-                out[k] = &*member;
-    }
+            if (lengths[k] == name.size() && std::memcmp(keys[k], name.data(), name.size()) == 0)
+                out[k] = &value;
+    });
 }
 
 bool ParseDvColor(const QString& text, COLORREF& out) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // The value types of the dashboard's style keys as a layout file holds them. A member of
@@ -16,6 +17,18 @@
 
 // The member of an object; a null value when the object is none or lacks it. Never throws.
 const Json::Value& DvMember(const Json::Value& object, const char* key);
+// Each member of an object with its name, in the object's order; none of a value that is no object.
+template <class Visit> void DvForEachMember(const Json::Value& object, Visit&& visit) {
+    if (!object.isObject())
+        return;
+    const auto last = object.end();
+    for (auto member = object.begin(); member != last; ++member) {
+        const char* end = nullptr;
+        const char* name = member.memberName(&end);
+        if (name)
+            visit(std::string_view(name, size_t(end - name)), *member);
+    }
+}
 // The members of an object named by keys[0 .. count), each as DvMember gives it, into out.
 void DvFindMembers(const Json::Value& object, const char* const* keys, size_t count, const Json::Value** out);
 // The same for a list of keys: an element names few of the keys asked, so one walk over its
