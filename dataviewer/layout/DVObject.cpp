@@ -137,14 +137,18 @@ void DVObject::ReadStyle(const Json::Value& element, bool clearFirst) {
 }
 
 void DVObject::ReadBorderSizes(const Json::Value& element) {
-    if (IsGraph()) {
-        ReadBorderSize(m_Style.borderSize, SubObject(element, dvkey::kGraphProp));
-        ReadBorderSize(m_Style.borderSize, element);
-    } else if (IsLayout()) {
-        ReadBorderSize(m_Style.borderSize, SubObject(element, dvkey::kGraphProp));
-        ReadBorderSize(m_Style.layoutBorderSize, SubObject(element, dvkey::kLayoutProp));
-        ReadBorderSize(m_Style.layoutBorderSize, element);
-    }
+    const bool graph = IsGraph();
+    if (!graph && !IsLayout())
+        return;
+    using namespace dvkey;
+    const auto [graphProp, layoutProp, own] = DvMembers(element, {kGraphProp, kLayoutProp, kBorderSize});
+    // A group that is no object holds no size: its reads find nothing.
+    ReadBorderSize(m_Style.borderSize, *graphProp);
+    std::optional<int>& target = graph ? m_Style.borderSize : m_Style.layoutBorderSize;
+    if (!graph)
+        ReadBorderSize(target, *layoutProp);
+    if (const std::optional<int> size = DvIntValue(*own))
+        target = size;
 }
 
 const CFont* DVObject::GetFont() const {

@@ -68,6 +68,8 @@ public:
     virtual QWidget* OwnWindow();
     // The topmost node: the tab page from any element.
     virtual DVObject* GetRoot();
+    // True while the whole page waits to be repainted: a window's own update adds nothing then.
+    virtual bool IsPageRepaintPending() const { return false; }
     // The parent, then its ancestors.
     virtual void CollectAncestors(std::vector<DVObject*>& out);
     virtual QWidget* GetFirstWnd() { return nullptr; }

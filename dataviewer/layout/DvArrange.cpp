@@ -21,8 +21,7 @@ int SatAdd(int a, int b) {
     return int(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
-DvPlacementValue ReadSize(const Json::Value& element, const char* key) {
-    const Json::Value& v = DvMember(element, key);
+DvPlacementValue ReadSize(const Json::Value& v) {
     if (v.isNull())
         return {};
     if (v.isNumeric() && !v.isBool())
@@ -30,8 +29,8 @@ DvPlacementValue ReadSize(const Json::Value& element, const char* key) {
     return ParseSizeText(v.isString() ? QString::fromStdString(v.asString()) : QString());
 }
 
-QString ReadWordText(const Json::Value& element, const char* key) {
-    return DvReadText(element, key).value_or(QString());
+QString ReadWordText(const Json::Value& v) {
+    return DvTextValue(v).value_or(QString());
 }
 
 } // namespace
@@ -45,13 +44,21 @@ DvPlacementValue ParseSizeText(const QString& text) {
 }
 
 DvPlacement ReadPlacement(const Json::Value& element) {
+    using namespace dvkey;
+    const auto [width, height, x, y, align, valign] =
+        DvMembers(element, {kWidth, kHeight, kX, kY, kAlign, kValign});
+    return PlacementOf(*width, *height, *x, *y, *align, *valign);
+}
+
+DvPlacement PlacementOf(const Json::Value& width, const Json::Value& height, const Json::Value& x,
+                        const Json::Value& y, const Json::Value& align, const Json::Value& valign) {
     DvPlacement p;
-    p.width = ReadSize(element, dvkey::kWidth);
-    p.height = ReadSize(element, dvkey::kHeight);
-    p.x = ReadSize(element, dvkey::kX);
-    p.y = ReadSize(element, dvkey::kY);
-    p.halign = ParseHAlignText(ReadWordText(element, dvkey::kAlign));
-    p.valign = ParseVAlignText(ReadWordText(element, dvkey::kValign));
+    p.width = ReadSize(width);
+    p.height = ReadSize(height);
+    p.x = ReadSize(x);
+    p.y = ReadSize(y);
+    p.halign = ParseHAlignText(ReadWordText(align));
+    p.valign = ParseVAlignText(ReadWordText(valign));
     return p;
 }
 
@@ -65,6 +72,8 @@ std::vector<RECT> ArrangeInRow(const RECT& inner, const std::vector<DvArrangeSlo
 
     std::vector<int> sizes;
     std::vector<bool> automatic;
+    sizes.reserve(children.size());
+    automatic.reserve(children.size());
     double sum = 0;
     int automaticCount = 0;
     for (const DvArrangeSlot& slot : children) {
@@ -148,6 +157,7 @@ std::vector<RECT> ArrangeInRow(const RECT& inner, const std::vector<DvArrangeSlo
         extents[size_t(i)] = held[size_t(i)] ? children[size_t(i)].minimum : share;
 
     std::vector<RECT> rects;
+    rects.reserve(children.size());
     int x = start;
     double automaticTotal = 0;
     for (int i = 0; i < n; ++i) {

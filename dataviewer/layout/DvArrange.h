@@ -25,6 +25,9 @@ DvPlacementValue ParseSizeText(const QString& text);
 // The placement of a layout element: "width", "height", "x", "y" (a number is pixels,
 // truncated; a text as ParseSizeText reads it), then "align" and "valign".
 DvPlacement ReadPlacement(const Json::Value& element);
+// The same from those members found already.
+DvPlacement PlacementOf(const Json::Value& width, const Json::Value& height, const Json::Value& x,
+                        const Json::Value& y, const Json::Value& align, const Json::Value& valign);
 
 // Side by side (or one above the other) within the inner rectangle: fixed sizes first, the
 // rest shared among the automatic children; later children overlap the earlier by their border.

@@ -85,12 +85,16 @@ void RegisterDvElementClass(const std::string& className, DvElementConstructor c
 DVObject* CreateDvLayoutElement(const Json::Value& element, DVObject* parent) {
     if (!parent || !element.isObject())
         return nullptr;
-    const Json::Value& name = DvMember(element, dvkey::kClass);
-    if (!name.isString())
+    // The class and the placement in one walk over the element's members.
+    using namespace dvkey;
+    const auto [name, width, height, x, y, align, valign] =
+        DvMembers(element, {kClass, kWidth, kHeight, kX, kY, kAlign, kValign});
+    if (!name->isString())
         return nullptr;
-    const std::string className = name.asString();
+    const std::string className = name->asString();
     for (const auto& row : Table())
         if (row.first == className)
-            return row.second ? row.second(parent, ReadPlacement(element)) : nullptr;
+            return row.second ? row.second(parent, PlacementOf(*width, *height, *x, *y, *align, *valign))
+                              : nullptr;
     return nullptr;
 }

@@ -90,11 +90,15 @@ bool DVILayout::ReadJson(const Json::Value& element) {
     // would be announced and laid out on its own.
     const bool topmost = !parent->GetParent();
     const uint32_t style = topmost ? kChildWindowStyle & ~platform::ui::WS_VISIBLE : kChildWindowStyle;
-    if (!Create(GetParentWnd(), ClampToWidgetLimit(rect), style, 0))
+    const RECT placed = ClampToWidgetLimit(rect);
+    if (!Create(GetParentWnd(), placed, style, 0))
         return false;
-    MoveTo(rect);
+    // Create places a window of any extent at the rectangle already; an empty one is placed here.
+    if (placed.Width() <= 0 && placed.Height() <= 0)
+        MoveTo(rect);
     const Json::Value& content = DvMember(element, dvkey::kContent);
     if (content.isArray()) {
+        m_Children.reserve(m_Children.size() + content.size());
         for (const Json::Value& entry : content) {
             DVObject* child = CreateDvLayoutElement(entry, this);
             if (child)
@@ -169,6 +173,7 @@ RECT DVILayout::InnerRect() const {
 
 std::vector<DvArrangeSlot> DVILayout::Slots(bool vertical) const {
     std::vector<DvArrangeSlot> out;
+    out.reserve(m_Children.size());
     for (const auto& child : m_Children) {
         DvArrangeSlot slot;
         if (child) {

@@ -12,6 +12,9 @@ namespace {
 
 // The 1-based place of text among the words; 0 when none matches exactly.
 int WordCode(QStringView text, std::initializer_list<const char*> words) {
+    // Every word has letters: a missing member's empty text is none of them.
+    if (text.isEmpty())
+        return 0;
     int code = 1;
     for (const char* word : words) {
         if (text == QLatin1StringView(word))

@@ -99,18 +99,12 @@ const std::unordered_multimap<std::string_view, const DvStyleRow*>& RowsByKey(G 
 }
 
 void ReadGroup(DvStyleBlock& block, G group, const Json::Value& object) {
-    if (!object.isObject())
-        return;
     const auto& rows = RowsByKey(group);
-    for (auto member = object.begin(); member != object.end(); ++member) {
-        const char* end = nullptr;
-        const char* name = member.memberName(&end);
-        if (!name)
-            continue;
-        const auto [first, last] = rows.equal_range(std::string_view(name, size_t(end - name)));
+    DvForEachMember(object, [&](std::string_view name, const Json::Value&) {
+        const auto [first, last] = rows.equal_range(name);
         for (auto row = first; row != last; ++row)
             ReadRow(block, *row->second, object);
-    }
+    });
 }
 
 } // namespace

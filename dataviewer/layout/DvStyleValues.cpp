@@ -4,14 +4,48 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
+namespace {
+
+const Json::Value& None() {
+    static const Json::Value none;
+    return none;
+}
+
+// Past this many members a search per key is the cheaper way.
+constexpr Json::ArrayIndex kWalkedMembers = 12;
+constexpr size_t kWalkedKeys = 8;
+
+} // namespace
+
 const Json::Value& DvMember(const Json::Value& object, const char* key) {
-    static const Json::Value kNone;
     if (!object.isObject())
-        return kNone;
+        return None();
     const Json::Value* found = object.find(key, key + std::char_traits<char>::length(key));
-    return found ? *found : kNone;
+    return found ? *found : None();
+}
+
+void DvFindMembers(const Json::Value& object, const char* const* keys, size_t count,
+                   const Json::Value** out) {
+    for (size_t k = 0; k < count; ++k)
+        out[k] = &None();
+    if (!object.isObject())
+        return;
+    if (object.size() > kWalkedMembers || count > kWalkedKeys) {
+        for (size_t k = 0; k < count; ++k)
+            out[k] = &DvMember(object, keys[k]);
+        return;
+    }
+    size_t lengths[kWalkedKeys];
+    for (size_t k = 0; k < count; ++k)
+        lengths[k] = std::char_traits<char>::length(keys[k]);
+    DvForEachMember(object, [&](std::string_view name, const Json::Value& value) {
+        for (size_t k = 0; k < count; ++k)
+            if (lengths[k] == name.size() && std::memcmp(keys[k], name.data(), name.size()) == 0)
+                out[k] = &value;
+    });
 }
 
 bool ParseDvColor(const QString& text, COLORREF& out) {
@@ -32,7 +66,10 @@ COLORREF DvJsonGetColor(const Json::Value& object, const char* key, COLORREF def
 }
 
 std::optional<int> DvReadInt(const Json::Value& object, const char* key) {
-    const Json::Value& v = DvMember(object, key);
+    return DvIntValue(DvMember(object, key));
+}
+
+std::optional<int> DvIntValue(const Json::Value& v) {
     if (!v.isNumeric() || v.isBool())
         return std::nullopt;
     if (v.isInt())
@@ -60,7 +97,10 @@ std::optional<bool> DvReadBool(const Json::Value& object, const char* key) {
 }
 
 std::optional<QString> DvReadText(const Json::Value& object, const char* key) {
-    const Json::Value& v = DvMember(object, key);
+    return DvTextValue(DvMember(object, key));
+}
+
+std::optional<QString> DvTextValue(const Json::Value& v) {
     if (!v.isString())
         return std::nullopt;
     return QString::fromStdString(v.asString());

@@ -6,7 +6,10 @@
 
 #include <json/json.h>
 
+#include <array>
+#include <cstddef>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // The value types of the dashboard's style keys as a layout file holds them. A member of
@@ -14,6 +17,28 @@
 
 // The member of an object; a null value when the object is none or lacks it. Never throws.
 const Json::Value& DvMember(const Json::Value& object, const char* key);
+// Each member of an object with its name, in the object's order; none of a value that is no object.
+template <class Visit> void DvForEachMember(const Json::Value& object, Visit&& visit) {
+    if (!object.isObject())
+        return;
+    const auto last = object.end();
+    for (auto member = object.begin(); member != last; ++member) {
+        const char* end = nullptr;
+        const char* name = member.memberName(&end);
+        if (name)
+            visit(std::string_view(name, size_t(end - name)), *member);
+    }
+}
+// The members of an object named by keys[0 .. count), each as DvMember gives it, into out.
+void DvFindMembers(const Json::Value& object, const char* const* keys, size_t count, const Json::Value** out);
+// The same for a list of keys: an element names few of the keys asked, so one walk over its
+// members costs less than a search for each key.
+template <size_t N>
+std::array<const Json::Value*, N> DvMembers(const Json::Value& object, const char* const (&keys)[N]) {
+    std::array<const Json::Value*, N> out;
+    DvFindMembers(object, keys, N, out.data());
+    return out;
+}
 
 // A colour text: blanks removed, then read as "RGB(%u,%u,%u)" reads it (a component that does
 // not parse counts 0). Only an empty text is not a colour.
@@ -24,6 +49,9 @@ COLORREF DvJsonGetColor(const Json::Value& object, const char* key, COLORREF def
 // The typed reads of one member; nullopt when it is absent or of another type, or when the
 // object is none.
 std::optional<int> DvReadInt(const Json::Value& object, const char* key);
+// The same reads of a member already found.
+std::optional<int> DvIntValue(const Json::Value& v);
+std::optional<QString> DvTextValue(const Json::Value& v);
 std::optional<double> DvReadDouble(const Json::Value& object, const char* key);
 std::optional<bool> DvReadBool(const Json::Value& object, const char* key);
 std::optional<QString> DvReadText(const Json::Value& object, const char* key);

@@ -119,6 +119,7 @@ void IDvTab2::LoadFile(const QString& path) {
     if (m_FileVersion == kLayoutVersion)
         BuildLayout(root);
     update();
+    const QScopedValueRollback loadRefresh(m_InLoadRefresh, true);
     RefreshData();
 }
 

@@ -56,6 +56,8 @@ public:
     void Reload() { LoadFile(m_LayoutPath); }
     // False, nothing changed, for a value that is no object.
     bool ReadHeader(const Json::Value& root);
+    // Within the refresh that follows a load, which asked to repaint the whole page.
+    bool IsInLoadRefresh() const { return m_InLoadRefresh; }
     // The background; false, with the version message drawn, when the version is not shown.
     bool PaintBackground(platform::ui::Dc* dc, const RECT& rect);
     // The context menu at the point (the tab's client coordinates).
@@ -98,6 +100,7 @@ private:
     std::unique_ptr<CFont> m_pDefaultFont;
     GlobGraphSett m_GlobGraphSett;
     bool m_MenuOpen = false;
+    bool m_InLoadRefresh = false;
     struct ParsedLayout {
         QString path;
         SYSTEMTIME fileTime;
@@ -134,6 +137,7 @@ public:
     void GetAreaRect(RECT& rect) override;
     bool GetChildRect(DVObject* child, RECT& rect) override;
     bool MoveTo(const RECT&) override { return true; }
+    bool IsPageRepaintPending() const override { return IsInLoadRefresh(); }
     void ResolvePath(QString& path) override;
     const CFont* GetFont() const override;
     // Kept to the tick's end, or to the next turn of the event loop outside a tick, so that the

@@ -72,7 +72,9 @@ int DVIGraph::DrawContent(platform::ui::Dc*, const RECT*) {
 
 void DVIGraph::Refresh() {
     UpdateData(false);
-    update();
+    // The page's own update covers the window: asking again only finds it marked.
+    if (const DVObject* root = GetRoot(); !root || !root->IsPageRepaintPending())
+        update();
 }
 
 void DVIGraph::GetAreaRect(RECT& rect) {
@@ -87,9 +89,11 @@ bool DVIGraph::MoveTo(const RECT& rect) {
 }
 
 bool DVIGraph::CreateGraphWnd(const RECT& rect, QWidget* parentWnd) {
-    if (!Create(parentWnd, ClampToWidgetLimit(rect), kChildWindowStyle, 0))
+    const RECT placed = ClampToWidgetLimit(rect);
+    if (!Create(parentWnd, placed, kChildWindowStyle, 0))
         return false;
-    return MoveTo(rect);
+    // Create places a window of any extent at the rectangle already; an empty one is placed here.
+    return placed.Width() > 0 || placed.Height() > 0 || MoveTo(rect);
 }
 
 bool DVIGraph::BeginReadJson(const Json::Value& element) {
@@ -175,14 +179,16 @@ void DVIGraph::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     platform::ui::Dc dc(painter);
     const RECT client{0, 0, width(), height()};
-    FillRectColor(&dc, client, GetStyleBackgroundColor(), false);
     if (m_ReadState != kReady) {
+        FillRectColor(&dc, client, GetStyleBackgroundColor(), false);
         DrawTextCentredWrapped(&dc, ReadStateText(m_ReadState), client, GetStyleColor(), GetFont(), 0);
         return;
     }
     RECT content = client;
     const QString title = GetStyleTitle();
-    if (!title.isEmpty()) {
+    if (title.isEmpty()) {
+        FillRectColor(&dc, client, GetStyleBackgroundColor(), false);
+    } else {
         const CFont* font = GetStyleTitleFont();
         // The line height of the font: what the height of a measured text would be, without measuring one.
         int lineHeight = 0;
@@ -190,9 +196,14 @@ void DVIGraph::paintEvent(QPaintEvent*) {
         const double h = lineHeight;
         RECT bar = client;
         bar.bottom = bar.top + TitleBarHeightFor(lineHeight);
+        content.top = bar.bottom;
+        // The background only below the bar: both colours are opaque, the bar's would cover it.
+        if (bar.bottom < client.bottom)
+            FillRectColor(&dc,
+                          RECT{client.left, std::max(client.top, bar.bottom), client.right, client.bottom},
+                          GetStyleBackgroundColor(), false);
         const COLORREF background = GetStyleTitleBgColor();
         FillRectColor(&dc, bar, background, false);
-        content.top = bar.bottom;
         bar.left += RoundToInt(0.3 * h);
         DrawTextInRect(&dc, title, bar, GetStyleTitleColor(background), font, 0, GetStyleTitleAlign(), 2,
                        false, nullptr);

@@ -49,20 +49,23 @@ int DVGraphEmpty::DrawContent(platform::ui::Dc* dc, const RECT* area) {
 bool DVGraphText::ReadJson(const Json::Value& element) {
     if (!BeginReadJson(element))
         return false;
-    m_Text = DvReadText(element, dvkey::kText).value_or(QString());
-    m_Subtext = DvReadText(element, dvkey::kSubtext).value_or(QString());
+    using namespace dvkey;
+    const auto [text, subtext, textSizeValue, subtextSize, innerAlign, innerValign] =
+        DvMembers(element, {kText, kSubtext, kTextSize, kSubtextSize, kInnerAlign, kInnerValign});
+    m_Text = DvTextValue(*text).value_or(QString());
+    m_Subtext = DvTextValue(*subtext).value_or(QString());
     m_pTextFont.reset();
     m_pSubtextFont.reset();
     LOGFONTW logFont{};
     if (const CFont* font = GetFont(); font && font->GetLogFont(logFont)) {
-        const int textSize = DvReadInt(element, dvkey::kTextSize).value_or(logFont.lfHeight);
+        const int textSize = DvIntValue(*textSizeValue).value_or(logFont.lfHeight);
         m_pTextFont = FontOfHeight(logFont, textSize);
-        m_pSubtextFont = FontOfHeight(logFont, DvReadInt(element, dvkey::kSubtextSize).value_or(textSize));
+        m_pSubtextFont = FontOfHeight(logFont, DvIntValue(*subtextSize).value_or(textSize));
     }
-    m_InnerAlign = ReadHAlign(DvReadText(element, dvkey::kInnerAlign).value_or(QString()));
+    m_InnerAlign = ReadHAlign(DvTextValue(*innerAlign).value_or(QString()));
     if (m_InnerAlign == 0)
         m_InnerAlign = 2;
-    m_InnerVAlign = ReadVAlign(DvReadText(element, dvkey::kInnerValign).value_or(QString()));
+    m_InnerVAlign = ReadVAlign(DvTextValue(*innerValign).value_or(QString()));
     if (m_InnerVAlign == 0)
         m_InnerVAlign = 2;
     return true;

@@ -43,10 +43,23 @@ public:
     platform::ui::RECT contentArea{};
 };
 
+// A widget whose content draws nothing: its picture is the base's painting alone.
+class BlankGraph : public ProbeGraph {
+public:
+    using ProbeGraph::ProbeGraph;
+    int DrawContent(platform::ui::Dc*, const platform::ui::RECT* area) override {
+        contentArea = *area;
+        return 1;
+    }
+};
+
 struct RegisterProbe {
     RegisterProbe() {
         RegisterDvElementClass("probe_graph", [](DVObject* parent, const DvPlacement& placement) -> DVObject* {
             return new ProbeGraph(parent, placement);
+        });
+        RegisterDvElementClass("blank_graph", [](DVObject* parent, const DvPlacement& placement) -> DVObject* {
+            return new BlankGraph(parent, placement);
         });
     }
 };
@@ -132,6 +145,60 @@ TEST_F(DvGraphBase, TitleBarColoursAndNoTitle) {
     untitled->grab();
     EXPECT_EQ(untitled->contentArea.top, 0);
     EXPECT_EQ(untitled->contentArea.right, 200);
+}
+
+// Every pixel the base paints: the frame over all, the title bar's colour above the content's
+// top, the background below it, each probed along the columns at both edges and the middle.
+TEST_F(DvGraphBase, BackgroundTitleBarAndFramePixels) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool titled;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"no title, no frame", 120, 60, false,
+         R"js({"class": "blank_graph", "background_color": "RGB(0,0,255)"})js"},
+        {"no title, frame 1", 120, 60, false,
+         R"js({"class": "blank_graph", "background_color": "RGB(0,0,255)", "border_size": 1,
+              "border_color": "RGB(255,255,0)"})js"},
+        {"title, frame 0", 120, 60, true,
+         R"js({"class": "blank_graph", "title": "P", "background_color": "RGB(0,0,255)",
+              "title_bg_color": "RGB(255,0,0)", "title_color": "RGB(255,0,0)", "font": {"size": 12}})js"},
+        {"title, frame 3", 120, 60, true,
+         R"js({"class": "blank_graph", "title": "P", "background_color": "RGB(0,0,255)",
+              "title_bg_color": "RGB(255,0,0)", "title_color": "RGB(255,0,0)", "border_size": 3,
+              "border_color": "RGB(255,255,0)", "font": {"size": 12}})js"},
+        {"title bar taller than the widget", 120, 12, true,
+         R"js({"class": "blank_graph", "title": "P", "background_color": "RGB(0,0,255)",
+              "title_bg_color": "RGB(255,0,0)", "title_color": "RGB(255,0,0)", "border_size": 1,
+              "border_color": "RGB(255,255,0)", "font": {"size": 30}})js"},
+        {"one pixel high", 120, 1, true,
+         R"js({"class": "blank_graph", "title": "P", "background_color": "RGB(0,0,255)",
+              "title_bg_color": "RGB(255,0,0)", "title_color": "RGB(255,0,0)"})js"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dvtest::TestPage page(c.width, c.height);
+        BlankGraph* graph = dynamic_cast<BlankGraph*>(Build(page, c.json));
+        ASSERT_NE(graph, nullptr);
+        graph->Refresh();
+        const QImage shot = graph->grab().toImage();
+        dvtest::SaveArtefact(graph, QStringLiteral("graph-base-fills-%1").arg(&c - cases));
+        const int border = graph->GetStyleBorderSize();
+        // The title's text is drawn in the bar's colour: the bar is one colour throughout.
+        const int bar = graph->contentArea.top;
+        EXPECT_EQ(bar > 0, c.titled);
+        for (const int x : {0, 1, 2, 3, c.width / 2, c.width - 4, c.width - 3, c.width - 2, c.width - 1})
+            for (int y = 0; y < c.height; ++y) {
+                const bool frame =
+                    x < border || y < border || x >= c.width - border || y >= c.height - border;
+                const QColor want = frame     ? QColor(255, 255, 0)
+                                    : y < bar ? QColor(255, 0, 0)
+                                              : QColor(0, 0, 255);
+                ASSERT_EQ(At(shot, x, y), want) << x << "," << y << " bar " << bar;
+            }
+    }
 }
 
 TEST_F(DvGraphBase, AMarginPlacesTheWindowInside) {

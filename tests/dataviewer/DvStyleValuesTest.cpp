@@ -71,6 +71,38 @@ TEST(DvStyleValues, MembersOfTheWrongTypeAreNoValue) {
     }
 }
 
+// Several members found in one walk are the members a search per key finds: for objects small
+// enough to walk and larger ones, names that share a start or hold a NUL, keys asked twice, more
+// keys than one walk takes, and values that are no object.
+TEST(DvStyleValues, MembersFoundTogetherAreTheMembersFoundOneByOne) {
+    const char* const objects[] = {
+        R"js({"class": "graph_text", "text": "P1"})js",
+        R"js({"x": 1, "xy": 2, "width": "50%", "widt": 3, "te\u0000xt": 4, "text": "T", "": 5})js",
+        R"js({"a1": 1, "a2": 2, "a3": 3, "a4": 4, "a5": 5, "a6": 6, "a7": 7, "a8": 8, "a9": 9, "b1": 10,
+              "b2": 11, "b3": 12, "x": 13, "text": "many"})js",
+        R"js({})js",
+        R"js([1, 2])js",
+        R"js("text")js",
+        R"js(null)js",
+    };
+    const char* const few[] = {"x", "text", "width", "missing", "text", ""};
+    const char* const many[] = {"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "x", "text"};
+    for (const char* text : objects) {
+        const Json::Value o = ParseStyle(text);
+        const auto found = DvMembers(o, few);
+        for (size_t k = 0; k < std::size(few); ++k)
+            EXPECT_EQ(found[k], &DvMember(o, few[k])) << text << " " << few[k];
+        const auto more = DvMembers(o, many);
+        for (size_t k = 0; k < std::size(many); ++k)
+            EXPECT_EQ(more[k], &DvMember(o, many[k])) << text << " " << many[k];
+    }
+    const Json::Value o = ParseStyle(objects[1]);
+    const auto [x, name, width] = DvMembers(o, {"x", "text", "width"});
+    EXPECT_EQ(DvIntValue(*x), 1);
+    EXPECT_EQ(DvTextValue(*name), QStringLiteral("T"));
+    EXPECT_EQ(DvTextValue(*width), QStringLiteral("50%"));
+}
+
 TEST(DvStyleValues, ColourLists) {
     const Json::Value o =
         ParseStyle(R"js({"p": ["RGB(1,2,3)", 5, "red", "RGB(0,0,255)"], "empty": [], "text": "RGB(1,2,3)"})js");

@@ -70,6 +70,29 @@ public:
     static inline std::function<void()> step;
 };
 
+// A widget that notes which of its data reads each paint shows, and whether its page was
+// marked whole for repainting while it read.
+class PaintProbe : public DVIGraph {
+public:
+    using DVIGraph::DVIGraph;
+    bool ReadJson(const Json::Value& element) override { return BeginReadJson(element); }
+    int UpdateData(bool) override {
+        SetReadState(kReady);
+        ++reads;
+        pageMarked = GetRoot()->IsPageRepaintPending();
+        return 1;
+    }
+    int reads = 0;
+    int paintedRead = -1;
+    bool pageMarked = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        paintedRead = reads;
+        DVIGraph::paintEvent(event);
+    }
+};
+
 // A new stored value of the cell, a second after the last one.
 bool StoreValue(CDataCell* cell, double value, double& timeMs) {
     timeMs += 1000;
@@ -335,6 +358,38 @@ TEST_F(DvTab, WithoutHotReloadEveryTickRefreshes) {
     Write(QStringLiteral("cold.json"), Layout("0.2", R"([{"class": "test_counter", "tag": "new"}])"));
     ASSERT_WITHIN_MS(5000, counter->refreshes >= 5);
     EXPECT_EQ(tab->GetRootElement(), counter); // the new file is not read
+}
+
+// The load repaints the whole page, so its refresh leaves the widgets' own repaints out; every
+// later refresh asks for its widget's repaint itself. Each paint is waited for on the screen.
+TEST_F(DvTab, EveryRefreshIsPaintedAfterTheLoadAndAfterATick) {
+    g_UserGlobalSettings.DvTabRefreshMs = 3600000; // no tick but the test's own
+    dvtest::RegisterTestClass<PaintProbe>("test_paint_probe");
+    const QString path =
+        Write(QStringLiteral("paint.json"),
+              Layout("0.2", R"([{"class": "layout_horizontal", "content": [)"
+                            R"({"class": "test_paint_probe"}, {"class": "test_paint_probe"}]}])"));
+    DvLayoutTab* tab = Open(path);
+    ASSERT_NE(tab, nullptr);
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        const std::vector<PaintProbe*> probes = WidgetsOf<PaintProbe>(tab->GetRootElement());
+        ASSERT_EQ(probes.size(), 2u);
+        for (PaintProbe* probe : probes) {
+            EXPECT_EQ(probe->reads, 1);
+            EXPECT_TRUE(probe->pageMarked);
+            EXPECT_WITHIN_MS(5000, probe->paintedRead == 1);
+        }
+        EXPECT_FALSE(tab->IsPageRepaintPending());
+        // A tick outside a load: each widget is repainted with its new read.
+        tab->RefreshData();
+        for (PaintProbe* probe : probes) {
+            EXPECT_EQ(probe->reads, 2);
+            EXPECT_FALSE(probe->pageMarked);
+            EXPECT_WITHIN_MS(5000, probe->paintedRead == 2);
+        }
+        tab->Reload();
+    }
 }
 
 TEST_F(DvTab, ReloadChosenInTheMenuOfAWidget) {
