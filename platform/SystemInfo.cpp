@@ -2,10 +2,14 @@
 
 #include <QFile>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -15,6 +19,39 @@ QString GetHostName() {
     if (::gethostname(name, sizeof(name) - 1) != 0)
         return {};
     return QString::fromLocal8Bit(name);
+}
+
+bool IsHostThisMachine(const QString& host) {
+    const QString name = host.trimmed();
+    if (name.isEmpty())
+        return false;
+    if (name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+        name.compare(GetHostName(), Qt::CaseInsensitive) == 0)
+        return true;
+    const QByteArray text = name.toLatin1();
+    in_addr v4{};
+    in6_addr v6{};
+    const bool isV4 = ::inet_pton(AF_INET, text.constData(), &v4) == 1;
+    const bool isV6 = !isV4 && ::inet_pton(AF_INET6, text.constData(), &v6) == 1;
+    if (!isV4 && !isV6)
+        return false;
+    if (isV4 ? (ntohl(v4.s_addr) >> 24) == 127 : IN6_IS_ADDR_LOOPBACK(&v6))
+        return true;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return false;
+    bool found = false;
+    for (const ifaddrs* entry = list; entry && !found; entry = entry->ifa_next) {
+        if (!entry->ifa_addr)
+            continue;
+        if (isV4 && entry->ifa_addr->sa_family == AF_INET)
+            found = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr == v4.s_addr;
+        else if (isV6 && entry->ifa_addr->sa_family == AF_INET6)
+            found = std::memcmp(&reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr)->sin6_addr, &v6,
+                                sizeof v6) == 0;
+    }
+    ::freeifaddrs(list);
+    return found;
 }
 
 QString GetProcessUserName() {

@@ -4,6 +4,7 @@
 #include "core/IniProfile.h"
 #include "online/servicelink/ServiceProtocol.h"
 #include "platform/ProcessEnd.h"
+#include "platform/SystemInfo.h"
 
 #include <algorithm>
 #include <atomic>
@@ -306,6 +307,13 @@ void ReadServiceAddress(QString& host, int& port) {
     port = GetIniInt(ini, QStringLiteral("Setup"), QStringLiteral("ServiceSocket"), 39997);
     host = GetIniString(ini, QStringLiteral("Setup"), QStringLiteral("ServiceComputerIP"),
                         QStringLiteral("localhost"));
+}
+
+bool IsServiceOnThisMachine() {
+    QString host;
+    int port = 0;
+    ReadServiceAddress(host, port);
+    return platform::IsHostThisMachine(host);
 }
 
 bool IsServiceLinkConnected() {

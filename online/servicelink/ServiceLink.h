@@ -38,6 +38,8 @@ void StopServiceLink();
 bool IsServiceLinkConnected();
 // The service's computer and port, as service.ini names them.
 void ReadServiceAddress(QString& host, int& port);
+// True when service.ini's service address is this machine, so its collectors run here.
+bool IsServiceOnThisMachine();
 bool IsDbRunning(const QString& db);
 bool IsDbStopping(const QString& db);
 // Ascending names of the running databases; false while not connected.

@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
+#include "core/IniProfile.h"
 #include "core/ProgramFolders.h"
 #include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"
@@ -47,10 +48,15 @@ void UnlockUnit(IOnlineStopHost& host, IOnlineStopUnit& unit, const QString& thi
     }
 }
 
-// A stop the service did not take still counts when nothing can be collecting: no collector runs
-// on this computer and the service left no stop unanswered, which it might still carry out.
-bool NothingCollects(ServiceCommandEnd end) {
-    if (end == ServiceCommandEnd::Unanswered)
+// A stop the service did not take still counts when nothing can be collecting: the service left
+// no stop unanswered, which it might still carry out; it runs on this machine, where its
+// collectors would show; db.ini does not have it start the database's collector again at its
+// next start; and no collector runs here.
+bool NothingCollects(ServiceCommandEnd end, const QString& db) {
+    if (end == ServiceCommandEnd::Unanswered || !IsServiceOnThisMachine())
+        return false;
+    const QString mode = GetIniString(GetDbIniPath(), db, QStringLiteral("Mode"), QStringLiteral("stopped"));
+    if (mode == QLatin1String("continue") || mode == QLatin1String("start"))
         return false;
     std::vector<platform::ProcessEntry> collectors;
     return platform::FindProcessesOfProgram(GetStornetExePath(), collectors) && collectors.empty();
@@ -98,7 +104,7 @@ bool RunOnlineStopSequence(IOnlineStopHost& host) {
     const bool stopped = SendStopDb(host.DatabaseName(), error, &end);
     host.AppendLine(stopped ? QStringLiteral("Stop: OK") : error);
     // The marks stay while the collector may still run: a later stop clears them.
-    if (!stopped && !NothingCollects(end)) {
+    if (!stopped && !NothingCollects(end, host.DatabaseName())) {
         host.AppendLine(g_strOrvexMdCom.OnlineStopNotDone);
         host.EnableClose();
         return false;

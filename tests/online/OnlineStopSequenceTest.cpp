@@ -1,12 +1,17 @@
 #include "online/servicestop/OnlineStopSequence.h"
 
+#include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "core/ShellUtils.h"
+#include "core/texts/StrOrvexMdCom.h"
 #include "platform/ProgramPath.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -190,6 +195,63 @@ TEST(OnlineStopSequenceTest, WithoutTheServiceARunningCollectorKeepsTheMarks) {
     EXPECT_FALSE(host.done);
     collector.kill();
     collector.waitForFinished(5000);
+}
+
+// Without the service and with no collector running here, the stop counts only where nothing would
+// collect later: not where db.ini has the service start the database's collector again at its next
+// start, nor where the service is another computer's, whose collectors never show here.
+TEST(OnlineStopSequenceTest, WithoutTheServiceAStopIsDoneOnlyWhereNothingCollectsLater) {
+    struct Case {
+        const char* name;
+        const char* mode;           // db.ini's mode of the database; none without its section
+        const char* serviceAddress; // service.ini's; none for its default
+        bool done;
+    };
+    const Case cases[] = {
+        {"no section, the default address", nullptr, nullptr, true},
+        {"stopped, at localhost", "stopped", "localhost", true},
+        {"stopped, at a loopback address", "stopped", "127.0.0.1", true},
+        {"stopped, at this machine's name", "stopped", "", true},
+        {"continue: started again with the service", "continue", nullptr, false},
+        {"start: started again with the service", "start", nullptr, false},
+        {"stopped, the service on another computer", "stopped", "192.0.2.7", false},
+        {"stopped, the service at another name", "stopped", "collector-host.invalid", false},
+    };
+    const QString dbIni = GetDbIniPath();
+    QDir().mkpath(QFileInfo(dbIni).absolutePath());
+    QFile saved(dbIni);
+    const bool hadDbIni = saved.open(QIODevice::ReadOnly);
+    const QByteArray before = hadDbIni ? saved.readAll() : QByteArray();
+    saved.close();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder folder;
+        QByteArray ini;
+        if (c.mode)
+            ini += QByteArray("\n[Plant]\nMode=") + c.mode + "\n";
+        ASSERT_TRUE(testsupport::WriteBytes(dbIni, ini));
+        if (c.serviceAddress) {
+            const QByteArray address =
+                *c.serviceAddress ? QByteArray(c.serviceAddress) : GetCachedComputerName().toUtf8();
+            ASSERT_TRUE(testsupport::WriteBytes(GetModuleFolder() + QStringLiteral("service.ini"),
+                                                "[Setup]\nServiceComputerIP=" + address + "\n"));
+        }
+        PrintingHost host;
+        auto mine = std::make_shared<StopUnit>(QStringLiteral("Mine"), QString(), QStringLiteral("Plant DB"));
+        host.units = {mine};
+        EXPECT_EQ(RunOnlineStopSequence(host), c.done);
+        EXPECT_EQ(host.lines.value(2), QStringLiteral("service is not connected"));
+        EXPECT_EQ(host.lines.last(),
+                  c.done ? g_strOrvexMdCom.OnlineStopDone : g_strOrvexMdCom.OnlineStopNotDone);
+        EXPECT_EQ(host.lockCleared, c.done);
+        EXPECT_EQ(mine->removals, c.done ? 1 : 0);
+        EXPECT_EQ(host.done, c.done);
+        EXPECT_TRUE(host.closeEnabled);
+    }
+    if (hadDbIni)
+        EXPECT_TRUE(testsupport::WriteBytes(dbIni, before));
+    else
+        QFile::remove(dbIni);
 }
 
 TEST(OnlineStopSequenceTest, UnitsAreUnlockedTogether) {

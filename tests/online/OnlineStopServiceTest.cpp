@@ -33,6 +33,21 @@ protected:
         collectors = root.CollectorPids();
         ASSERT_EQ(collectors.size(), 1u);
     }
+
+    // The file's online mark set, the file closed for the programs to open.
+    void MarkAndClose() {
+        ASSERT_NE(Db()->SetOnlineLockText(kMark), 0);
+        Db()->CloseDatabase();
+        m_File.db.reset();
+    }
+    QString StoredMark() {
+        return m_File.Tool(QStringLiteral("SELECT ifnull(OnlineLock,'') FROM Tbl_Info;"));
+    }
+
+    // A stop the running service takes: told done, the collector ended and the mark cleared.
+    void StopTakenByTheService(servicetest::ServiceRoot& root, const QString& probe, const QString& name);
+
+    static inline const QString kMark = QStringLiteral("locked by the collector");
 };
 
 // What the stopping program printed: its log lines and its other notes.
@@ -63,6 +78,20 @@ void StartStop(QProcess& stop, const QString& probe, const QString& file, const 
     stop.setArguments(mode.isEmpty() ? QStringList{file, db} : QStringList{file, db, mode});
     stop.setProcessChannelMode(QProcess::SeparateChannels);
     stop.start();
+}
+
+void OnlineStopServiceTest::StopTakenByTheService(servicetest::ServiceRoot& root, const QString& probe,
+                                                  const QString& name) {
+    QProcess stop;
+    StartStop(stop, probe, m_File.path, name, QStringLiteral("linked"));
+    ASSERT_TRUE(stop.waitForFinished(90000));
+    ASSERT_EQ(stop.exitCode(), 0) << stop.readAllStandardError().toStdString();
+    const auto [first, lines, notes] = ReadStopRun(stop);
+    EXPECT_EQ(lines.value(2), QStringLiteral("Stop: OK"));
+    EXPECT_EQ(lines.value(lines.size() - 1), g_strOrvexMdCom.OnlineStopDone);
+    EXPECT_EQ(notes.value(notes.size() - 1), QStringLiteral("result: 1"));
+    EXPECT_TRUE(servicetest::WaitUntil([&] { return root.CollectorPids().empty(); }, 15000));
+    EXPECT_EQ(StoredMark(), QString());
 }
 
 } // namespace
@@ -141,11 +170,7 @@ TEST_F(OnlineStopServiceTest, AStopTheServiceDoesNotTakeKeepsTheMarksUntilOneItT
     ASSERT_TRUE(list->AddOrUpdateUnit(QString(), QStringLiteral("Mine"), OnlineUnitType::T516, sim.Address(),
                                       1, 0, QString(), 0, QString()));
     ASSERT_TRUE(list->SaveAll());
-    const QString mark = QStringLiteral("locked by the collector");
-    ASSERT_NE(Db()->SetOnlineLockText(mark), 0);
-    Db()->CloseDatabase();
-    m_File.db.reset();
-    const QString storedMark = QStringLiteral("SELECT ifnull(OnlineLock,'') FROM Tbl_Info;");
+    ASSERT_NO_FATAL_FAILURE(MarkAndClose());
 
     servicetest::ServiceRoot root;
     const QString probe = root.path() + QStringLiteral("/online_stop_probe");
@@ -178,23 +203,53 @@ TEST_F(OnlineStopServiceTest, AStopTheServiceDoesNotTakeKeepsTheMarksUntilOneItT
         EXPECT_EQ(notes, (QStringList{QStringLiteral("stopping"), QStringLiteral("close"),
                                       QStringLiteral("result: 0")}));
         // Nothing was released while the collector goes on.
-        EXPECT_EQ(m_File.Tool(storedMark), mark);
+        EXPECT_EQ(StoredMark(), kMark);
         EXPECT_EQ(sim.GetFile(dbLock), unitLock);
         EXPECT_EQ(root.CollectorPids(), collectors);
         EXPECT_EQ(servicetest::CountRecords(name, "req STOP"), 0);
     }
 
     SCOPED_TRACE("the service answers again");
-    QProcess stop;
-    StartStop(stop, probe, m_File.path, name, QStringLiteral("linked"));
-    ASSERT_TRUE(stop.waitForFinished(90000));
-    ASSERT_EQ(stop.exitCode(), 0) << stop.readAllStandardError().toStdString();
-    const auto [first, lines, notes] = ReadStopRun(stop);
-    EXPECT_EQ(lines.value(2), QStringLiteral("Stop: OK"));
-    EXPECT_EQ(lines.value(lines.size() - 1), g_strOrvexMdCom.OnlineStopDone);
-    EXPECT_EQ(notes.value(notes.size() - 1), QStringLiteral("result: 1"));
-    EXPECT_TRUE(servicetest::WaitUntil([&] { return root.CollectorPids().empty(); }, 15000));
-    EXPECT_EQ(m_File.Tool(storedMark), QString());
+    ASSERT_NO_FATAL_FAILURE(StopTakenByTheService(root, probe, name));
     EXPECT_FALSE(sim.GetFile(dbLock).has_value());
+    EXPECT_EQ(root.Stop(), 0);
+}
+
+// A stop while the service is not running, after it ended with the database collecting: db.ini has
+// the next service start the collector again, so the stop is told as not done and the marks stay.
+// The service started again collects, and a stop it takes clears them.
+TEST_F(OnlineStopServiceTest, AStopWithoutTheServiceKeepsTheMarksOfACollectorItStartsAgain) {
+    const QString name = Db()->GetName();
+    ASSERT_NO_FATAL_FAILURE(MarkAndClose());
+
+    servicetest::ServiceRoot root;
+    const QString probe = root.path() + QStringLiteral("/online_stop_probe");
+    std::vector<pid_t> collectors;
+    ASSERT_NO_FATAL_FAILURE(StartCollecting(root, name, probe, collectors));
+    ASSERT_EQ(root.Stop(), 0);
+    ASSERT_TRUE(servicetest::WaitUntil([&] { return root.CollectorPids().empty(); }, 15000));
+    ASSERT_EQ(GetIniString(GetDbIniPath(), name, QStringLiteral("Mode"), QString()),
+              QStringLiteral("continue"));
+
+    {
+        SCOPED_TRACE("no service");
+        QProcess stop;
+        StartStop(stop, probe, m_File.path, name, QStringLiteral("alone"));
+        ASSERT_TRUE(stop.waitForFinished(60000));
+        ASSERT_EQ(stop.exitCode(), 0) << stop.readAllStandardError().toStdString();
+        const auto [first, lines, notes] = ReadStopRun(stop);
+        EXPECT_EQ(lines, (QStringList{QStringLiteral("Checking user rights"),
+                                      QStringLiteral("Checking if exist Stornet.exe"),
+                                      QStringLiteral("service is not connected"),
+                                      g_strOrvexMdCom.OnlineStopNotDone}));
+        EXPECT_EQ(notes.value(notes.size() - 1), QStringLiteral("result: 0"));
+        EXPECT_EQ(StoredMark(), kMark);
+    }
+
+    SCOPED_TRACE("the service started again");
+    ASSERT_TRUE(root.StartAndListen());
+    ASSERT_TRUE(servicetest::WaitUntil([&] { return root.CollectorPids().size() == 1; }, 20000))
+        << root.LogText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(StopTakenByTheService(root, probe, name));
     EXPECT_EQ(root.Stop(), 0);
 }

@@ -3,7 +3,7 @@
 // stop sequence. Each line of the log is printed as "line: <text>", the close button's enabling
 // as "close", the done notice as "done" and the outcome as "result: 0|1". With "wait" after the
 // names it runs the sequence only once a line comes on its standard input; with "linked" it waits
-// for the link's connection alone, not for the database to run.
+// for the link's connection alone, not for the database to run; with "alone" it waits for neither.
 #include "database/sqlite/DB_SQLite.h"
 #include "online/servicelink/ServiceLink.h"
 #include "online/servicestop/OnlineStopUnits.h"
@@ -76,7 +76,9 @@ int main(int argc, char** argv) {
     QElapsedTimer waited;
     waited.start();
     const bool linkedOnly = std::strcmp(mode, "linked") == 0;
-    while (!(linkedOnly ? IsServiceLinkConnected() : IsDbRunning(db.GetName())) && waited.elapsed() < 20000)
+    const bool alone = std::strcmp(mode, "alone") == 0;
+    while (!alone && !(linkedOnly ? IsServiceLinkConnected() : IsDbRunning(db.GetName())) &&
+           waited.elapsed() < 20000)
         QThread::msleep(20);
     Print(IsDbRunning(db.GetName()) ? "running" : "not running");
     if (std::strcmp(mode, "wait") == 0) {
