@@ -31,10 +31,16 @@ bool IsHostThisMachine(const QString& host) {
     const QByteArray text = name.toLatin1();
     in_addr v4{};
     in6_addr v6{};
-    const bool isV4 = ::inet_pton(AF_INET, text.constData(), &v4) == 1;
-    const bool isV6 = !isV4 && ::inet_pton(AF_INET6, text.constData(), &v6) == 1;
+    bool isV4 = ::inet_pton(AF_INET, text.constData(), &v4) == 1;
+    bool isV6 = !isV4 && ::inet_pton(AF_INET6, text.constData(), &v6) == 1;
     if (!isV4 && !isV6)
         return false;
+    // An IPv4 address written as IPv6 reaches the IPv4 one.
+    if (isV6 && IN6_IS_ADDR_V4MAPPED(&v6)) {
+        std::memcpy(&v4.s_addr, &v6.s6_addr[12], sizeof v4.s_addr);
+        isV4 = true;
+        isV6 = false;
+    }
     if (isV4 ? (ntohl(v4.s_addr) >> 24) == 127 : IN6_IS_ADDR_LOOPBACK(&v6))
         return true;
     ifaddrs* list = nullptr;
