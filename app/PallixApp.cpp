@@ -361,19 +361,35 @@ void CPallixApp::WatchTerminationBound() {
         }
         // Something still waits (a worker, a peer, the GUI thread itself): the process ends here,
         // once what the end must keep is kept. Work that must finish (the release of the online
-        // mark) is waited for within its own bound after a first signal; a second does not wait.
+        // mark) is waited for within its own bound after a first signal; a second does not wait,
+        // and as the GUI thread may be the one that waits, the bound itself watches for it.
         const int bound = handled > 1 ? kSecondSignalBoundMs : kTerminationBoundMs;
+        const auto secondSignal = [first = handled] {
+            return first == 1 && g_signalsCaught.load(std::memory_order_relaxed) > 1;
+        };
         if (handled == 1 && !termination::WaitForSections(0)) {
             WriteLog(QStringLiteral("Orvex did not end within %d ms of the termination signal; it ends once "
                                     "what it must keep is kept"),
                      bound);
-            if (!termination::WaitForSections(kKeepBoundMs))
+            const bool kept = termination::WaitForSections(kKeepBoundMs, secondSignal, kTerminationPollMs);
+            if (!kept && secondSignal())
+                WriteLog(
+                    QStringLiteral("A second termination signal ended the wait for what Orvex must keep"));
+            else if (!kept)
                 WriteLog(QStringLiteral("What Orvex must keep was not kept within %d ms more"), kKeepBoundMs);
             std::lock_guard lock(m_terminationMutex);
             if (m_exitReached)
                 return;
         }
-        termination::KeepPagesFromCopies();
+        // Pages the GUI thread keeps at this moment are waited for: within the keep's bound after a
+        // first signal, within the second's after a second.
+        bool pagesKept = false;
+        if (handled == 1 && !secondSignal())
+            pagesKept = termination::KeepPagesFromCopies(kKeepBoundMs, secondSignal, kTerminationPollMs);
+        if (!pagesKept && (handled > 1 || secondSignal()))
+            pagesKept = termination::KeepPagesFromCopies(kSecondSignalBoundMs);
+        if (!pagesKept)
+            WriteLog(QStringLiteral("The unsaved pages of Orvex were still being kept when it ended"));
         WriteLog(QStringLiteral("Orvex did not end within %d ms of the termination signal; it ends now"),
                  bound);
         CloseLog();

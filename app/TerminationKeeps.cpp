@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -24,6 +25,8 @@ std::mutex g_lock;
 std::condition_variable g_sectionsEnded;
 int g_sections = 0;
 bool g_pagesClaimed = false;
+// The claim's keep runs.
+bool g_claimOpen = false;
 std::vector<std::pair<const void*, KeptPagesCopy>> g_copies;
 
 void OpenSection() {
@@ -31,12 +34,34 @@ void OpenSection() {
     ++g_sections;
 }
 
-void CloseSection() {
+void CloseSection(bool claim = false) {
     {
         std::lock_guard lock(g_lock);
         --g_sections;
+        if (claim)
+            g_claimOpen = false;
     }
     g_sectionsEnded.notify_all();
+}
+
+// Waits under the lock until done answers true, at most maxWaitMs, or until stop answers true.
+template <typename Done>
+bool WaitUntil(std::unique_lock<std::mutex>& lock, int maxWaitMs, const std::function<bool()>& stop,
+               int pollMs, Done done) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(maxWaitMs);
+    const auto slice = std::chrono::milliseconds(std::max(pollMs, 1));
+    for (;;) {
+        if (g_sectionsEnded.wait_until(lock, stop ? std::min(end, Clock::now() + slice) : end, done))
+            return true;
+        if (Clock::now() >= end)
+            return false;
+        lock.unlock();
+        const bool stopped = stop();
+        lock.lock();
+        if (stopped)
+            return done();
+    }
 }
 
 bool IsPress(const QEvent* event) {
@@ -146,32 +171,34 @@ PagesKeepClaim::PagesKeepClaim() {
     std::lock_guard lock(g_lock);
     if (g_pagesClaimed)
         return;
-    g_pagesClaimed = m_claimed = true;
+    g_pagesClaimed = m_claimed = g_claimOpen = true;
     ++g_sections;
 }
 
 PagesKeepClaim::~PagesKeepClaim() {
     if (m_claimed)
-        CloseSection();
+        CloseSection(true);
 }
 
-bool WaitForSections(int maxWaitMs) {
+bool WaitForSections(int maxWaitMs, const std::function<bool()>& stop, int pollMs) {
     std::unique_lock lock(g_lock);
-    return g_sectionsEnded.wait_for(lock, std::chrono::milliseconds(maxWaitMs),
-                                    [] { return g_sections == 0; });
+    return WaitUntil(lock, maxWaitMs, stop, pollMs, [] { return g_sections == 0; });
 }
 
-void KeepPagesFromCopies() {
+bool KeepPagesFromCopies(int maxWaitMs, const std::function<bool()>& stop, int pollMs) {
     std::vector<std::pair<const void*, KeptPagesCopy>> copies;
     {
-        std::lock_guard lock(g_lock);
+        std::unique_lock lock(g_lock);
+        // The GUI thread's own keep may have begun just after the wait for the sections ended: the
+        // process does not end while it writes.
         if (g_pagesClaimed)
-            return;
+            return WaitUntil(lock, maxWaitMs, stop, pollMs, [] { return !g_claimOpen; });
         g_pagesClaimed = true;
         copies = g_copies;
     }
     for (const auto& copy : copies)
         CDBChild::StoreKeptPages(copy.second);
+    return true;
 }
 
 } // namespace termination

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class CMainFrame;
 
@@ -52,9 +53,12 @@ private:
 };
 
 // For the end's bound, off the GUI thread: waits until no section is open, at most maxWaitMs;
-// false when one still is.
-bool WaitForSections(int maxWaitMs);
-// Then the last copies of the pages are kept, unless the pages were kept already.
-void KeepPagesFromCopies();
+// false when one still is. A stop that answers true ends the wait early; it is asked every
+// pollMs, as a signal handler cannot wake the wait.
+bool WaitForSections(int maxWaitMs, const std::function<bool()>& stop = {}, int pollMs = 0);
+// Then the last copies of the pages are kept, unless the pages were kept already. Pages the GUI
+// thread keeps at this moment are waited for as WaitForSections waits: false when that keep still
+// runs at the end of the wait.
+bool KeepPagesFromCopies(int maxWaitMs = 0, const std::function<bool()>& stop = {}, int pollMs = 0);
 
 } // namespace termination

@@ -17,6 +17,7 @@
 #include "app/PallixApp.h"
 #include "app/ProgramIcon.h"
 #include "app/ShellVerbs.h"
+#include "app/TerminationKeeps.h"
 #include "app/accounts/LogInDlg.h"
 #include "app/accounts/UserAccounts.h"
 #include "app/dbtools/OpenDbDlg.h"
@@ -1082,7 +1083,8 @@ CTab* NewKeptPage(CPallixApp& app, const QString& variant, const QString& note) 
 }
 
 // A page saved with one note, then a second note added; the parent sends SIGTERM once the
-// case file is written, in the "question" variant while the close's save question is open.
+// case file is written, in the "question" variant while the close's save question is open, in
+// the "section" variant while the GUI thread holds work that must finish and runs no loop.
 // Nobody answers a box.
 STARTUP_CASE(UnsavedPageAtTheSignal) {
     g_answerBoxes = false;
@@ -1105,6 +1107,18 @@ STARTUP_CASE(UnsavedPageAtTheSignal) {
             ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(CaseFile() + "-locked"); }, 60000));
             ASSERT_TRUE(testsupport::WriteBytes(CaseFile() + "-writing", "writing"));
             window->GetDb()->WriteOnlineLock(QString());
+            return;
+        }
+        if (variant == "section") {
+            // The user goes on to a cell; then the thread waits inside work the end must let finish
+            // (as the online start's release of its mark may), for a file nobody writes.
+            ClickTreeItem(*window, kP2EnvelopeSpectrum);
+            const termination::KeepSection section;
+            ASSERT_TRUE(testsupport::WriteBytes(CaseFile(), "ready"));
+            QElapsedTimer held;
+            held.start();
+            while (!QFile::exists(CaseFile() + "-never") && held.elapsed() < 300000)
+                QThread::msleep(20);
             return;
         }
         if (variant != "question") {
@@ -1412,6 +1426,34 @@ protected:
         extra.insert("ORVEX_CASE_FILE", file);
         return extra;
     }
+    // Waits while the case runs until met answers true, at most a minute.
+    static bool WaitWhileRunning(QProcess& process, const std::function<bool()>& met) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!met() && clock.elapsed() < 60000 && process.state() != QProcess::NotRunning)
+            process.waitForFinished(50);
+        return met();
+    }
+    // How long the case took to end from now; none (and the case is killed) when it did not end
+    // within timeoutMs.
+    static std::optional<qint64> TimeTheEnd(QProcess& process, int timeoutMs) {
+        QElapsedTimer clock;
+        clock.start();
+        if (process.waitForFinished(timeoutMs))
+            return clock.elapsed();
+        process.kill();
+        process.waitForFinished(5000);
+        return std::nullopt;
+    }
+    // The page "Kept <variant>" with its unsaved note is in the recovery file, for the next start.
+    void ExpectPageKept(const QString& variant, const QByteArray& output) {
+        const QString kept = m_data + "/Recovery/Orvex.SQLite.pages";
+        const QString keptText = QString::fromUtf8(testsupport::ReadBytes(kept));
+        EXPECT_TRUE(keptText.contains("<Name>Kept " + variant + "</Name>"))
+            << keptText.toStdString() << output.constData();
+        EXPECT_TRUE(keptText.contains(kUnsavedNote)) << keptText.toStdString();
+        EXPECT_TRUE(Log().contains("Unsaved pages of Orvex kept in " + kept)) << Log().toStdString();
+    }
     QString m_files;
 };
 
@@ -1581,11 +1623,7 @@ TEST_F(StartupDatabaseTest, SignalWhileTheWindowWaitsStillKeepsTheUnsavedPage) {
     QProcess process;
     StartCase(process, "UnsavedPageAtTheSignal", extra);
     const auto waitForFile = [&](const QString& file) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!QFile::exists(file) && clock.elapsed() < 60000 && process.state() != QProcess::NotRunning)
-            process.waitForFinished(50);
-        return QFile::exists(file);
+        return WaitWhileRunning(process, [&file] { return QFile::exists(file); });
     };
     ASSERT_TRUE(waitForFile(ready)) << process.readAll().constData();
     const QString database = m_data + "/DB/Orvex.vxb";
@@ -1599,29 +1637,47 @@ TEST_F(StartupDatabaseTest, SignalWhileTheWindowWaitsStillKeepsTheUnsavedPage) {
     ASSERT_TRUE(testsupport::WriteBytes(ready + "-locked", "locked"));
     ASSERT_TRUE(waitForFile(ready + "-writing")) << process.readAll().constData();
     ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
-    QElapsedTimer clock;
-    clock.start();
-    const bool ended = process.waitForFinished(20000);
-    const qint64 took = clock.elapsed();
+    const std::optional<qint64> took = TimeTheEnd(process, 20000);
     locker.closeWriteChannel();
     locker.waitForFinished(10000);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
     const QByteArray output = process.readAll();
-    ASSERT_TRUE(ended) << output.constData();
-    EXPECT_LT(took, 12000) << output.constData();
+    ASSERT_TRUE(took) << output.constData();
+    EXPECT_LT(*took, 12000) << output.constData();
 
-    const QString kept = m_data + "/Recovery/Orvex.SQLite.pages";
-    const QString keptText = QString::fromUtf8(testsupport::ReadBytes(kept));
-    EXPECT_TRUE(keptText.contains("<Name>Kept waiting</Name>"))
-        << keptText.toStdString() << output.constData();
-    EXPECT_TRUE(keptText.contains(kUnsavedNote)) << keptText.toStdString();
-    EXPECT_TRUE(Log().contains("Unsaved pages of Orvex kept in " + kept)) << Log().toStdString();
-
+    ExpectPageKept("waiting", output);
     RunCase("KeptPageOfferedAtTheNextStart");
-    EXPECT_FALSE(QFile::exists(kept));
+    EXPECT_FALSE(QFile::exists(m_data + "/Recovery/Orvex.SQLite.pages"));
+}
+
+// SIGTERM while the GUI thread waits inside work that must finish: the bound waits for it beyond
+// its own bound, but a second SIGTERM ends that wait, and the program ends at once with the
+// unsaved page kept from the last copy of it.
+TEST_F(StartupDatabaseTest, SecondSignalEndsTheWaitForWorkThatMustFinish) {
+    const QString ready = m_files + "/ready-section";
+    QProcessEnvironment extra = WithFile(ready);
+    extra.insert("ORVEX_CASE_VARIANT", "section");
+    QProcess process;
+    StartCase(process, "UnsavedPageAtTheSignal", extra);
+    ASSERT_TRUE(WaitWhileRunning(process, [&] { return QFile::exists(ready); }))
+        << process.readAll().constData();
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(
+        WaitWhileRunning(process, [&] { return Log().contains("it ends once what it must keep is kept"); }))
+        << Log().toStdString() << process.readAll().constData();
+    ASSERT_EQ(process.state(), QProcess::Running);
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+    const std::optional<qint64> took = TimeTheEnd(process, 30000);
+    const QByteArray output = process.readAll();
+    ASSERT_TRUE(took) << output.constData();
+    EXPECT_LT(*took, 5000) << output.constData();
+    const QString log = Log();
+    EXPECT_TRUE(log.contains("A second termination signal ended the wait for what Orvex must keep"))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("What Orvex must keep was not kept")) << log.toStdString();
+
+    ExpectPageKept("section", output);
+    RunCase("KeptPageOfferedAtTheNextStart");
+    EXPECT_FALSE(QFile::exists(m_data + "/Recovery/Orvex.SQLite.pages"));
 }
 
 // Two programs on one data folder end at one SIGTERM each with a page of one database: the
