@@ -22,6 +22,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CBtnVSplitWnd;
@@ -839,8 +840,11 @@ public:
     void OnOnlineStop();
     // Mode 0 starts, 1 continues; what happened is shown in boxes and the state cache.
     void StartOnline(int mode);
-    // The checks after a working service connection; true once the online lock is taken.
-    bool CheckBeforeOnlineStart(const QString& modeText);
+    // The checks after a working service connection; true once the online lock is taken. The
+    // lock is written within markHeld's section, left open for the caller on success (a section
+    // of its own when null).
+    bool CheckBeforeOnlineStart(const QString& modeText,
+                                std::optional<termination::KeepSection>* markHeld = nullptr);
     // True with code 1 when the tree can be collected, else false with the problem's code.
     bool ValidateOnlineTree(int& code, QString& detail);
     bool GetOnlineTreeProblemText(QString& text);

@@ -274,11 +274,12 @@ void CDBChild::StartOnline(int mode) {
     }
     blocker.reset();
 
-    if (!CheckBeforeOnlineStart(modeText))
-        return;
     // The mark set here is released here, or left to the collector that runs: an end after a
-    // termination signal waits for that, whatever the start waits on meanwhile.
-    std::optional<termination::KeepSection> markHeld(std::in_place);
+    // termination signal waits for that, whatever the start waits on meanwhile, from the write of
+    // the mark on.
+    std::optional<termination::KeepSection> markHeld;
+    if (!CheckBeforeOnlineStart(modeText, &markHeld))
+        return;
     const bool liveView = g_UserGlobalSettings.ViewActual != 0;
     // The collector takes the units over from the live views.
     if (liveView)
@@ -308,17 +309,28 @@ void CDBChild::StartOnline(int mode) {
     ServiceCommandEnd requestEnd = ServiceCommandEnd::NotSent;
     // The request waits for the service within its bound, the window answering meanwhile.
     RunAwayFromGui([&] { requested = RequestCollectorStart(name, mode, error, &requestEnd); });
+    // A request that went out may still start the collector when the service answers again: the
+    // mark stays for the stop that ends it.
+    if (!requested && requestEnd == ServiceCommandEnd::Unanswered) {
+        const bool cut = platform::WaitsCutAsked();
+        const QString why = cut ? QString(waitCut()) : error;
+        outcome(QStringLiteral("the start was asked for and not answered (%1): the service may still start "
+                               "the collector, the online mark is kept")
+                    .arg(why));
+        m_bOnlineStartPending = 0;
+        m_dOnlineStateTime = -1.0;
+        // Nothing more is written: the end need not wait for the box.
+        markHeld.reset();
+        if (!cut)
+            ShowMessageBox(this,
+                           QStringLiteral("The start was asked for and not answered (%1): the service may "
+                                          "still start the collector. The online mark is kept: a later Stop "
+                                          "ends the collector and clears the mark.")
+                               .arg(why),
+                           g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (!requested && platform::WaitsCutAsked()) {
-        // A request that went out may still start the collector when the service answers again:
-        // the mark stays for the stop that ends it.
-        if (requestEnd == ServiceCommandEnd::Unanswered) {
-            outcome(QStringLiteral("the start was asked for and not answered (%1): the service may still "
-                                   "start the collector, the online mark is kept")
-                        .arg(waitCut()));
-            m_bOnlineStartPending = 0;
-            m_dOnlineStateTime = -1.0;
-            return;
-        }
         outcome(QStringLiteral("not started (%1)").arg(waitCut()));
         releaseMark();
         return;
@@ -374,7 +386,8 @@ void CDBChild::StartOnline(int mode) {
     }
 }
 
-bool CDBChild::CheckBeforeOnlineStart(const QString& modeText) {
+bool CDBChild::CheckBeforeOnlineStart(const QString& modeText,
+                                      std::optional<termination::KeepSection>* markHeld) {
     const auto outcome = [&](const QString& what) { LogStartOutcome(modeText, m_pDb, what); };
     if (!g_UserAccounts.CanControlOnline()) {
         outcome(QStringLiteral("no right to control online collection"));
@@ -395,7 +408,13 @@ bool CDBChild::CheckBeforeOnlineStart(const QString& modeText) {
                           "not started (the question on the units that cannot collect now answered No)"));
         return false;
     }
+    // The write may wait on the database's lock: an end asked meanwhile waits for it, and the
+    // mark written is then released by the start's handling of the end.
+    std::optional<termination::KeepSection> ownSection;
+    std::optional<termination::KeepSection>& section = markHeld ? *markHeld : ownSection;
+    section.emplace();
     if (!m_pDb || !m_pDb->WriteOnlineLock(GetOnlineComputerName())) {
+        section.reset();
         outcome(g_strOrvexMdCom.ErrLockDb);
         TellLockWriteFailed(this, m_pDb, g_strOrvexMdCom.ErrLockDb, g_strCommon.Warning,
                             MB_OK | MB_ICONWARNING);

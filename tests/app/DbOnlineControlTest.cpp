@@ -2,6 +2,7 @@
 // against the real service program and the test collector.
 #include "OnlineServiceTestSupport.h"
 #include "app/PallixApp.h"
+#include "app/TerminationKeeps.h"
 #include "app/dbwindow/KxLogDlg.h"
 #include "app/ribbon/MyRibbonBar.h"
 #include "collector/CollectorHarness.h"
@@ -13,6 +14,8 @@
 #include "core/texts/StrOrvexMdCom.h"
 #include "online/SimUnit.h"
 #include "online/gui/TrayAutostart.h"
+#include "platform/ProcessEnd.h"
+#include "support/FrozenProcess.h"
 #include "support/WaitFor.h"
 #include "support/XvfbServer.h"
 
@@ -32,8 +35,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include <signal.h>
 
@@ -305,6 +310,96 @@ TEST_F(DbOnlineControlTest, AStartNobodyAnswersTimesOutUnlocksAndOffersStartAgai
             EXPECT_TRUE(CommandEnabled(id)) << id;
         EXPECT_TRUE(w->IsOnlineIdle());
     }
+    platform::SetServiceManager(&m_services);
+}
+
+// The real service frozen once the link is up: the start goes out and is not answered within the
+// link's bound. The service may still take it, so the mark stays and the box says so; thawed, the
+// service starts the collector, which the kept mark belongs to.
+TEST_F(DbOnlineControlTest, AStartTheServiceDoesNotAnswerKeepsTheMarkAndSaysSo) {
+    CDBChild* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    StateServices running(platform::SERVICE_RUNNING);
+    platform::SetServiceManager(&running);
+    ASSERT_TRUE(m_root.StartAndListen());
+    ASSERT_TRUE(WaitUntil([] { return IsServiceLinkConnected(); }, 10000));
+    g_UserGlobalSettings.KxStartTimeoutSec = 30;
+    const QString why =
+        QStringLiteral("the service did not answer within %1 s").arg(kServiceCommandWaitMs / 1000);
+    const QString logged =
+        QStringLiteral("ONLINE RQ Start '") + db->GetTitle() +
+        QStringLiteral("' : the start was asked for and not answered (") + why +
+        QStringLiteral("): the service may still start the collector, the online mark is kept");
+    const int before = LogCount(logged);
+    {
+        testsupport::FrozenProcess frozen(pid_t(m_root.pid()));
+        ASSERT_TRUE(frozen.Freeze());
+        Boxes boxes;
+        w->StartOnline(0);
+        ASSERT_EQ(boxes.seen.size(), 1u) << boxes.Texts().join(u'|').toStdString();
+        EXPECT_EQ(
+            boxes.seen[0].text,
+            QStringLiteral("The start was asked for and not answered (") + why +
+                QStringLiteral("): the service may still start the collector. The online mark is kept: a "
+                               "later Stop ends the collector and clears the mark."));
+        EXPECT_EQ(boxes.seen[0].caption, g_strCommon.Warning);
+        EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(LogCount(logged), before + 1);
+        EXPECT_EQ(StoredLock(), GetOnlineComputerName());
+        EXPECT_EQ(w->m_bOnlineStartPending, 0);
+    }
+    // Thawed, the service carries out the request it holds.
+    EXPECT_TRUE(WaitUntil([&] { return !m_root.CollectorPids().empty(); }, 30000));
+    EXPECT_EQ(StoredLock(), GetOnlineComputerName());
+    // The link sees the service go, so that the next test's link is its own.
+    EXPECT_EQ(m_root.Stop(), 0);
+    EXPECT_TRUE(WaitUntil([] { return !IsServiceLinkConnected(); }, 15000));
+    platform::SetServiceManager(&m_services);
+}
+
+// Another process holds the file's write lock while the start writes the online mark: the end's
+// section is open all through that wait, so an end asked meanwhile waits for the write instead of
+// leaving the mark behind. The user's close asked during the wait ends the start, which releases
+// the mark it wrote.
+TEST_F(DbOnlineControlTest, TheMarkIsWrittenWithinTheEndsSection) {
+    CDBChild* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    StateServices running(platform::SERVICE_RUNNING);
+    platform::SetServiceManager(&running);
+    SilentService silent(m_root.port());
+    ASSERT_TRUE(WaitUntil([] { return IsServiceLinkConnected(); }, 5000));
+    ASSERT_TRUE(termination::WaitForSections(0));
+    QProcess locker;
+    locker.start(QStringLiteral("sqlite3"), {plant.path});
+    ASSERT_TRUE(locker.waitForStarted(5000));
+    // Nothing is printed unless the lock is held.
+    locker.write(".bail on\n.timeout 10000\nBEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+    ASSERT_TRUE(locker.waitForReadyRead(10000));
+    ASSERT_TRUE(locker.readAll().contains("locked"));
+    const pid_t lockerPid = pid_t(locker.processId());
+    // Once a section is open while the lock is still held, the close is asked and the lock ends.
+    std::atomic<bool> seen{false};
+    std::thread probe([&] {
+        seen = WaitUntil([] { return !termination::WaitForSections(0); }, 20000);
+        if (seen)
+            platform::AskWaitsCut();
+        ::kill(lockerPid, SIGKILL);
+    });
+    const QString released = QStringLiteral("ONLINE RQ Start '") + db->GetTitle() +
+                             QStringLiteral("' : the wait for the collector ended: the window closes");
+    const int before = LogCount(released);
+    Boxes boxes;
+    w->StartOnline(0);
+    probe.join();
+    if (seen)
+        platform::EndWaitsCut();
+    locker.waitForFinished(5000);
+    EXPECT_TRUE(seen) << "the mark was written outside the end's section";
+    EXPECT_TRUE(termination::WaitForSections(0));
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(u'|').toStdString();
+    EXPECT_EQ(LogCount(released), before + 1);
+    EXPECT_TRUE(StoredLock().isEmpty());
+    EXPECT_EQ(w->m_bOnlineStartPending, 0);
     platform::SetServiceManager(&m_services);
 }
 
