@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "core/LogFileThread.h"
+#include "online/servicelink/ServiceProtocol.h"
 #include "platform/ProcessHandle.h"
 #include "platform/ProcessTable.h"
 #include "platform/ServiceManager.h"
@@ -333,8 +334,7 @@ void SignalEndEvent() {
 }
 
 Kx::Kx(const QString& name_, const QString& mode_) : name(name_), mode(mode_) {
-    state = (mode == QLatin1String("continue") || mode == QLatin1String("start")) ? kProcessRunning
-                                                                                  : kProcessStopped;
+    state = ModeRunsCollector(mode) ? kProcessRunning : kProcessStopped;
 }
 
 bool Kx::IsAlive() const {

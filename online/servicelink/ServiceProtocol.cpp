@@ -233,6 +233,10 @@ bool ServiceMessage::FromJson(const char* data, size_t length) {
     return true;
 }
 
+bool ModeRunsCollector(const QString& mode) {
+    return mode == QLatin1String("continue") || mode == QLatin1String("start");
+}
+
 QString ProcessStateName(int state) {
     static const char* const kNames[] = {"null",   "rqstart",  "starting", "running",
                                          "rqstop", "stopping", "stopped"};

@@ -56,6 +56,9 @@ enum ProcessState : int {
 };
 // "undef" for a number outside the table.
 QString ProcessStateName(int state);
+// True for a database mode of db.ini ("Mode") that has the service run the database's collector
+// whenever it runs: "continue" and "start".
+bool ModeRunsCollector(const QString& mode);
 
 // How long an exchange waits for the reply: a console client, and the service asking one of
 // its collectors. kWaitWithoutLimit for the peers that wait for the next request.

@@ -8,6 +8,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrOrvexMdCom.h"
 #include "online/servicelink/ServiceLink.h"
+#include "online/servicelink/ServiceProtocol.h"
 #include "platform/ProcessTable.h"
 
 #include <future>
@@ -55,8 +56,8 @@ void UnlockUnit(IOnlineStopHost& host, IOnlineStopUnit& unit, const QString& thi
 bool NothingCollects(ServiceCommandEnd end, const QString& db) {
     if (end == ServiceCommandEnd::Unanswered || !IsServiceOnThisMachine())
         return false;
-    const QString mode = GetIniString(GetDbIniPath(), db, QStringLiteral("Mode"), QStringLiteral("stopped"));
-    if (mode == QLatin1String("continue") || mode == QLatin1String("start"))
+    if (ModeRunsCollector(
+            GetIniString(GetDbIniPath(), db, QStringLiteral("Mode"), QStringLiteral("stopped"))))
         return false;
     std::vector<platform::ProcessEntry> collectors;
     return platform::FindProcessesOfProgram(GetStornetExePath(), collectors) && collectors.empty();
