@@ -389,6 +389,10 @@ TEST_F(GraphWndOctSpecTest, PrintingStretchesTheWindowPictureWithItsTitle) {
         Dc dc(p);
         EXPECT_FALSE(m_Window->PrintToDC(&dc, {0, 0, 1200, 800}, {0, 0, 0, 0}, caption, 0));
     }
+    graphwnd_test::SaveArtefact(target, QStringLiteral("graphs-octave-print.png"));
+    // Printing drew the painter for the picture and asked for a screen redraw, which remakes
+    // the transforms on the worker: they are read once that redraw is done.
+    Idle();
     QString title, subtitle;
     m_Window->GetTitleTexts(&title, &subtitle);
     ASSERT_FALSE(subtitle.isEmpty());
