@@ -294,13 +294,15 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
         }
         // The copy's index load and its stores check the cell's row: one read does for the item.
         const CCellRowCheckScope rowChecks(cell);
-        k220::MeasSetup copy;
-        k220::CopyMeasSetup(copy, setup);
+        // The limits and the kind only read the item's setup: the Vornic copy alone is given one of
+        // its own, made before its data file is handed over.
         if (cell->IsStatic())
-            ApplyScriptLimits(GetScriptEx(), copy, cell);
-        const k220::MeasDefinition& definition = copy.body.measurement.params;
+            ApplyScriptLimits(GetScriptEx(), setup, cell);
+        const k220::MeasDefinition& definition = setup.body.measurement.params;
         const int32_t code = definition.DataType() == kDataTypeIndirect ? definition.InnerType() : definition.DataType();
         if (code == kDataTypeVornic) {
+            k220::MeasSetup copy;
+            k220::CopyMeasSetup(copy, setup);
             const std::unique_ptr<k220::DataBuffer> buffer(item->LoadDataBuffer());
             result |= CopyVornic(&copy, buffer.get(), cell, m_zemo->GetInstrumentType(), m_results, progress,
                                  position, position + step);
