@@ -157,7 +157,8 @@ public:
         *d++ = u'<';
         if (closing)
             *d++ = u'/';
-        std::memcpy(d, name.utf16(), size_t(k) * sizeof(char16_t));
+        if (k > 0)
+            std::memcpy(d, name.utf16(), size_t(k) * sizeof(char16_t));
         d += k;
         *d++ = u'>';
         if (closing)

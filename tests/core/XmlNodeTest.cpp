@@ -263,6 +263,22 @@ TEST(XmlNode, ANodeWrittenAgainAfterItsValuesChangedGivesTheTextOfItsValues) {
         // Twice in a row: the second is made in the room the first left.
         EXPECT_EQ(node.ToText(), expected);
     }
+
+    // Tags of no name, of no items and of a child, each written twice.
+    struct Odd : XML_Node {
+        Odd() : XML_Node(QString()) {
+            AddItem(QString(), &value, 4, XmlIntToText, XmlTextToInt);
+            AddItem(QStringLiteral("c"), &child, 0, XmlNodeToText, XmlParseNode);
+        }
+        int32_t value = 7;
+        Leaf leaf;
+        Leaf* child = &leaf;
+    } odd;
+    const Empty empty;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(odd.ToText(), QStringLiteral("<><>7</>\n<c><Leaf><i>5</i>\n<s></s>\n</Leaf>\n</c>\n</>\n"));
+        EXPECT_EQ(empty.ToText(), QStringLiteral("<Empty></Empty>\n"));
+    }
 }
 
 TEST(XmlNode, EveryKindReadsBack) {
