@@ -147,6 +147,24 @@ public:
         std::memcpy(m_d + m_n, p, size_t(k) * sizeof(char16_t));
         m_n += k;
     }
+    // "<name>", or with `closing` "</name>" and a line feed, with one test of the room.
+    void PutTag(QStringView name, bool closing) {
+        const qsizetype k = name.size();
+        const qsizetype n = k + (closing ? 4 : 2);
+        if (m_cap - m_n < n)
+            Grow(n);
+        char16_t* d = m_d + m_n;
+        *d++ = u'<';
+        if (closing)
+            *d++ = u'/';
+        if (k > 0)
+            std::memcpy(d, name.utf16(), size_t(k) * sizeof(char16_t));
+        d += k;
+        *d++ = u'>';
+        if (closing)
+            *d = u'\n';
+        m_n += n;
+    }
     // The string as written so far, for a writer that appends to it itself; Resume afterwards.
     QString& Flush() {
         if (m_s.size() != m_n)
@@ -182,13 +200,23 @@ struct StringOut {
     void Put(const char16_t* p, qsizetype k) { s.append(QStringView(p, k)); }
 };
 
+// The two digits of every byte value, high digit first.
+struct HexPairs {
+    char16_t digits[256][2];
+    constexpr HexPairs() : digits() {
+        for (int b = 0; b < 256; ++b) {
+            digits[b][0] = kHexDigits[b >> 4];
+            digits[b][1] = kHexDigits[b & 15];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+
 template <class Out> void AppendHexBytes(Out&& out, const void* data, size_t n) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     QVarLengthArray<char16_t, 64> buf(qsizetype(n * 2));
-    for (size_t i = 0; i < n; ++i) {
-        buf[qsizetype(2 * i)] = kHexDigits[bytes[i] >> 4];
-        buf[qsizetype(2 * i + 1)] = kHexDigits[bytes[i] & 15];
-    }
+    for (size_t i = 0; i < n; ++i)
+        std::memcpy(buf.data() + 2 * i, kHexPairs.digits[bytes[i]], sizeof kHexPairs.digits[0]);
     out.Put(buf.constData(), buf.size());
 }
 
@@ -279,9 +307,11 @@ void XML_Node::AddItem(const QString& name, void* member, uint32_t size, XmlWrit
 
 QString XML_Node::ToText() const {
     QString out;
-    // Room for a usual node: the text is appended item by item.
-    out.reserve(512);
+    // Room for a usual node, or for the node's last text: a node is mostly written again as it
+    // was, and then its text is made in one piece, without growing or trimming.
+    out.reserve(std::max<qsizetype>(512, m_lastTextSize.load(std::memory_order_relaxed)));
     AppendNodeText(out, *this);
+    m_lastTextSize.store(out.size(), std::memory_order_relaxed);
     // A text that is kept holds no more than it needs.
     if (out.capacity() - out.size() > 256)
         out.squeeze();
@@ -483,21 +513,13 @@ void XML_Node::ReadContent(QStringView content) {
 
 void AppendNodeText(QString& out, const XML_Node& node) {
     TextOut w(out);
-    w.Put(u'<');
-    w.Put(node.m_name);
-    w.Put(u'>');
+    w.PutTag(node.m_name, false);
     for (const XmlItem& item : node.m_items) {
-        w.Put(u'<');
-        w.Put(item.name);
-        w.Put(u'>');
+        w.PutTag(item.name, false);
         AppendItemValue(w, item);
-        w.Put(u"</");
-        w.Put(item.name);
-        w.Put(u">\n");
+        w.PutTag(item.name, true);
     }
-    w.Put(u"</");
-    w.Put(node.m_name);
-    w.Put(u">\n");
+    w.PutTag(node.m_name, true);
 }
 
 // ---- child nodes ----

@@ -22,10 +22,14 @@ thread_local bool t_scopeChecked = false;
 
 } // namespace
 
-CCellRowCheckScope::CCellRowCheckScope(const CDataCell* cell)
+CCellRowCheckScope::CCellRowCheckScope(const CDataCell* cell, bool rowKnown)
     : m_previousCell(t_scopeCell), m_previousChecked(t_scopeChecked) {
     t_scopeCell = cell;
-    t_scopeChecked = false;
+    t_scopeChecked = rowKnown;
+}
+
+bool CCellRowCheckScope::RowChecked() const {
+    return t_scopeChecked;
 }
 
 CCellRowCheckScope::~CCellRowCheckScope() {

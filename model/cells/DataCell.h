@@ -1187,10 +1187,15 @@ protected:
 // For one step over one cell on this thread (a measured item's copy, the cell's alarm pass): the
 // first forced check of its row reads it, the later ones trust that read instead of asking the
 // file again. A change by another program shows at the next step's first check. Nests.
+// `rowKnown`: the caller vouches that the row is as the cell holds it (no other connection can
+// have committed since an earlier scope's read of it), so no check of the scope reads it.
 class CCellRowCheckScope {
 public:
-    explicit CCellRowCheckScope(const CDataCell* cell);
+    explicit CCellRowCheckScope(const CDataCell* cell, bool rowKnown = false);
     ~CCellRowCheckScope();
+    // Whether a check of this scope read the row (or the scope began with it known); asked of
+    // the innermost scope.
+    bool RowChecked() const;
     CCellRowCheckScope(const CCellRowCheckScope&) = delete;
     CCellRowCheckScope& operator=(const CCellRowCheckScope&) = delete;
 

@@ -237,6 +237,50 @@ TEST(XmlNode, LongTextsAreWrittenWholeWhereverTheirStorageGrows) {
     }
 }
 
+// A node written again after its texts grew or shrank: the room its last text left makes no
+// difference to the text, which a fresh node of the same values gives too, nor to what it holds.
+TEST(XmlNode, ANodeWrittenAgainAfterItsValuesChangedGivesTheTextOfItsValues) {
+    const QString escaped = QString(700, u'a') + QStringLiteral("<b>") + QString(2300, u'c');
+    const QString values[] = {QString(),          escaped,           QStringLiteral("short"),
+                              QString(600, u'x'), QString(),         QString(5000, u'<'),
+                              escaped.left(520),  QString(513, u'>')};
+    Leaf node;
+    for (int i = 0; i < int(std::size(values)); ++i) {
+        SCOPED_TRACE(i);
+        node.m_s = values[i];
+        node.m_i = i * 1000 - 3;
+        Leaf fresh;
+        fresh.m_s = values[i];
+        fresh.m_i = node.m_i;
+        QString value = values[i];
+        value.replace(u'<', QStringLiteral("&$&lt##")).replace(u'>', QStringLiteral("&$&gt##"));
+        const QString expected =
+            QStringLiteral("<Leaf><i>%1</i>\n<s>%2</s>\n</Leaf>\n").arg(node.m_i).arg(value);
+        const QString text = node.ToText();
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(fresh.ToText(), expected);
+        EXPECT_LE(text.capacity() - text.size(), 256);
+        // Twice in a row: the second is made in the room the first left.
+        EXPECT_EQ(node.ToText(), expected);
+    }
+
+    // Tags of no name, of no items and of a child, each written twice.
+    struct Odd : XML_Node {
+        Odd() : XML_Node(QString()) {
+            AddItem(QString(), &value, 4, XmlIntToText, XmlTextToInt);
+            AddItem(QStringLiteral("c"), &child, 0, XmlNodeToText, XmlParseNode);
+        }
+        int32_t value = 7;
+        Leaf leaf;
+        Leaf* child = &leaf;
+    } odd;
+    const Empty empty;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(odd.ToText(), QStringLiteral("<><>7</>\n<c><Leaf><i>5</i>\n<s></s>\n</Leaf>\n</c>\n</>\n"));
+        EXPECT_EQ(empty.ToText(), QStringLiteral("<Empty></Empty>\n"));
+    }
+}
+
 TEST(XmlNode, EveryKindReadsBack) {
     AllKinds src;
     src.m_int = std::numeric_limits<int32_t>::min();

@@ -17,6 +17,7 @@
 #include "model/alarms/LimitThresholds.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/DataCellTypes.h"
+#include "model/cells/PackedSamples.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreeXml.h"
 #include "settings/UserGlobalSettings.h"
@@ -31,11 +32,12 @@
 
 #include <cfloat>
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 using namespace copytest;
 
@@ -393,6 +395,74 @@ TEST_F(RecordFrame, DuplicatesStatusesAndEmptyBuffers) {
     EXPECT_EQ(Run(*empty, cell), 1);
     EXPECT_TRUE(plant.Db().IsInTransaction());
     ASSERT_TRUE(plant.Db().CommitTransaction());
+}
+
+// Each line as the store takes it, one at a time: the amplitude and the phase through
+// ClampToFloat, a phase outside [0, 360) folded first.
+std::vector<PhaseSample> LinesOneByOne(const std::vector<double>& amplitudes, const double* phases) {
+    std::vector<PhaseSample> lines;
+    for (size_t l = 0; l < amplitudes.size(); ++l) {
+        const double p = phases ? phases[l] : 0.0;
+        const double folded = p >= 0.0 && p < 360.0 ? p : NormalizeAngle360(p);
+        lines.push_back(PhaseSample{ClampToFloat(amplitudes[l]), ClampToFloat(folded), 0});
+    }
+    return lines;
+}
+
+TEST(CopyFrameCodes, SpectrumLinesTwoAtATimeGiveTheVeryBytesOfOneAtATime) {
+    const double values[] = {0.5,
+                             -0.0,
+                             0.0,
+                             1e-40,
+                             -1e-40,
+                             double(FLT_MIN),
+                             std::nextafter(double(FLT_MIN), 0.0),
+                             -double(FLT_MIN),
+                             double(FLT_MAX),
+                             std::nextafter(double(FLT_MAX), DBL_MAX),
+                             1e39,
+                             -1e39,
+                             DBL_MAX,
+                             -DBL_MAX,
+                             INFINITY,
+                             -INFINITY,
+                             NAN,
+                             -NAN,
+                             359.99999999999994,
+                             360.0,
+                             -30.0,
+                             720.5,
+                             1.0000000000000002,
+                             123.456789012345};
+    const size_t kinds = std::size(values);
+    // Every length up to a few pairs and a long one with an odd tail; each value in both lanes,
+    // as amplitude and as phase, beside every other.
+    for (const size_t n : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(4), size_t(7), 3 * kinds + 1}) {
+        for (size_t shift = 0; shift < kinds; ++shift) {
+            std::vector<double> amplitudes(n), phases(n), inTurn(n);
+            for (size_t l = 0; l < n; ++l) {
+                amplitudes[l] = values[(l + shift) % kinds];
+                phases[l] = values[(l * 7 + shift) % kinds];
+                inTurn[l] = std::fabs(values[(l * 5 + shift) % kinds]);
+                if (!(inTurn[l] < 360.0))
+                    inTurn[l] = 42.25;
+            }
+            for (const std::vector<double>* column :
+                 {&phases, &inTurn, static_cast<std::vector<double>*>(nullptr)}) {
+                SCOPED_TRACE(testing::Message() << n << " " << shift << " " << (column ? column->size() : 0));
+                const double* p = column ? column->data() : nullptr;
+                const std::vector<PhaseSample> expected = LinesOneByOne(amplitudes, p);
+                std::vector<PhaseSample> got(n + 1);
+                std::memset(got.data(), 0xA5, got.size() * sizeof(PhaseSample));
+                PhaseSamplesAsMeasured(got.data(), amplitudes.data(), p, uint32_t(n));
+                EXPECT_EQ(std::memcmp(got.data(), expected.data(), n * sizeof(PhaseSample)), 0);
+                // Nothing past the last line is written.
+                const auto* after = reinterpret_cast<const unsigned char*>(got.data() + n);
+                for (size_t b = 0; b < sizeof(PhaseSample); ++b)
+                    EXPECT_EQ(after[b], 0xA5);
+            }
+        }
+    }
 }
 
 TEST(CopyFrameCodes, OctaveRangesNamesAndFloats) {

@@ -446,6 +446,63 @@ TEST_F(RouteReading, EveryTenthItemCommits) {
     EXPECT_EQ(total, 12u);
 }
 
+// At the first progress line of one cell's item, another program renames a cell whose item
+// came before.
+class RenameElsewhere : public I_InfoWnd {
+public:
+    RenameElsewhere(const routetest::RoutePlant& plant, const CDataCell* cell, const QString& atItem)
+        : m_plant(plant), m_cell(cell), m_atItem(atItem) {}
+    int SetInfoText(const QString& text) override {
+        if (m_done || !text.contains(QStringLiteral("% - ")) || !text.endsWith(u'\\' + m_atItem))
+            return 1;
+        m_done = true;
+        changes =
+            m_plant
+                .Sql(QStringLiteral("UPDATE Tbl_Cell SET Name = 'Renamed', Modified = Modified + 3600000 "
+                                    "WHERE ID = %1; SELECT changes();")
+                         .arg(m_cell->GetId()))
+                .trimmed();
+        return 1;
+    }
+    QString changes;
+
+private:
+    const routetest::RoutePlant& m_plant;
+    const CDataCell* m_cell;
+    QString m_atItem;
+    bool m_done = false;
+};
+
+// The alarm pass writes each cell's whole row: a change another program committed after the
+// cell's copy is read back first, not written over.
+TEST_F(RouteReading, ARowChangedElsewhereAfterItsCopyIsKept) {
+    std::vector<CDataCell*> cells;
+    for (int i = 0; i < 12; ++i)
+        cells.push_back(
+            walk.Cell(nde, 7, QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')), k220::UnitMmPerS));
+    ASSERT_TRUE(walk.WriteRoute(QStringLiteral("Long"), cells) && walk.WriteInfo());
+    for (CDataCell* cell : cells)
+        ASSERT_TRUE(walk.Measure(cell, {{0, 25.0, 0, 0, {1, 2, 3, 4}, {10, 20, 30, 40}}}));
+    // Items 3 to 14 are the measurements: item 10 (S07) commits the first seven before its step,
+    // so the other program can commit then. S06 was copied just before that commit.
+    for (const int renamed : {0, 6}) {
+        SCOPED_TRACE(renamed);
+        CDataCell* cell = cells[size_t(renamed)];
+        cell->SetName(QStringLiteral("S%1").arg(renamed, 2, 10, QLatin1Char('0')));
+        ASSERT_TRUE(walk.Plant().Db().AddCell(cell));
+        auto project = walk.ReadProject();
+        RenameElsewhere rename(walk.Plant(), cell, QStringLiteral("S07"));
+        EXPECT_NE(Read(*project, &rename), 0);
+        EXPECT_TRUE(project->GetResults().empty()) << Texts(project->GetResults()).join(u'\n').toStdString();
+        EXPECT_EQ(rename.changes, QStringLiteral("1"));
+        EXPECT_EQ(cell->GetName(), QStringLiteral("Renamed"));
+        EXPECT_EQ(walk.Plant()
+                      .Sql(QStringLiteral("SELECT Name FROM Tbl_Cell WHERE ID = %1;").arg(cell->GetId()))
+                      .trimmed(),
+                  QStringLiteral("Renamed"));
+    }
+}
+
 // The tacho on NDE, DE's shaft geared up: the spectra of one point share a speed ratio within a
 // read, each point has its own, and a gear changed between two reads reaches the second.
 TEST_F(RouteReading, SpeedRatiosPerPointAndLookedUpAgainByTheNextRead) {

@@ -12,11 +12,17 @@
 #include "instruments/framework/InstrumentProject.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/ModelUtils.h"
+#include "model/cells/PackedSamples.h"
 #include "model/tree/TreePaths.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -269,4 +275,69 @@ bool NameListContains(QString text, const QStringList& list) {
         if (item == text)
             return true;
     return false;
+}
+
+namespace {
+
+bool InTurn(double p) {
+    return p >= 0.0 && p < 360.0;
+}
+
+// One line as ClampToFloat gives it; a phase outside [0, 360) is left 0 for the fold.
+PhaseSample LineAsMeasured(double amplitude, double phase, bool& outside) {
+    const bool inside = InTurn(phase);
+    outside |= !inside;
+    return PhaseSample{ClampToFloat(amplitude), inside ? ClampToFloat(phase) : 0.0f, 0};
+}
+
+} // namespace
+
+// Phases outside [0, 360) are rare and folded in a second pass. Two lines at a time go through
+// the same comparisons, clamps and conversions as ClampToFloat, without a branch a line.
+void PhaseSamplesAsMeasured(PhaseSample* out, const double* amplitudes, const double* phases, uint32_t n) {
+    if (!phases) {
+        for (uint32_t l = 0; l < n; ++l)
+            out[l] = PhaseSample{ClampToFloat(amplitudes[l]), 0.0f, 0};
+        return;
+    }
+    bool outside = false;
+    uint32_t l = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(PhaseSample) == 9, "packed lines");
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    const __m128d smallest = _mm_set1_pd(double(FLT_MIN));
+    const __m128d largest = _mm_set1_pd(double(FLT_MAX));
+    const __m128d lowest = _mm_set1_pd(-double(FLT_MAX));
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d turn = _mm_set1_pd(360.0);
+    int outsideLanes = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(out);
+    for (; l + 2 <= n; l += 2) {
+        // NaN fails every comparison: its mask clears it to +0, as the test of the magnitude does.
+        const __m128d a = _mm_loadu_pd(amplitudes + l);
+        const __m128d kept = _mm_and_pd(_mm_cmpge_pd(_mm_and_pd(a, magnitude), smallest), a);
+        // max and min take the bound over a value beyond it, as std::max and std::min do.
+        const __m128 amplitude = _mm_cvtpd_ps(_mm_min_pd(_mm_max_pd(kept, lowest), largest));
+        const __m128d p = _mm_loadu_pd(phases + l);
+        const __m128d inside = _mm_and_pd(_mm_cmpge_pd(p, zero), _mm_cmplt_pd(p, turn));
+        outsideLanes |= 3 ^ _mm_movemask_pd(inside);
+        // Inside the turn a phase needs no clamp to the float range, only the test of its size.
+        const __m128 phase = _mm_cvtpd_ps(_mm_and_pd(_mm_and_pd(inside, _mm_cmpge_pd(p, smallest)), p));
+        float pairs[4];
+        _mm_storeu_ps(pairs, _mm_unpacklo_ps(amplitude, phase));
+        unsigned char* line = bytes + size_t(l) * sizeof(PhaseSample);
+        std::memcpy(line, pairs, 8);
+        line[8] = 0;
+        std::memcpy(line + 9, pairs + 2, 8);
+        line[17] = 0;
+    }
+    outside = outsideLanes != 0;
+#endif
+    for (; l < n; ++l)
+        out[l] = LineAsMeasured(amplitudes[l], phases[l], outside);
+    if (!outside)
+        return;
+    for (uint32_t k = 0; k < n; ++k)
+        if (!InTurn(phases[k]))
+            out[k].phase = ClampToFloat(NormalizeAngle360(phases[k]));
 }

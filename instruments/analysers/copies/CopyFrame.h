@@ -190,6 +190,12 @@ inline float ClampToFloat(double x) {
     return static_cast<float>(std::min(std::max(kept, -double(FLT_MAX)), double(FLT_MAX)));
 }
 
+struct PhaseSample;
+
+// The lines of a spectrum as measured, each amplitude and phase through ClampToFloat, with their
+// phases (folded into [0, 360)) or, without `phases`, with phase 0.
+void PhaseSamplesAsMeasured(PhaseSample* out, const double* amplitudes, const double* phases, uint32_t n);
+
 // The record's window code of a spectral definition: 1 without a window.
 int MapWindowCode(const k220::MeasDefinition& definition);
 

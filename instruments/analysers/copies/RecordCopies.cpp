@@ -132,30 +132,6 @@ private:
     bool m_warned = false;
 };
 
-// The lines of a spectrum as measured, with their phases or without. Phases outside [0, 360)
-// are rare and folded in a second pass: without the fold's call in it, the loop over every line
-// keeps its pointers in registers.
-void PhaseSamplesAsMeasured(PhaseSample* out, const double* amplitudes, const double* phases, uint32_t n) {
-    if (!phases) {
-        for (uint32_t l = 0; l < n; ++l)
-            out[l] = PhaseSample{ClampToFloat(amplitudes[l]), 0.0f, 0};
-        return;
-    }
-    const auto inTurn = [](double p) { return p >= 0.0 && p < 360.0; };
-    bool outside = false;
-    for (uint32_t l = 0; l < n; ++l) {
-        const double p = phases[l];
-        const bool inside = inTurn(p);
-        outside |= !inside;
-        out[l] = PhaseSample{ClampToFloat(amplitudes[l]), inside ? ClampToFloat(p) : 0.0f, 0};
-    }
-    if (!outside)
-        return;
-    for (uint32_t l = 0; l < n; ++l)
-        if (!inTurn(phases[l]))
-            out[l].phase = ClampToFloat(NormalizeAngle360(phases[l]));
-}
-
 // `convertedSpeed`: a conversion to the cell's shaft that gives 0 or no speed stores no speed.
 SpectralHeader SpectralHeaderOf(const k220::RecordEntry& entry, CDataCell* cell,
                                 CellSpeedOfMachine& cellSpeed, bool noSpeedForZero) {

@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 namespace {
@@ -209,6 +211,11 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
     };
     std::vector<I_Db*> used; // in the order first touched
     std::vector<CDataCell*> found;
+    // Each database's count of other connections' commits when the read first used it, and the
+    // cells whose row a copy read: while the count stays, such a row is still as its cell holds it
+    // when the alarm pass comes to it, and is not read again.
+    std::map<I_Db*, uint64_t> commitsElsewhereAtStart;
+    std::map<const CDataCell*, I_Db*> rowReadByCopy;
     // The cells' cached record indexes still hold what was rolled back.
     const auto forgetFound = [&] {
         for (CDataCell* cell : found)
@@ -247,10 +254,14 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
             commitAll();
             return 0;
         }
-        if (std::find(used.begin(), used.end(), db) == used.end())
+        const bool firstUse = std::find(used.begin(), used.end(), db) == used.end();
+        if (firstUse)
             used.push_back(db);
         if (!db->IsInTransaction())
             db->BeginTransaction();
+        uint64_t commitsElsewhere = 0;
+        if (firstUse && db->ReadCommitsElsewhere(commitsElsewhere))
+            commitsElsewhereAtStart[db] = commitsElsewhere;
         const ScopedSkipExisting skip(db);
         const ScopedProbedBuffer probed(item);
         if (i % 10 == 0 && db->IsInTransaction()) {
@@ -283,19 +294,23 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
         }
         // The copy's index load and its stores check the cell's row: one read does for the item.
         const CCellRowCheckScope rowChecks(cell);
-        k220::MeasSetup copy;
-        k220::CopyMeasSetup(copy, setup);
+        // The limits and the kind only read the item's setup: the Vornic copy alone is given one of
+        // its own, made before its data file is handed over.
         if (cell->IsStatic())
-            ApplyScriptLimits(GetScriptEx(), copy, cell);
-        const k220::MeasDefinition& definition = copy.body.measurement.params;
+            ApplyScriptLimits(GetScriptEx(), setup, cell);
+        const k220::MeasDefinition& definition = setup.body.measurement.params;
         const int32_t code = definition.DataType() == kDataTypeIndirect ? definition.InnerType() : definition.DataType();
         if (code == kDataTypeVornic) {
+            k220::MeasSetup copy;
+            k220::CopyMeasSetup(copy, setup);
             const std::unique_ptr<k220::DataBuffer> buffer(item->LoadDataBuffer());
             result |= CopyVornic(&copy, buffer.get(), cell, m_zemo->GetInstrumentType(), m_results, progress,
                                  position, position + step);
         } else if (const TransferMember transfer = TransferOfDataType(code)) {
             result |= (m_zemo->*transfer)(item, cell, m_results, progress, position, position + step);
         }
+        if (rowChecks.RowChecked())
+            rowReadByCopy[cell] = db;
         // The copy's report names the commit that failed.
         if (copyCommits.Failed()) {
             forgetFound();
@@ -308,6 +323,13 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
     ImportNotices();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!found.empty()) {
+        // Within the database's transaction no other connection can commit before the pass ends.
+        std::set<const I_Db*> unchangedElsewhere;
+        for (const auto& [db, count] : commitsElsewhereAtStart) {
+            uint64_t now = 0;
+            if (db->IsInTransaction() && db->ReadCommitsElsewhere(now) && now == count)
+                unchangedElsewhere.insert(db);
+        }
         const double share = 100.0 / double(found.size());
         double p = 0.0;
         for (CDataCell* cell : found) {
@@ -315,7 +337,9 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
                 progress->SetInfoValue(p);
                 progress->SetInfoText(GetTreeItemPath(cell, true));
             }
-            const CCellRowCheckScope rowChecks(cell);
+            const auto read = rowReadByCopy.find(cell);
+            const bool rowKnown = read != rowReadByCopy.end() && unchangedElsewhere.count(read->second) != 0;
+            const CCellRowCheckScope rowChecks(cell, rowKnown);
             cell->EvaluateAlarms(progress, p, p + share);
             p += share;
         }
