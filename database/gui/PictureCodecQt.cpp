@@ -5,6 +5,7 @@
 #include "database/gui/ImgRec.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -49,8 +50,14 @@ bool CPictureCodecQt::WriteShrunkJpeg(const QByteArray& picture, int32_t maxSide
         image = image.scaled(std::max(newWidth, 1), std::max(newHeight, 1), Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
     }
-    QImageWriter writer(path, "jpeg");
-    return writer.write(image);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    // The writer does not tell a failed last flush, which is where a full drive shows.
+    QImageWriter writer(&file, "jpeg");
+    const bool written = writer.write(image) && file.flush();
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
 }
 
 bool CPictureCodecQt::ReadPictureSize(const QString& path, int32_t& width, int32_t& height) {

@@ -52,7 +52,8 @@ bool DB_MsSql_2008::SaveRecord(CDataCell* cell, RecordingRec& rec, const QString
     SqlBindingList bindings{{&rec.Time, sizeof rec.Time, COLTYPE_DATETIME},
                             {&rec.Note, 0, COLTYPE_TEXT},
                             {&rec.Instrument, 4, COLTYPE_INT}};
-    int32_t id = rec.Id < 1 ? 0 : rec.Id;
+    const bool inserted = rec.Id < 1;
+    int32_t id = inserted ? 0 : rec.Id;
     if (id == 0) {
         columns << QStringLiteral("CellId");
         bindings[3] = {&cellId, 4, COLTYPE_INT};
@@ -63,13 +64,19 @@ bool DB_MsSql_2008::SaveRecord(CDataCell* cell, RecordingRec& rec, const QString
     if (folder.isEmpty())
         return true;
     const QString where = QStringLiteral("ID=%1").arg(rec.Id);
-    return WriteRecordFiles(folder, sizes, total, from, to,
-                            [&](const char* column, const QString& path, double start, double end) {
-                                if (progress)
-                                    progress->SetInfoValue(start);
-                                return WriteBlobFromFile(Tbl_Records.name, Col(QLatin1String(column)), where,
-                                                         path, progress, start, end);
-                            });
+    if (WriteRecordFiles(folder, sizes, total, from, to,
+                         [&](const char* column, const QString& path, double start, double end) {
+                             if (progress)
+                                 progress->SetInfoValue(start);
+                             return WriteBlobFromFile(Tbl_Records.name, Col(QLatin1String(column)), where,
+                                                      path, progress, start, end);
+                         }))
+        return true;
+    // A row without its header or data would stand for the recording: the next store would
+    // take it for stored and skip it for good.
+    if (inserted && DeleteRowById(Tbl_Records.name, rec.Id))
+        rec.Id = 0;
+    return false;
 }
 
 bool DB_MsSql_2008::DeleteRecord(CDataCell*, const std::vector<RecordingRec>& recs, I_InfoWnd* progress,

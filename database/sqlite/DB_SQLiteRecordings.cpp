@@ -52,7 +52,8 @@ bool DB_SQLite::SaveRecord(CDataCell* cell, RecordingRec& rec, const QString& fo
     SqlBindingList params{{&rec.Time, sizeof rec.Time, COLTYPE_DATETIME},
                           {&rec.Note, 0, COLTYPE_TEXT},
                           {&rec.Instrument, 4, COLTYPE_INT}};
-    if (rec.Id < 1) {
+    const bool inserted = rec.Id < 1;
+    if (inserted) {
         int32_t newId = 0;
         if (ExecuteInsert(FormatString("INSERT INTO %s(CellId, Time, Note, Instrument) VALUES(%d,?,?,?);",
                                        Tbl_Records.name, cell->GetId()),
@@ -70,11 +71,17 @@ bool DB_SQLite::SaveRecord(CDataCell* cell, RecordingRec& rec, const QString& fo
     if (folder.isEmpty())
         return true;
     const QString where = FormatString("ID=%d", rec.Id);
-    return WriteRecordFiles(folder, sizes, total, from, to,
-                            [&](const char* column, const QString& path, double start, double end) {
-                                return WriteBlobFromFile(Tbl_Records.name, QLatin1String(column), where, path,
-                                                         progress, start, end);
-                            });
+    if (WriteRecordFiles(folder, sizes, total, from, to,
+                         [&](const char* column, const QString& path, double start, double end) {
+                             return WriteBlobFromFile(Tbl_Records.name, QLatin1String(column), where, path,
+                                                      progress, start, end);
+                         }))
+        return true;
+    // A row without its header or data would stand for the recording: the next store would
+    // take it for stored and skip it for good.
+    if (inserted && Execute(FormatString("DELETE FROM %s WHERE ID=%d;", Tbl_Records.name, rec.Id)) == 1)
+        rec.Id = 0;
+    return false;
 }
 
 bool DB_SQLite::DeleteRecord(CDataCell* cell, const std::vector<RecordingRec>& recs, I_InfoWnd* progress,

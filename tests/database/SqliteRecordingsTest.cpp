@@ -112,6 +112,32 @@ TEST_F(SqliteRecordings, RowAloneAndOnlyDataAndHeader) {
     EXPECT_FALSE(m_Db.SaveRecord(m_Cell, missingFolder, m_Dir.file(QStringLiteral("none")), nullptr, 0, 0));
 }
 
+TEST_F(SqliteRecordings, AFolderWithoutHeaderOrDataLeavesNoRow) {
+    WriteFile(m_Folder + QStringLiteral("/preview"), QByteArray(100, 'p'));
+    RecordingRec first = NewRec(1000.0, QStringLiteral("cut short"));
+    EXPECT_FALSE(m_Db.SaveRecordAndMark(m_Cell, first, m_Folder, nullptr, 0, 100));
+    EXPECT_LT(first.Id, 1);
+    EXPECT_FALSE(m_Cell->HasData());
+    // The header alone is no recording either.
+    WriteFile(m_Folder + QStringLiteral("/header"), QByteArray(8, 'h'));
+    RecordingRec second = NewRec(1000.0, QStringLiteral("cut short"));
+    EXPECT_FALSE(m_Db.SaveRecordAndMark(m_Cell, second, m_Folder, nullptr, 0, 100));
+    {
+        auto db = Reopen();
+        TestDataCell again(db.get(), 5, 16);
+        std::vector<RecordingRec> list;
+        ASSERT_TRUE(db->GetRecordList(&again, list));
+        EXPECT_TRUE(list.empty());
+    }
+    // With its files whole the recording is stored.
+    WriteFile(m_Folder + QStringLiteral("/data"), QByteArray(10, 'd'));
+    RecordingRec whole = NewRec(1000.0, QStringLiteral("whole"));
+    ASSERT_TRUE(m_Db.SaveRecordAndMark(m_Cell, whole, m_Folder, nullptr, 0, 100));
+    EXPECT_EQ(
+        Tool(QStringLiteral("SELECT Note, length(Preview), length(Header), length(Data) FROM Tbl_Records;")),
+        QStringLiteral("whole|100|8|10"));
+}
+
 TEST_F(SqliteRecordings, SizeLimitIsCheckedBeforeTheRow) {
     SparseFile(m_Folder + QStringLiteral("/data"), 500000000);
     RecordingRec exact = NewRec(1.0, QString());

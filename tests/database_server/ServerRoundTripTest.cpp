@@ -19,6 +19,8 @@
 #include "model/tree/MeasValue.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
@@ -531,6 +533,59 @@ QStringList RunRecordAndDeleteOperations(I_Db& db) {
 
 // Each operation through the server gives what it gives through a SQLite file, and what it
 // wrote reads back the same on a fresh connection.
+// The folder the recording stores below read their files from.
+QString g_cutRecordingFolder;
+
+// A recording whose header and data are missing, then the same recording whole.
+QStringList RunRecordingStores(I_Db& db) {
+    QStringList out;
+    CDataCell* cell = CellNamed(db, QStringLiteral("Manual"));
+    const QString& folder = g_cutRecordingFolder;
+    QFile::remove(folder + QStringLiteral("/header"));
+    QFile::remove(folder + QStringLiteral("/data"));
+    EXPECT_TRUE(testsupport::WriteBytes(folder + QStringLiteral("/preview"), QByteArray(100, 'p')));
+    RecordingRec cut;
+    cut.Time = SQL_TIMESTAMP_STRUCT{2024, 3, 5, 14, 7, 9, 250000000};
+    const bool cutStored = db.SaveRecordAndMark(cell, cut, folder, nullptr, 0, 100);
+    out << QStringLiteral("cut short %1 id %2")
+               .arg(cutStored)
+               .arg(cut.Id < 1 ? QStringLiteral("none") : QStringLiteral("kept"));
+    EXPECT_TRUE(testsupport::WriteBytes(folder + QStringLiteral("/header"), QByteArray(8, 'h')));
+    EXPECT_TRUE(testsupport::WriteBytes(folder + QStringLiteral("/data"), QByteArray(10, 'd')));
+    RecordingRec whole = cut;
+    whole.Id = 0;
+    out << QStringLiteral("whole %1").arg(db.SaveRecordAndMark(cell, whole, folder, nullptr, 0, 100));
+    return out;
+}
+
+// The recordings of the cell, each with its files' sizes.
+QStringList RecordingsAfterwards(I_Db& db) {
+    QStringList out;
+    int code = 1;
+    EXPECT_TRUE(db.CheckAndLoad(&code, nullptr)) << code;
+    CDataCell* cell = CellNamed(db, QStringLiteral("Manual"));
+    std::vector<RecordingRec> list;
+    EXPECT_TRUE(cell && db.GetRecordList(cell, list));
+    testsupport::TempFolder exported;
+    for (const RecordingRec& rec : list) {
+        EXPECT_TRUE(db.ExportRecordFiles(cell, rec, exported.path()));
+        QStringList sizes;
+        for (const char* name : {"preview", "header", "data"})
+            sizes << QString::number(testsupport::ReadBytes(exported.file(QString::fromLatin1(name))).size());
+        out << QStringLiteral("recording %1").arg(sizes.join(u' '));
+    }
+    return out;
+}
+
+TEST_F(ServerOpsTest, ARecordingCutShortLeavesNoRowOnEither) {
+    testsupport::TempFolder recording;
+    g_cutRecordingFolder = recording.path();
+    Sides sides;
+    ASSERT_NO_FATAL_FAILURE(RunOnBoth(&RunRecordingStores, &RecordingsAfterwards, sides));
+    EXPECT_EQ(sides.serverWrites, QStringList({"cut short 0 id none", "whole 1"}));
+    EXPECT_EQ(sides.serverReads, QStringList({"recording 100 8 10"}));
+}
+
 TEST_F(ServerOpsTest, RecordUpdatesRangesBatchesAndDeletesGiveWhatSqliteGives) {
     Sides sides;
     ASSERT_NO_FATAL_FAILURE(RunOnBoth(&RunRecordAndDeleteOperations, &DumpAfterwards, sides));
@@ -1303,7 +1358,7 @@ QStringList WriteRecordingsAndBinaries(I_Db& db) {
     for (const char* name : {"preview", "tail", "header", "data"})
         out << QStringLiteral("  %1 same %2")
                    .arg(QLatin1String(name))
-                   .arg(testsupport::ReadBytes(exported.file(QLatin1String(name))) ==
+                   .arg(testsupport::ReadBytes(exported.file(QString::fromLatin1(name))) ==
                         testsupport::ReadBytes(files.file(QLatin1String(name))));
     k220::RecordHeader header;
     out << QStringLiteral("header of bytes that are none %1").arg(db.ReadRecordHeader(first.Id, header));

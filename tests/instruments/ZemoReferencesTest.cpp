@@ -6,15 +6,16 @@
 
 #include "analyser/DefinitionValues.h"
 #include "analyser/MeasDefinition.h"
+#include "analyser/project/ProjectAnalyser.h"
 #include "analyser/project/Reference.h"
 #include "core/ProgramTime.h"
-#include "database/gui/PictureCodecQt.h"
 #include "core/texts/StrInstr.h"
+#include "database/gui/PictureCodecQt.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/PackedSamples.h"
 #include "model/tree/MeasValue.h"
 #include "settings/UserGlobalSettings.h"
-#include "analyser/project/ProjectAnalyser.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/ScopedMountedVolumes.h"
 #include "support/TestSupport.h"
 #include "tests/instruments/support/RoutePlant.h"
@@ -214,6 +215,54 @@ TEST_F(ZemoReferences, SpectraAreResampledToTheMeasurementsLines) {
     }
 }
 
+TEST_F(ZemoReferences, AReferenceTheDriveDoesNotTakeFailsTheRoute) {
+    CDataCell* spectrum = m_plant.AddCell(m_point, 7, QStringLiteral("Spectrum"), [](CDataCell* c) {
+        c->SetUnit(k220::UnitMmPerS);
+        c->SetViewUnit(k220::UnitMmPerS);
+    });
+    auto* dynamic = static_cast<CDataCellDynamic*>(spectrum);
+    std::vector<DynSample> samples(4000, DynSample{1.0f, 0});
+    int32_t id = 0;
+    ASSERT_TRUE(dynamic->StoreDynRecordValues(id, MsToFileTime(1.7e12), static_cast<int32_t>(samples.size()),
+                                              0.25, 25.0, 0, 1, samples.data(), 1.0f, 2, 0));
+    ASSERT_TRUE(m_zemo4.Connect());
+    for (int32_t form : {1, 0}) {
+        SCOPED_TRACE(form);
+        g_UserGlobalSettings.RouteRefVer = form;
+        auto route = Route({spectrum}, 2);
+        route->SetStatus(PROJECT_STATUS_NEW);
+        const QString folder = m_temp.path() + QStringLiteral("/Zemo4route/Refs");
+        const QString single =
+            folder + QString::asprintf("/ref/Ref_%05u.bin", ItemOf(*route, 0)->Setup().number);
+        // Written whole once, for the sizes of the script and of the reference.
+        ASSERT_TRUE(m_zemo4.TransferRoute(route.get(), nullptr, 0, 100));
+        const qint64 script = QFileInfo(folder + QStringLiteral("/script")).size();
+        const qint64 reference =
+            QFileInfo(form == 1 ? folder + QStringLiteral("/references") : single).size();
+        ASSERT_LT(script + 512, reference);
+
+        route->SetStatus(PROJECT_STATUS_NEW);
+        m_zemo4.ClearMessages();
+        {
+            testsupport::ScopedFileSizeLimit limit(static_cast<rlim_t>(script + 256));
+            EXPECT_FALSE(m_zemo4.TransferRoute(route.get(), nullptr, 0, 100));
+        }
+        EXPECT_EQ(route->GetStatus(), PROJECT_STATUS_NEW);
+        // The container gave way to the single files, which failed as well.
+        EXPECT_EQ(m_zemo4.GetMessages(),
+                  QStringList({QStringLiteral("route ! write error\r\n%1").arg(single)}));
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/references")));
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/script.orvex")));
+
+        // With room again the route goes whole.
+        m_zemo4.ClearMessages();
+        EXPECT_TRUE(m_zemo4.TransferRoute(route.get(), nullptr, 0, 100));
+        EXPECT_EQ(route->GetStatus(), PROJECT_STATUS_SENT);
+        EXPECT_EQ(QFileInfo(form == 1 ? folder + QStringLiteral("/references") : single).size(), reference);
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/script.orvex")));
+    }
+}
+
 TEST_F(ZemoReferences, TheLastValueTravelsInTheMeasurementsUnit) {
     CDataCell* cell = Overall(QStringLiteral("Velocity"), {1.0, 6.25});
     g_UserGlobalSettings.RouteSendLast = 1;
@@ -277,7 +326,24 @@ TEST_F(ZemoReferences, MachineImagesAreShrunkToTheLimitAsJpeg) {
     g_UserGlobalSettings.RouteImages = 1;
     g_UserGlobalSettings.RouteImages_MaxSize = 500;
     auto route = Route({Overall(QStringLiteral("v"), {})}, 1);
-    const QString folder = Write(*route);
+    QString folder = Write(*route);
+    const QString picture0 = QStringLiteral("%1/notices/images/%2/img.jpg")
+                                 .arg(folder)
+                                 .arg(route->GetRootItem()->ChildItem(0)->Setup().number);
+    const qint64 pictureSize = QFileInfo(picture0).size();
+    const qint64 scriptSize = QFileInfo(folder + QStringLiteral("/script")).size();
+    ASSERT_LT(scriptSize + 512, pictureSize);
+    // A picture the drive does not take is no part of the measuring: skipped, told, removed.
+    m_zemo4.ClearMessages();
+    {
+        testsupport::ScopedFileSizeLimit limit(static_cast<rlim_t>(scriptSize + 256));
+        EXPECT_EQ(WriteRouteScript(&m_zemo4, route.get(), folder, nullptr, 0, 100), 1);
+    }
+    EXPECT_EQ(m_zemo4.GetMessages(),
+              QStringList({QStringLiteral("route ! write error\r\n%1").arg(picture0)}));
+    EXPECT_FALSE(QFileInfo::exists(picture0));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/script.orvex")));
+    folder = Write(*route);
     SetPictureCodec(nullptr);
     g_UserGlobalSettings.RouteImages = savedImages.first;
     g_UserGlobalSettings.RouteImages_MaxSize = savedImages.second;

@@ -13,6 +13,7 @@
 #include "support/ScopedReadOnlyFile.h"
 #include "tests/instruments/support/WalkedRoute.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -150,6 +151,56 @@ TEST_F(RouteReading, EveryCellHoldsItsDataAndASecondReadAddsNothing) {
     auto again = walk.ReadProject();
     EXPECT_NE(Read(*again), 0);
     check();
+}
+
+// A recording whose store failed leaves no row behind that the next read would take for stored.
+TEST_F(RouteReading, ARecordingCutShortIsToldAndStoredOnceWhole) {
+    CDataCell* recorder = walk.Cell(de, 16, QStringLiteral("Recording"), k220::UnitMmPerS);
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(walk.WriteRoute(QStringLiteral("Weekly"), {velocity, recorder}) && walk.WriteInfo() &&
+                walk.Measure(velocity, {{0, 25.0, 0, 2.5}}));
+    const QString name = QStringLiteral("2024_03_05_14_07_09_250");
+    ASSERT_TRUE(walk.Record(recorder, {name}));
+    const QString recording =
+        k220::RecordsFolderPath(walk.RouteFolder(), int32_t(walk.ItemOf(recorder)->GetDataFileNumber())) +
+        u'/' + name;
+    const QString aside = walk.DataFile(QStringLiteral("aside"));
+    ASSERT_TRUE(QDir().mkpath(aside));
+    // The analyser's card gave the preview only.
+    for (const char* file : {"header", "data"})
+        ASSERT_TRUE(
+            QFile::rename(recording + u'/' + QLatin1String(file), aside + u'/' + QLatin1String(file)));
+    const auto stored = [&] {
+        auto db = walk.Plant().OpenAgain();
+        std::vector<RecordingRec> list;
+        EXPECT_TRUE(db && db->GetRecordList(db->FindCell(recorder->GetId()), list));
+        return list;
+    };
+
+    auto project = walk.ReadProject();
+    Read(*project);
+    EXPECT_EQ(Texts(project->GetResults()),
+              QStringList({QStringLiteral("2|Copy Records : store record failed (%1)").arg(name)}));
+    EXPECT_TRUE(stored().empty());
+    ASSERT_EQ(StoredValues(walk.Plant(), velocity).size(), 1u);
+
+    for (const char* file : {"header", "data"})
+        ASSERT_TRUE(
+            QFile::rename(aside + u'/' + QLatin1String(file), recording + u'/' + QLatin1String(file)));
+    auto again = walk.ReadProject();
+    EXPECT_NE(Read(*again), 0);
+    EXPECT_TRUE(again->GetResults().empty()) << Texts(again->GetResults()).join(u'\n').toStdString();
+    const std::vector<RecordingRec> list = stored();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].Time.fraction, 250000000u);
+    auto db = walk.Plant().OpenAgain();
+    const QString out = walk.DataFile(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    ASSERT_TRUE(db->ExportRecordFiles(db->FindCell(recorder->GetId()), list[0], out));
+    for (const char* file : {"header", "data", "preview"})
+        EXPECT_EQ(testsupport::ReadBytes(out + u'/' + QLatin1String(file)),
+                  testsupport::ReadBytes(recording + u'/' + QLatin1String(file)))
+            << file;
 }
 
 // A data file the analyser's card offers read-only (write-protected) is read like any other.

@@ -226,4 +226,33 @@ TEST_F(ZemoRouteScript, AWriteErrorLeavesNoFinishedRoute) {
     EXPECT_EQ(route->GetStatus(), PROJECT_STATUS_NEW);
 }
 
+TEST_F(ZemoRouteScript, ASideFileTheDriveDoesNotTakeFailsTheRoute) {
+    auto route = PlantRoute(QStringLiteral("Side"));
+    // Paths long enough to make the side file the largest file of the route.
+    route->GetRootItem()->ChildItem(0)->ScriptData().paths = {QString(6000, u'p')};
+    route->SetStatus(PROJECT_STATUS_NEW);
+    const QString folder = RouteFolder() + QStringLiteral("/Side");
+    ASSERT_TRUE(m_zemo4.TransferRoute(route.get(), nullptr, 0, 100));
+    const qint64 script = QFileInfo(folder + QStringLiteral("/script")).size();
+    const qint64 side = QFileInfo(folder + QStringLiteral("/scriptex")).size();
+    ASSERT_LT(script + 512, side);
+
+    route->SetStatus(PROJECT_STATUS_NEW);
+    m_zemo4.ClearMessages();
+    {
+        testsupport::ScopedFileSizeLimit limit(static_cast<rlim_t>(script + 256));
+        EXPECT_FALSE(m_zemo4.TransferRoute(route.get(), nullptr, 0, 100));
+    }
+    EXPECT_EQ(m_zemo4.GetMessages(),
+              QStringList({QStringLiteral("route ! write error\r\n%1/scriptex").arg(folder)}));
+    EXPECT_EQ(route->GetStatus(), PROJECT_STATUS_NEW);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/script.orvex")));
+
+    m_zemo4.ClearMessages();
+    EXPECT_TRUE(m_zemo4.TransferRoute(route.get(), nullptr, 0, 100));
+    EXPECT_EQ(route->GetStatus(), PROJECT_STATUS_SENT);
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("/scriptex")).size(), side);
+    EXPECT_TRUE(m_zemo4.GetMessages().isEmpty());
+}
+
 } // namespace

@@ -30,22 +30,27 @@ constexpr int32_t kReferLast = 2;
 constexpr int32_t kReferValue = 3;
 constexpr int32_t kDataTypeCepstrum = 47;
 
-// The record goes into the container under the id, or is the whole content of the file.
+// The record goes into the container under the id, or is the whole content of the file; a
+// file that could not be written is named in unwritten.
 template <class Write>
-int32_t WriteRecord(uint32_t id, const QString& path, k220::ReferenceFile* container, Write write) {
+int32_t WriteRecord(uint32_t id, const QString& path, k220::ReferenceFile* container, QString* unwritten,
+                    Write write) {
     if (container) {
         k220::Stream* stream = nullptr;
         return container->Add(id, stream) && stream && write(*stream) ? 1 : 0;
     }
     k220::StreamFileBuffered file;
-    if (!file.OpenWrite(path))
-        return 0;
-    const bool written = write(file);
-    return file.Close() && written ? 1 : 0;
+    const bool written = file.OpenWrite(path) && write(file);
+    if (file.Close() && written)
+        return 1;
+    if (unwritten)
+        *unwritten = path;
+    return 0;
 }
 
 int32_t WriteReferences(CZemo4RouteItem* item, int32_t choice, const QString& folder,
-                        k220::ReferenceFile* container, I_InfoWnd* progress, double from, double to) {
+                        k220::ReferenceFile* container, I_InfoWnd* progress, double from, double to,
+                        QString* unwritten) {
     if (choice == kReferNone)
         return 1;
     const k220::MeasSetup& setup = item->Setup();
@@ -58,15 +63,16 @@ int32_t WriteReferences(CZemo4RouteItem* item, int32_t choice, const QString& fo
         const QString path = QString::asprintf("%s/ref/Ref_%05d.bin", folder.toUtf8().constData(),
                                                static_cast<int>(setup.number));
         if (cell->IsStatic())
-            return WriteStaticReference(cell, choice, setup, path, container);
+            return WriteStaticReference(cell, choice, setup, path, container, unwritten);
         if (cell->IsSpecType() && cell->GetDataType() != kDataTypeCepstrum)
-            return WriteSpectrumReference(cell, choice, setup, path, container);
+            return WriteSpectrumReference(cell, choice, setup, path, container, unwritten);
         return 1;
     }
     const uint64_t count = item->GetChildCount();
     const double share = count ? (to - from) / static_cast<double>(count) : 0.0;
     for (uint64_t i = 0; i < count; ++i) {
-        if (!WriteReferences(item->ChildItem(i), choice, folder, container, progress, from, from + share))
+        if (!WriteReferences(item->ChildItem(i), choice, folder, container, progress, from, from + share,
+                             unwritten))
             return 0;
         from += share;
     }
@@ -83,8 +89,8 @@ CDataCell* FindEntryCell(const CZemo4RouteItem* item, const k220::MeasSetup& set
     return db ? db->FindCell(setup.treeItemId) : nullptr;
 }
 
-int32_t WriteStaticReference(CDataCell* cell, int32_t choice, const k220::MeasSetup& setup, const QString& path,
-                             k220::ReferenceFile* container) {
+int32_t WriteStaticReference(CDataCell* cell, int32_t choice, const k220::MeasSetup& setup,
+                             const QString& path, k220::ReferenceFile* container, QString* unwritten) {
     MeasValue value{};
     if (choice == kReferLast) {
         auto* values = dynamic_cast<IReportStaticDataIf*>(cell);
@@ -110,13 +116,13 @@ int32_t WriteStaticReference(CDataCell* cell, int32_t choice, const k220::MeasSe
         return 0;
     const double converted = value.value1 * factor + offset;
     const FILETIME time = platform::TicksToFileTime(value.time);
-    return WriteRecord(setup.number, path, container, [&](k220::Stream& stream) {
+    return WriteRecord(setup.number, path, container, unwritten, [&](k220::Stream& stream) {
         return k220::WriteReferenceValue(stream, converted, time, value.speed, &params);
     });
 }
 
-int32_t WriteSpectrumReference(CDataCell* cell, int32_t choice, const k220::MeasSetup& setup, const QString& path,
-                               k220::ReferenceFile* container) {
+int32_t WriteSpectrumReference(CDataCell* cell, int32_t choice, const k220::MeasSetup& setup,
+                               const QString& path, k220::ReferenceFile* container, QString* unwritten) {
     const k220::MeasParams& params = setup.body.measurement.params;
     std::vector<double> source;
     double sourceSpacing = 0.0;
@@ -172,29 +178,38 @@ int32_t WriteSpectrumReference(CDataCell* cell, int32_t choice, const k220::Meas
         resampled[i] = source[index];
     }
     const FILETIME stamp = platform::TicksToFileTime(time);
-    return WriteRecord(setup.number, path, container, [&](k220::Stream& stream) {
+    return WriteRecord(setup.number, path, container, unwritten, [&](k220::Stream& stream) {
         return container ? k220::WriteReferenceSpectrumFloats(stream, resampled, stamp, speed, &params)
                          : k220::WriteReferenceSpectrumDoubles(stream, resampled, stamp, speed, &params);
     });
 }
 
-void WriteRouteReferences(CZemo4InstrumentRoute* route, const QString& folder, I_InfoWnd* progress,
-                          double fromPercent, double toPercent) {
+int32_t WriteRouteReferences(CZemo4InstrumentRoute* route, const QString& folder, I_InfoWnd* progress,
+                             double fromPercent, double toPercent, QString* unwritten) {
     const int32_t choice = route->referenceKind;
     CZemo4RouteItem* root = route->GetRootItem();
     if (choice == kReferNone || !root)
-        return;
+        return 1;
     if (g_UserGlobalSettings.RouteRefVer == 1) {
         const QString path = folder + QStringLiteral("/references");
         k220::ReferenceFile container;
-        if (!container.Create(path))
-            return;
-        if (WriteReferences(root, choice, QString(), &container, progress, fromPercent, toPercent) &&
+        if (container.Create(path) &&
+            WriteReferences(root, choice, QString(), &container, progress, fromPercent, toPercent, nullptr) &&
             container.Finish())
-            return;
+            return 1;
+        // A container that could not be made is no reason to send no references: the
+        // single files are tried, and their writing tells whether the drive takes them.
         container.Close();
         QFile::remove(path);
     }
     CreateFolderForEveryone(folder + QStringLiteral("/ref"));
-    WriteReferences(root, choice, folder, nullptr, progress, fromPercent, toPercent);
+    // A walk stopped by a reference that cannot be made still sends the route; only a file
+    // that the drive did not take fails it.
+    QString failed;
+    WriteReferences(root, choice, folder, nullptr, progress, fromPercent, toPercent, &failed);
+    if (failed.isEmpty())
+        return 1;
+    if (unwritten)
+        *unwritten = failed;
+    return 0;
 }

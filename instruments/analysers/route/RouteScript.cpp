@@ -236,8 +236,11 @@ bool HasPreviousValues(const k220::MeasSetupSection2& measurement) {
 }
 
 // The machine-type pictures of the machines and points, shrunk to the analyser's screen,
-// in "notices/images/<route id>/img.jpg". Without a picture codec there are none.
-void WriteMachineImages(const std::vector<RouteEntry>& entries, const QString& folder) {
+// in "notices/images/<route id>/img.jpg". Without a picture codec there are none. A picture
+// is no part of the route the analyser measures: one that is not written is skipped, told in
+// the instrument's messages, and its broken file removed.
+void WriteMachineImages(CZemo4ProInstrument* instrument, const std::vector<RouteEntry>& entries,
+                        const QString& folder) {
     IPictureCodec* codec = GetPictureCodec();
     if (!codec || !g_UserGlobalSettings.RouteImages)
         return;
@@ -256,7 +259,12 @@ void WriteMachineImages(const std::vector<RouteEntry>& entries, const QString& f
         const QString imageFolder = folder + QStringLiteral("/notices/images/") + Key(RouteId(entry.item));
         if (!CreateFolderPath(imageFolder))
             continue;
-        codec->WriteShrunkJpeg(bytes, maxSide, imageFolder + QStringLiteral("/img.jpg"));
+        const QString imagePath = imageFolder + QStringLiteral("/img.jpg");
+        // Without a file the picture could not be read, which is no write error.
+        if (!codec->WriteShrunkJpeg(bytes, maxSide, imagePath) && QFile::exists(imagePath)) {
+            QFile::remove(imagePath);
+            instrument->AddMessage(QStringLiteral("route ! write error\r\n%s"), imagePath);
+        }
     }
 }
 
@@ -330,17 +338,24 @@ int32_t WriteRouteScript(CZemo4ProInstrument* instrument, CZemo4InstrumentRoute*
         instrument->AddMessage(QStringLiteral("route ! write error\r\n%s"), scriptPath);
         return 0;
     }
-    WriteMachineImages(entries, folder);
-    if (withReferences)
-        WriteRouteReferences(route, folder, progress, mid, toPercent);
+    WriteMachineImages(instrument, entries, folder);
+    QString unwritten;
+    if (withReferences && !WriteRouteReferences(route, folder, progress, mid, toPercent, &unwritten)) {
+        instrument->AddMessage(QStringLiteral("route ! write error\r\n%s"), unwritten);
+        return 0;
+    }
+    // The side file goes before the marker, which says the folder is a finished route.
+    const QString scriptexPath = folder + QStringLiteral("/scriptex");
+    if ((!tables.library.empty() || !tables.paths.empty() || !tables.limits.empty()) &&
+        !WriteJsonFile(scriptexPath, ScriptExJson(tables, RouteDatabase(entries)))) {
+        instrument->AddMessage(QStringLiteral("route ! write error\r\n%s"), scriptexPath);
+        return 0;
+    }
 
     QFile marker(folder + QStringLiteral("/script.orvex"));
     if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;
     marker.close();
-
-    if (!tables.library.empty() || !tables.paths.empty() || !tables.limits.empty())
-        WriteJsonFile(folder + QStringLiteral("/scriptex"), ScriptExJson(tables, RouteDatabase(entries)));
     route->SetStatus(PROJECT_STATUS_SENT);
     return 1;
 }

@@ -245,7 +245,6 @@ bool CZemo4RouteItem::GetRecordsFolder(QString& path) const {
 
 int CZemo4ProInstrument::TransferRecords(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
                                          I_InfoWnd* progress, double from, double to) {
-    (void)messages;
     if (!item || !item->HasMeasuredData())
         return 1;
     const bool recording = item->Setup().body.kind == k220::Measurement &&
@@ -266,6 +265,7 @@ int CZemo4ProInstrument::TransferRecords(CZemo4RouteItem* item, CDataCell* cell,
         return 0;
     const size_t count = names.size();
     const double step = count > 0 ? (to - from) / double(count) : 0.0;
+    int result = 1;
     for (size_t i = 0; i < count; ++i) {
         const double at = from + double(i) * step;
         if (progress)
@@ -291,9 +291,15 @@ int CZemo4ProInstrument::TransferRecords(CZemo4RouteItem* item, CDataCell* cell,
         if (known)
             continue;
         RecordingRec record = NewRecording(time, GetInstrumentType());
-        db->StoreRecordFolder(cell, record, folder + u'/' + names[i] + u'/', progress, at, at + step);
+        // A failed store leaves no row, so the next read tries the recording again; the others
+        // are still stored.
+        if (!db->StoreRecordFolder(cell, record, folder + u'/' + names[i] + u'/', progress, at, at + step)) {
+            AppendCopyFailure(messages,
+                              QStringLiteral("Copy Records : store record failed (%1)").arg(names[i]), cell);
+            result = 0;
+        }
     }
-    return 1;
+    return result;
 }
 
 bool CZemo4ProInstrument::StoreRecorderProject(CInstrumentProject* project, CDataCell* cell, I_InfoWnd* progress,

@@ -136,7 +136,8 @@ public:
                      I_InfoWnd* progress, double from, double to);
     int TransferOrbit(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
                       I_InfoWnd* progress, double from, double to);
-    // The item's recording folders as recordings of the cell, each once; nothing is reported.
+    // The item's recording folders as recordings of the cell, each once; a recording that is
+    // not stored is reported and gives 0, the others are still stored.
     int TransferRecords(CZemo4RouteItem* item, CDataCell* cell, TransferMessageList& messages,
                         I_InfoWnd* progress, double from, double to);
     // The recorder project's folder as a new recording of the cell, timed now.
