@@ -232,6 +232,9 @@ bool DB_SQLite::DeleteDynRecords(CDataCell* cell, const int* ids, int count, I_I
         }
         if (progress)
             progress->SetInfoValue(to);
+        // A commit that failed kept every record.
+        if (!scope.Commit())
+            return false;
     }
     // SQLite gives a freed largest id to the next insert: a cached copy would then stand
     // for another record.
@@ -280,11 +283,14 @@ bool DB_SQLite::WriteDynSeverities(CDataCell* cell, const std::vector<DynSeverit
         int32_t recordId = pairs[0].RecordId;
         int32_t cellId = cell->GetId();
         const QString table = GetDynTableName(cell);
-        return shared ? ExecuteBound(FormatString("UPDATE %s SET MaxSeverityId = ? WHERE CellId = ? AND Id = ?;", table),
-                                     {{&severity, 4, COLTYPE_INT}, {&cellId, 4, COLTYPE_INT},
-                                      {&recordId, 4, COLTYPE_INT}}) == 1
-                      : ExecuteBound(FormatString("UPDATE %s SET MaxSeverityId = ? WHERE Id = ?;", table),
-                                     {{&severity, 4, COLTYPE_INT}, {&recordId, 4, COLTYPE_INT}}) == 1;
+        return shared
+                   ? ExecuteBound(
+                         FormatString("UPDATE %s SET MaxSeverityId = ? WHERE CellId = ? AND Id = ?;", table),
+                         {{&severity, 4, COLTYPE_INT},
+                          {&cellId, 4, COLTYPE_INT},
+                          {&recordId, 4, COLTYPE_INT}}) == 1
+                   : ExecuteBound(FormatString("UPDATE %s SET MaxSeverityId = ? WHERE Id = ?;", table),
+                                  {{&severity, 4, COLTYPE_INT}, {&recordId, 4, COLTYPE_INT}}) == 1;
     }
     const QString table = GetDynTableName(cell);
     std::vector<int32_t> params;
