@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 using namespace dbtest;
 
 namespace {
@@ -73,6 +75,85 @@ TEST_F(DeletedItemLeftovers, ADynamicSaveWhoseOwnCommitFindsNoRoomStoresNothing)
         0);
     ASSERT_TRUE(m_F.db->CloseDatabase());
     m_F.db.reset();
+}
+
+// Deletes and saves that commit a transaction of their own tell the commit's outcome: on a full disk
+// they answer false and the file keeps what it held.
+TEST_F(DeletedItemLeftovers, OwnCommitsThatFindNoRoomAreToldAsFailures) {
+    struct Case {
+        const char* name;
+        std::function<void(PlantFile&)> before;
+        std::function<bool(PlantFile&)> act;
+        QString table;
+        std::function<QString()> where;
+        int rows;
+    };
+    int32_t cellId = 0;
+    int32_t sensorId = 0;
+    const std::vector<Case> cases{
+        {"records",
+         [&](PlantFile& f) {
+             auto* spec = AddCell<CDataCellDynamic>(f, 7, QStringLiteral("Spectrum"));
+             cellId = spec->GetId();
+             for (int i = 0; i < 3; ++i)
+                 StoreSpectrum(spec, i);
+         },
+         [&](PlantFile& f) {
+             CDataCell* cell = f.db->FindCell(cellId);
+             EXPECT_TRUE(cell->AsDynamic()->LoadDataIndex(nullptr, 0, 100));
+             std::vector<int> ids;
+             for (const auto& [id, entry] : cell->AsDynamic()->GetRecordIndex())
+                 ids.push_back(id);
+             return f.db->DeleteDynRecords(cell, ids.data(), 2, nullptr, 0, 100);
+         },
+         QStringLiteral("Tbl_Cell_Dyns"), [&] { return QStringLiteral("CellId = %1").arg(cellId); }, 3},
+        {"sensor",
+         [&](PlantFile& f) {
+             SensorRec sensor;
+             sensor.Name = QStringLiteral("Probe");
+             ASSERT_TRUE(f.db->StoreSensor(sensor));
+             sensorId = sensor.Id;
+         },
+         [&](PlantFile& f) {
+             SensorRec sensor;
+             sensor.Id = sensorId;
+             return f.db->RemoveSensor(sensor);
+         },
+         QStringLiteral("Tbl_Sensors"), [&] { return QStringLiteral("Id = %1").arg(sensorId); }, 1},
+        {"user failures", [](PlantFile&) {},
+         [](PlantFile& f) {
+             UserFailureRec failure;
+             failure.Name = QStringLiteral("Soft foot");
+             return f.db->StoreUserFailures({failure});
+         },
+         QStringLiteral("Tbl_User_Failure"), [] { return QStringLiteral("Name = 'Soft foot'"); }, 0},
+    };
+    ASSERT_TRUE(m_F.db->CloseDatabase());
+    m_F.db.reset();
+    const QString original = m_F.path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder folder;
+        testsupport::SmallFileSystem disk(folder.path(), "8m");
+        if (!disk.mounted())
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        const QString onDisk = folder.file(QStringLiteral("Plant.vxb"));
+        ASSERT_TRUE(QFile::copy(original, onDisk));
+        m_F.path = onDisk;
+        Reopen(m_F);
+        c.before(m_F);
+        m_F.db->CSqliteDb::Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+        const QString filler = folder.file(QStringLiteral("filler"));
+        ASSERT_TRUE(testsupport::FillUp(filler));
+        EXPECT_FALSE(c.act(m_F));
+        EXPECT_TRUE(m_F.db->IsStorageFull());
+        EXPECT_FALSE(m_F.db->IsInTransaction());
+        ASSERT_TRUE(QFile::remove(filler));
+        Reopen(m_F);
+        EXPECT_EQ(m_F.Count(c.table, c.where()), c.rows);
+        ASSERT_TRUE(m_F.db->CloseDatabase());
+        m_F.db.reset();
+    }
 }
 
 // SQLite gives the deleted newest cell's id, and its freed record id, to the next ones: a record
