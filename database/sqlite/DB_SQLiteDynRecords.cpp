@@ -283,14 +283,11 @@ bool DB_SQLite::WriteDynSeverities(CDataCell* cell, const std::vector<DynSeverit
         int32_t recordId = pairs[0].RecordId;
         int32_t cellId = cell->GetId();
         const QString table = GetDynTableName(cell);
-        return shared
-                   ? ExecuteBound(
-                         FormatString("UPDATE %s SET MaxSeverityId = ? WHERE CellId = ? AND Id = ?;", table),
-                         {{&severity, 4, COLTYPE_INT},
-                          {&cellId, 4, COLTYPE_INT},
-                          {&recordId, 4, COLTYPE_INT}}) == 1
-                   : ExecuteBound(FormatString("UPDATE %s SET MaxSeverityId = ? WHERE Id = ?;", table),
-                                  {{&severity, 4, COLTYPE_INT}, {&recordId, 4, COLTYPE_INT}}) == 1;
+        return shared ? ExecuteBound(FormatString("UPDATE %s SET MaxSeverityId = ? WHERE CellId = ? AND Id = ?;", table),
+                                     {{&severity, 4, COLTYPE_INT}, {&cellId, 4, COLTYPE_INT},
+                                      {&recordId, 4, COLTYPE_INT}}) == 1
+                      : ExecuteBound(FormatString("UPDATE %s SET MaxSeverityId = ? WHERE Id = ?;", table),
+                                     {{&severity, 4, COLTYPE_INT}, {&recordId, 4, COLTYPE_INT}}) == 1;
     }
     const QString table = GetDynTableName(cell);
     std::vector<int32_t> params;
