@@ -254,7 +254,8 @@ bool I_Db::StoreUserFailures(const std::vector<UserFailureRec>& records) {
         if (!SaveUserFailure(copy))
             allStored = false;
     }
-    return allStored;
+    // What the commit did not take is not stored.
+    return transaction.Commit() && allStored;
 }
 
 bool I_Db::RemoveUserFailures(const std::vector<UserFailureRec>& records) {
@@ -263,7 +264,7 @@ bool I_Db::RemoveUserFailures(const std::vector<UserFailureRec>& records) {
     for (const UserFailureRec& record : records)
         if (!DeleteUserFailure(record.Id))
             allDeleted = false;
-    return allDeleted;
+    return transaction.Commit() && allDeleted;
 }
 
 // --- Tree notes ---

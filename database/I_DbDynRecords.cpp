@@ -330,7 +330,8 @@ bool I_Db::SaveDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& 
     if (m_bSkipDuplicates && recordId <= 0 && HasDynRecordAtTime(cell, hdr))
         return true;
     // The store never rolls back: inside the caller's transaction it joins it.
-    const CDbTransaction scope(this, CDbTransaction::Nested::Join);
+    CDbTransaction scope(this, CDbTransaction::Nested::Join);
+    const int givenId = recordId;
     const uint32_t bound = CompressBlockBound(length);
     if (bound == 0)
         return false;
@@ -344,7 +345,11 @@ bool I_Db::SaveDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& 
     // Cache and index hold the header as the file gives it back.
     const DynRecordHeader stored = StoredDynHeader(hdr);
     const SYSTEMTIME recordTime = GetRecordSystemTime(stored);
-    if (CompareSystemTimes(recordTime, cell->GetLastMeasured()) > 0) {
+    // The cell row is written from the cell: a commit that fails takes it back to these.
+    const SYSTEMTIME lastMeasured = cell->GetLastMeasured();
+    const SYSTEMTIME modified = cell->GetModified();
+    const int32_t flags = cell->GetDbFlags();
+    if (CompareSystemTimes(recordTime, lastMeasured) > 0) {
         cell->SetLastMeasuredIfNewer(recordTime);
         WriteCellLastMeasured(cell, recordTime);
     }
@@ -353,6 +358,15 @@ bool I_Db::SaveDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& 
     GetLocalSystemTime(now);
     WriteCellModified(cell, now);
     cell->SetModified(now);
+    // The record exists only once its own commit took (a full disk fails the COMMIT, not the
+    // INSERT): the cache and the index learn of it after that.
+    if (!scope.Commit()) {
+        cell->SetLastMeasured(lastMeasured);
+        cell->SetModified(modified);
+        cell->SetDbFlags(flags);
+        recordId = givenId;
+        return false;
+    }
     // The buffer has the size of the uncompressed bound; the cache counts and keeps what was
     // stored, so it takes a copy of that.
     CacheDynRecord(cell, recordId, stored, blob.get(), blobSize, packFlags);

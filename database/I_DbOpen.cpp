@@ -99,6 +99,9 @@ bool I_Db::DeleteCell(CDataCell* cell) {
     DeleteCellLimitGroups(cell);
     if (!DeleteCellRows(cell))
         return false;
+    // A new cell given the freed id would read the deleted cell's cached records as its own.
+    const int allRecords = -1;
+    DropCachedDynRecords(cell, &allRecords, 1);
     if (I_TreeItem* parent = cell->GetParent())
         parent->RemoveChild(cell);
     {

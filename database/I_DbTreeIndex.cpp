@@ -36,6 +36,11 @@ bool I_Db::StoreBranch(CBranch* branch) {
 bool I_Db::RemoveBranch(CBranch* branch, I_InfoWnd* progress, double from, double to) {
     if (!DeleteTreeItem(branch, progress, from, to))
         return false;
+    {
+        // A new branch given the freed id would show these notes as its own.
+        auto lock = LockCatalogues();
+        m_TreeNotes.erase(branch->GetId());
+    }
     if (I_TreeItem* parent = branch->GetParent())
         parent->RemoveChild(branch);
     auto it = m_TreeItems.find(branch->GetId());

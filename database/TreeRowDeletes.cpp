@@ -53,7 +53,9 @@ bool DeleteCellDataRows(I_Db& db, CDataCell* cell, const RowStatement& exec, con
         ok = exec(FormatString(deleteRows, Tbl_Records.name, cell->GetId()));
     else if (cell->IsBinType())
         ok = exec(FormatString(deleteRows, Tbl_Cell_Bin.name, cell->GetId()));
-    return ok && exec(FormatString("DELETE FROM %s WHERE Id = %d;", Tbl_Cell.name, cell->GetId()));
+    // Notes left behind would be read by a new cell given the freed id.
+    return ok && exec(FormatString(deleteRows, Tbl_CellNotes.name, cell->GetId())) &&
+           exec(FormatString("DELETE FROM %s WHERE Id = %d;", Tbl_Cell.name, cell->GetId()));
 }
 
 // The statement that moves the rows of a cell's own data table into the shared one.

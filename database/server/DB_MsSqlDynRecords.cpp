@@ -107,6 +107,8 @@ bool DB_MsSql_2008::DeleteDynRecords(CDataCell* cell, const int* ids, int count,
     const QString table = GetDynTableName(cell);
     const QString own =
         UsesSharedTables() ? QStringLiteral(" AND CellId = %1").arg(cell->GetId()) : QString();
+    // A server may give a freed id again: a cached copy would then stand for another record.
+    DropCachedDynRecords(cell, ids, count);
     if (count == 1 && ids[0] == -1)
         return Exec(UsesSharedTables()
                         ? QStringLiteral("DELETE FROM %1 WHERE CellId = %2;").arg(table).arg(cell->GetId())

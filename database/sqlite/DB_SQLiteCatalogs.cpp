@@ -82,7 +82,7 @@ bool DB_SQLite::DeleteSensor(int id) {
         transaction.Rollback();
         return false;
     }
-    return true;
+    return transaction.Commit();
 }
 
 // --- User failures ---

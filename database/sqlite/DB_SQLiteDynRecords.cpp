@@ -232,6 +232,9 @@ bool DB_SQLite::DeleteDynRecords(CDataCell* cell, const int* ids, int count, I_I
         }
         if (progress)
             progress->SetInfoValue(to);
+        // A commit that failed kept every record.
+        if (!scope.Commit())
+            return false;
     }
     // SQLite gives a freed largest id to the next insert: a cached copy would then stand
     // for another record.

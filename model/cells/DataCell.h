@@ -1134,6 +1134,8 @@ public:
     SYSTEMTIME GetLastMeasured();
     // Moves the time forward only: -1 moved, 1 the cell's time was later (kept), 0 equal.
     int SetLastMeasuredIfNewer(const SYSTEMTIME& t);
+    // Sets it back to a time read before (a save whose commit failed).
+    void SetLastMeasured(const SYSTEMTIME& t) { m_LastMeasured = t; }
     // Bit 0 of the cell's flags. A change saves the row (InsertIntoDb) and gives its answer;
     // no change saves nothing and answers true.
     bool SetHasData(bool hasData);

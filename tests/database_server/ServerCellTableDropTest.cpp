@@ -355,3 +355,43 @@ TEST_F(ServerDbTest, ANewCellGivenADeletedCellsIdFindsNoReadings) {
         TearDown();
     }
 }
+
+// A cell's notes go in its delete, deleted alone or with its branch, and deleted records leave the
+// record cache: a server may give their ids again.
+TEST_F(ServerDbTest, ADeletedCellTakesItsNotesAndCachedRecordsAlong) {
+    auto db = NewDatabase();
+    ASSERT_TRUE(db->InitNewDatabase()) << Reports();
+    int code = 1;
+    ASSERT_TRUE(db->CheckAndLoad(&code, nullptr)) << Reports();
+    for (const bool withBranch : {false, true}) {
+        SCOPED_TRACE(withBranch);
+        CDataCell* cell = AddPointWithCell(*db, 7);
+        ASSERT_NE(cell, nullptr) << Reports();
+        auto* point = dynamic_cast<CBranch*>(cell->GetParent());
+        const int32_t cellId = cell->GetId();
+        int32_t records[2] = {0, 0};
+        for (int r = 0; r < 2; ++r) {
+            DynSample s[2] = {{1.f + float(r), 0}, {2.f, 1}};
+            ASSERT_TRUE(cell->AsDynamic()->StoreDynRecordValues(
+                records[r], MsToFileTime(86400000.0 * 9000 + r * 60000.0), 2, 0.5, 25.0, 0, 0, s, 1.f, 3, 0))
+                << Reports();
+        }
+        DynRecordHeader hdr;
+        std::vector<uint8_t> data;
+        int packFlags = 0;
+        ASSERT_TRUE(db->ReadDynRecordData(cell, records[0], hdr, data, packFlags)) << Reports();
+        ASSERT_TRUE(db->DeleteDynRecords(cell, &records[0], 1, nullptr, 0, 0)) << Reports();
+        EXPECT_FALSE(db->ReadDynRecordData(cell, records[0], hdr, data, packFlags));
+        ASSERT_TRUE(
+            db->SaveCellNote(cell, 0, MsToSqlTimestamp(86400000.0 * 9000), QStringLiteral("loose foot")))
+            << Reports();
+        const QString notes =
+            QStringLiteral("SELECT COUNT(*) FROM Tbl_CellNotes WHERE CellId = %1").arg(cellId);
+        ASSERT_EQ(Column(notes), QStringList{QStringLiteral("1")});
+        if (withBranch)
+            ASSERT_TRUE(point->DeleteFromDb(nullptr, 0, 0)) << Reports();
+        else
+            ASSERT_TRUE(cell->DeleteFromDb(nullptr, 0, 0)) << Reports();
+        EXPECT_EQ(Column(notes), QStringList{QStringLiteral("0")});
+    }
+}

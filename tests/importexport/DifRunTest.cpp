@@ -6,6 +6,7 @@
 #include "model/cells/LimitPacks.h"
 #include "model/tree/TreeXml.h"
 #include "support/ScopedFileSizeLimit.h"
+#include "support/SmallFileSystem.h"
 #include "tests/model/CellTestSupport.h"
 
 #include <cfloat>
@@ -213,6 +214,48 @@ TEST_F(DifRunTest, SkipSwitchIsRestoredAfterAFailedLoad) {
 } // namespace
 
 namespace {
+
+// A spectrum whose commit finds the disk full is not stored: its only copy, the CSV file, stays.
+TEST_F(DifRunTest, ASpectrumWhoseCommitFindsNoRoomKeepsItsFile) {
+    testsupport::TempFolder folder;
+    testsupport::SmallFileSystem disk(folder.path(), "8m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    m_Db.reset();
+    const QString onDisk = folder.file(QStringLiteral("plant.vxb"));
+    ASSERT_TRUE(QFile::copy(m_Path, onDisk));
+    m_Path = onDisk;
+    Open();
+    auto* cell = new CDataCellSpec(m_Db.get(), m_Db->GetTreeRoot());
+    cell->SetName(QStringLiteral("S"));
+    cell->SetUnit(k220::PhysicalUnit{36, 8, 4, {}, 0});
+    m_Db->GetTreeRoot()->InsertChildSorted(cell);
+    ASSERT_TRUE(cell->InsertIntoDb());
+    const int32_t id = cell->GetId();
+    QByteArray lines;
+    for (int i = 0; i < 8; ++i)
+        lines += QStringLiteral("2021-03-15;10:00:00;%1;20\n").arg(i * 1000).toLatin1();
+    WriteCsv(QStringLiteral("s.csv"), lines);
+    WriteCfg(QStringLiteral("[setup]\ndeleteafterimport=1\n"
+                            "[S]\nid=%1\ntype=spec\nunit=g\ny=s.csv\ndx_hz=10\nwindow=hanning\ndetect=rms\n")
+                 .arg(id));
+    // An empty log: the commit has to grow it.
+    m_Db->Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+    const QString filler = folder.file(QStringLiteral("filler"));
+    ASSERT_TRUE(testsupport::FillUp(filler));
+    EXPECT_EQ(Run(), (QStringList{
+                         QStringLiteral("0|Deleting of imported data is on"),
+                         QStringLiteral("2|[S] - the spectrum could not be stored!!! 2021/03/15-10:00:00")}));
+    EXPECT_TRUE(m_Db->IsStorageFull());
+    EXPECT_TRUE(QFile::exists(CsvPath(QStringLiteral("s.csv"))));
+    EXPECT_FALSE(cell->HasData());
+    ASSERT_TRUE(QFile::remove(filler));
+    Reopen();
+    CDataCell* again = m_Db->FindCell(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(Records(again).empty());
+    m_Db.reset();
+}
 
 TEST_F(DifRunTest, AStoredSpectrumRaisesTheCellsSeverityAndTheSameFileTwiceStoresOnce) {
     // Band 0 to 100 Hz: below 1 level 1, from 1 level 2, from 10 level 3 (Alert).
