@@ -190,13 +190,18 @@ protected:
         m_targetChild = new CDBChild(m_target.get());
         ASSERT_TRUE(m_frame->AddDatabaseWindow(m_targetChild));
     }
+    // The machine alone marked in the server's window; its tree.
+    CDBTree* SelectMachine() {
+        CDBTree* tree = m_source->GetTree();
+        tree->ExpandItemFully(m_db->GetTreeRoot());
+        QCoreApplication::processEvents();
+        tree->ClearSelection();
+        tree->SetRowSelected(tree->RowOfItem(m_machine), true);
+        return tree;
+    }
     // The machine marked in the server's window and pasted with its readings under the site.
     void PasteMachine(modaltest::BoxAnswerer& boxes) {
-        CDBTree* from = m_source->GetTree();
-        from->ExpandItemFully(m_db->GetTreeRoot());
-        QCoreApplication::processEvents();
-        from->ClearSelection();
-        from->SetRowSelected(from->RowOfItem(m_machine), true);
+        CDBTree* from = SelectMachine();
         from->CopySelection();
         CDBTree* to = m_targetChild->GetTree();
         to->ExpandItemFully(m_target->GetTreeRoot());
@@ -217,11 +222,7 @@ protected:
     }
     // The machine cut in the server's window and pasted under the site: a move into the file.
     void MoveMachine() {
-        CDBTree* from = m_source->GetTree();
-        from->ExpandItemFully(m_db->GetTreeRoot());
-        QCoreApplication::processEvents();
-        from->ClearSelection();
-        from->SetRowSelected(from->RowOfItem(m_machine), true);
+        CDBTree* from = SelectMachine();
         from->CutSelection();
         CDBTree* to = m_targetChild->GetTree();
         to->ExpandItemFully(m_target->GetTreeRoot());
@@ -253,11 +254,7 @@ protected:
     void ExportCsv(modaltest::BoxAnswerer& boxes, const std::function<void()>& beforeOk = {}) {
         m_csvFolder = m_folder.filePath(QStringLiteral("csv"));
         ASSERT_TRUE(QDir().mkpath(m_csvFolder));
-        CDBTree* tree = m_source->GetTree();
-        tree->ExpandItemFully(m_db->GetTreeRoot());
-        QCoreApplication::processEvents();
-        tree->ClearSelection();
-        tree->SetRowSelected(tree->RowOfItem(m_machine), true);
+        CDBTree* tree = SelectMachine();
         bool shown = false;
         boxes.onOther = [&](QWidget* dialog) {
             shown = true;
