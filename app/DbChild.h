@@ -68,6 +68,23 @@ struct CsvExportGroup {
     std::vector<CDataCell*> cells;
 };
 
+// What a CSV export run left out, each cell as "folder (cell)", and why.
+struct CsvExportOutcome {
+    // Its folder could not be made.
+    QStringList noFolder;
+    // Its files were not all written.
+    QStringList notWritten;
+    // Its values or records could not be read.
+    QStringList notRead;
+    // A read ran out of its wait for another workstation's lock.
+    bool busy = false;
+    // The connection to the server was lost during the run: the run stopped there.
+    bool lost = false;
+    bool Whole() const {
+        return noFolder.isEmpty() && notWritten.isEmpty() && notRead.isEmpty() && !busy && !lost;
+    }
+};
+
 // The options of the CSV export while it runs.
 struct CsvExportOptions {
     int rangeMode = 3;
@@ -397,8 +414,7 @@ public:
     QString m_strExportPath;
     CsvExportOptions m_exportOptions;
     int m_nExported = 0;
-    // The cells whose folder could not be made: "folder (cell)".
-    QStringList m_csvExportFailures;
+    CsvExportOutcome m_csvExportOutcome;
 
 protected:
     int OnCreate() override;

@@ -7,6 +7,8 @@
 #include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrExpImp.h"
+#include "database/DbTransaction.h"
+#include "database/I_Db.h"
 #include "importexport/gui/ExportSetDlg.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/csv/CsvExportNames.h"
@@ -80,22 +82,35 @@ void CDBChild::OnExportCsv() {
         this);
     dialog.DoModal();
     if (!dialog.IsCancelled()) {
-        QString text = m_nExported > 0 || !m_csvExportFailures.isEmpty()
+        const CsvExportOutcome& outcome = m_csvExportOutcome;
+        QString text = m_nExported > 0 || !outcome.Whole()
                            ? (m_nExported == 1 ? QStringLiteral("%1 data cell exported to %2")
                                                : QStringLiteral("%1 data cells exported to %2"))
                                  .arg(m_nExported)
                                  .arg(folder)
                            : g_strExpImp.msgNoExpData;
-        if (!m_csvExportFailures.isEmpty())
-            text += QStringLiteral("\r\n\r\nNot exported, their folder could not be made:\r\n") +
-                    m_csvExportFailures.join(QStringLiteral("\r\n"));
-        const bool failed = !m_csvExportFailures.isEmpty();
+        if (outcome.lost) {
+            text += QStringLiteral("\r\n\r\n") + g_strExpImp.CsvExp_StoppedLost;
+            if (const QString closed = m_pDb ? m_pDb->LostClosedText() : QString(); !closed.isEmpty())
+                text += QStringLiteral("\r\n\r\n") + closed;
+        } else if (outcome.busy) {
+            text += QStringLiteral("\r\n\r\n") + g_strExpImp.CsvExp_NotWholeBusy;
+        }
+        const auto list = [&text](const QString& title, const QStringList& cells) {
+            if (!cells.isEmpty())
+                text += QStringLiteral("\r\n\r\n") + title + QStringLiteral("\r\n") +
+                        cells.join(QStringLiteral("\r\n"));
+        };
+        list(QStringLiteral("Not exported, their folder could not be made:"), outcome.noFolder);
+        list(g_strExpImp.CsvExp_NotWritten, outcome.notWritten);
+        list(g_strExpImp.CsvExp_NotRead, outcome.notRead);
+        const bool failed = !outcome.Whole();
         ShowMessageBox(this, text, failed ? g_strCommon.Warning : g_strCommon.Info,
                        MB_OK | (failed ? MB_ICONWARNING : MB_ICONINFORMATION));
         if (m_nExported > 0)
             ShellOpenPath(folder);
     }
-    m_csvExportFailures.clear();
+    m_csvExportOutcome = {};
     settings.StoreSettings();
     m_strExportPath.clear();
     m_pExportGroups = nullptr;
@@ -103,7 +118,7 @@ void CDBChild::OnExportCsv() {
 
 void CDBChild::RunCsvExport(IActionProgressObj* progress) {
     m_nExported = 0;
-    m_csvExportFailures.clear();
+    m_csvExportOutcome = {};
     if (!m_pTree || !progress || !m_pExportGroups || !PathExists(m_strExportPath))
         return;
     size_t cellCount = 0;
@@ -125,6 +140,12 @@ void CDBChild::RunCsvExport(IActionProgressObj* progress) {
         range.from = -DBL_MAX;
         range.to = DBL_MAX;
     }
+    CsvExportOutcome& outcome = m_csvExportOutcome;
+    // A loss while the bound is set is this export's to tell.
+    const bool lostBefore = m_pDb && m_pDb->ConnectionWasLost();
+    // A lock held by another workstation is waited for once, not once a cell; what fails is
+    // told by this export, not by the connection.
+    const ReadWaitBound bound(m_pDb);
     // Every cell of every group is offered to each group's item: a cell is written once for
     // each selected item it lies under.
     for (const CsvExportGroup& group : *m_pExportGroups) {
@@ -139,19 +160,37 @@ void CDBChild::RunCsvExport(IActionProgressObj* progress) {
                 QString folder = m_strExportPath;
                 if (!BuildExportFolderPath(cell, group.item, folder))
                     continue;
+                const QString shown = QStringLiteral("%1 (%2)").arg(QDir::cleanPath(folder), cell->GetName());
                 // A file of the folder's name is no folder either.
                 if (!QFileInfo(folder).isDir() && !CreateFolderPath(folder)) {
-                    m_csvExportFailures
-                        << QStringLiteral("%1 (%2)").arg(QDir::cleanPath(folder), cell->GetName());
+                    outcome.noFolder << shown;
                     continue;
                 }
+                const bool busyBefore = bound.RanOut();
                 uint32_t count = 0;
-                cell->ExportCsv(folder, range, progress, from, to, count);
-                if (count > 0)
+                const int written = cell->ExportCsv(folder, range, progress, from, to, count);
+                const bool lost = !lostBefore && m_pDb && m_pDb->ConnectionWasLost();
+                // Counted only once its files were written. A cell with nothing in the range
+                // writes nothing and succeeds; one whose read met the lock or the lost
+                // connection was not read, whatever it selected before.
+                if (written != 0 && count > 0)
                     ++m_nExported;
+                else if (written == 0 && (count == 0 || lost || bound.RanOut() != busyBefore))
+                    outcome.notRead << shown;
+                else if (written == 0)
+                    outcome.notWritten << shown;
                 progress->SetPosition(to);
+                // Nothing more is read over a lost connection.
+                if (lost) {
+                    outcome.lost = true;
+                    outcome.busy = bound.RanOut();
+                    // Claimed inside the bound: the loss is told with the export's outcome.
+                    m_pDb->ClaimLostNotice();
+                    return;
+                }
             }
         }
     }
+    outcome.busy = bound.RanOut();
     progress->SetPosition(total);
 }

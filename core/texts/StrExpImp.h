@@ -97,7 +97,12 @@
     X(CreateSpec_NotMultipleFmt, "The step between the spectrum lines is %s Hz. Frequency %s Hz is not a multiple of the step. Use the nearest frequency on the step?") \
     X(GenTrend_WrongId, "Error: the list of records holds a wrong ID!")                                      \
     X(GenTrend_DeleteFailed, "Error: an unexpected error occurred while deleting!")                          \
-    X(ImageExportError, "An error occurred while exporting the images..")
+    X(ImageExportError, "An error occurred while exporting the images..")                                     \
+    /* The database window's CSV export: what it left out */                                                   \
+    X(CsvExp_NotWritten, "Not exported whole, their files could not be written:")                             \
+    X(CsvExp_NotRead, "Not exported, their data could not be read:")                                          \
+    X(CsvExp_NotWholeBusy, "The export is incomplete: another workstation is using the data. Try again.")     \
+    X(CsvExp_StoppedLost, "The export stopped: the connection to the server was lost. What was exported before it stays.")
 // clang-format on
 
 class strExpImp : public CStrSection {

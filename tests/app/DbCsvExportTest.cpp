@@ -3,6 +3,8 @@
 #include "BulkCommandTestSupport.h"
 
 #include "core/texts/StrExpImp.h"
+#include "model/cells/csv/CsvExportFrame.h"
+#include "model/cells/csv/CsvExportNames.h"
 #include "support/RecordingShellLauncher.h"
 
 #include <QCheckBox>
@@ -63,6 +65,26 @@ protected:
         boxes = answer.boxes;
         dialogs = answer.dialogs;
     }
+    // The plant's file closed and opened again in a new window: the export reads what the file
+    // holds.
+    void Reopen() {
+        const int32_t pointId = point->GetId();
+        const int32_t wideId = wide->GetId();
+        CloseDiscardingPages(child);
+        child = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        plant.db->CloseDatabase();
+        plant.db = TreePlant::Open(plant.path);
+        ASSERT_TRUE(plant.db && plant.db->GetTreeRoot());
+        plant.root = dynamic_cast<CBranch*>(plant.db->GetTreeRoot());
+        child = new CommandChild(plant.db.get());
+        ASSERT_TRUE(frame.AddDatabaseWindow(child));
+        tree = child->GetTree();
+        point = dynamic_cast<CBranch*>(plant.root->FindItem(pointId, TREE_ITEM_BRANCH));
+        wide = plant.db->FindCell(wideId);
+        ASSERT_TRUE(point && wide);
+        ExpandAll();
+    }
     CBranch* point = nullptr;
     CDataCell* wide = nullptr;
     QString target;
@@ -95,6 +117,53 @@ TEST_F(DbCsvExportTest, ACellWhoseFolderCannotBeMadeIsListed) {
                                           blocked + QStringLiteral(" (Wide)")})
         << (boxes.empty() ? std::string() : boxes[0].toStdString());
     EXPECT_TRUE(launcher.calls.empty());
+}
+
+// A folder stands where a cell's file goes, in the file opened again: the cell is named as not
+// written and not counted, and the target folder is opened only when another cell was written.
+TEST_F(DbCsvExportTest, ACellWhoseFileCannotBeWrittenIsListedAndNotCounted) {
+    CDataCell* spectrum = plant.AddCell(point, 7, QStringLiteral("Spec"));
+    ASSERT_NO_FATAL_FAILURE(plant.StoreSpectrum(spectrum));
+    const int32_t spectrumId = spectrum->GetId();
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    spectrum = plant.db->FindCell(spectrumId);
+    ASSERT_NE(spectrum, nullptr);
+    const QString pointFolder = target + QLatin1Char('/') + Level(point);
+    struct Case {
+        const char* name;
+        bool wholePoint;
+        // The file the folder stands at; the cell and its folder as the message names them.
+        QString blocked;
+        QString named;
+        int exported;
+    };
+    const Case cases[] = {
+        {"the static cell alone", false, CsvCellFilePath(wide, target), target + QStringLiteral(" (Wide)"),
+         0},
+        {"a record of the point's spectrum", true,
+         CsvRecordFilePath(spectrum, CsvJoinPath(pointFolder, DynamicCellExportName(spectrum)),
+                           MsToFileTime(At(0))),
+         pointFolder + QStringLiteral(" (Spec)"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(target).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(c.blocked));
+        testsupport::RecordingShellLauncher launcher;
+        Export(c.wholePoint ? std::vector<I_DB_TreeItem*>{point} : std::vector<I_DB_TreeItem*>{wide});
+        const QString count = c.exported == 1 ? QStringLiteral("1 data cell exported to ")
+                                              : QStringLiteral("%1 data cells exported to ").arg(c.exported);
+        EXPECT_EQ(boxes,
+                  std::vector<QString>{count + target + QStringLiteral("\r\n\r\n") +
+                                       g_strExpImp.CsvExp_NotWritten + QStringLiteral("\r\n") + c.named})
+            << (boxes.empty() ? std::string() : boxes[0].toStdString());
+        EXPECT_TRUE(QFileInfo(c.blocked).isDir());
+        EXPECT_EQ(launcher.calls.size(), size_t(c.exported));
+        // The static cell, written beside the spectrum, is there whole.
+        if (c.wholePoint)
+            EXPECT_EQ(FilesBelow(target).filter(QStringLiteral(".csv")),
+                      QStringList{QDir(target).relativeFilePath(CsvCellFilePath(wide, pointFolder))});
+    }
 }
 
 TEST_F(DbCsvExportTest, ACellGoesStraightIntoTheFolderAndAMachineWithItsPointWritesTwice) {

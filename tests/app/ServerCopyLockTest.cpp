@@ -19,6 +19,7 @@
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
+#include "core/texts/StrExpImp.h"
 #include "core/texts/StrTimeIntervalExportDlg.h"
 #include "database/DbList.h"
 #include "database/odbc/OdbcServer.h"
@@ -27,19 +28,24 @@
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/LimitPacks.h"
+#include "model/cells/csv/CsvExportNames.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/SdsInt.h"
 #include "model/tree/TreePaths.h"
+#include "support/RecordingShellLauncher.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -184,13 +190,18 @@ protected:
         m_targetChild = new CDBChild(m_target.get());
         ASSERT_TRUE(m_frame->AddDatabaseWindow(m_targetChild));
     }
+    // The machine alone marked in the server's window; its tree.
+    CDBTree* SelectMachine() {
+        CDBTree* tree = m_source->GetTree();
+        tree->ExpandItemFully(m_db->GetTreeRoot());
+        QCoreApplication::processEvents();
+        tree->ClearSelection();
+        tree->SetRowSelected(tree->RowOfItem(m_machine), true);
+        return tree;
+    }
     // The machine marked in the server's window and pasted with its readings under the site.
     void PasteMachine(modaltest::BoxAnswerer& boxes) {
-        CDBTree* from = m_source->GetTree();
-        from->ExpandItemFully(m_db->GetTreeRoot());
-        QCoreApplication::processEvents();
-        from->ClearSelection();
-        from->SetRowSelected(from->RowOfItem(m_machine), true);
+        CDBTree* from = SelectMachine();
         from->CopySelection();
         CDBTree* to = m_targetChild->GetTree();
         to->ExpandItemFully(m_target->GetTreeRoot());
@@ -211,11 +222,7 @@ protected:
     }
     // The machine cut in the server's window and pasted under the site: a move into the file.
     void MoveMachine() {
-        CDBTree* from = m_source->GetTree();
-        from->ExpandItemFully(m_db->GetTreeRoot());
-        QCoreApplication::processEvents();
-        from->ClearSelection();
-        from->SetRowSelected(from->RowOfItem(m_machine), true);
+        CDBTree* from = SelectMachine();
         from->CutSelection();
         CDBTree* to = m_targetChild->GetTree();
         to->ExpandItemFully(m_target->GetTreeRoot());
@@ -241,6 +248,39 @@ protected:
         again->CloseDatabase();
         return counts;
     }
+    // The window's CSV export of the machine, every reading of both kinds, into the folder csv
+    // of the test's folder, run by its settings dialog; beforeOk runs on the dialog just before
+    // OK is pressed.
+    void ExportCsv(modaltest::BoxAnswerer& boxes, const std::function<void()>& beforeOk = {}) {
+        m_csvFolder = m_folder.filePath(QStringLiteral("csv"));
+        ASSERT_TRUE(QDir().mkpath(m_csvFolder));
+        CDBTree* tree = SelectMachine();
+        bool shown = false;
+        boxes.onOther = [&](QWidget* dialog) {
+            shown = true;
+            modaltest::Item<QRadioButton>(dialog, 1265)->setChecked(true);
+            modaltest::Item<QCheckBox>(dialog, 1847)->setChecked(true);
+            modaltest::Item<QCheckBox>(dialog, 1482)->setChecked(true);
+            modaltest::Item<QLineEdit>(dialog, 1703)->setText(m_csvFolder);
+            if (beforeOk)
+                beforeOk();
+            modaltest::PressOk(dialog);
+        };
+        tree->OnCommand(34161, 0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown);
+    }
+    // A cell's folder in the export and the cell's name, as the export's text names it.
+    QString CsvFolderText(int cell) const {
+        const CDataCell* c = cells[size_t(cell)];
+        const auto* point = dynamic_cast<const I_DB_TreeItem*>(c->GetParent());
+        return QStringLiteral("%1/%2 (%3)/%4 (%5) (%6)")
+            .arg(m_csvFolder, m_machine->GetName())
+            .arg(m_machine->GetId())
+            .arg(point->GetName())
+            .arg(point->GetId())
+            .arg(c->GetName());
+    }
     QString PathOf(int cell) const { return GetTreeItemPath(cells[size_t(cell)], true); }
     // The one text of a copy (or a move) that left the cells' readings out because of the lock.
     QString BusyText(const std::vector<int>& left, const QString& why = g_strDb.CopyNotWholeBusy) const {
@@ -261,6 +301,7 @@ protected:
     CDBChild* m_source = nullptr;
     QPointer<CDBChild> m_targetChild;
     QString m_targetPath;
+    QString m_csvFolder;
     QTemporaryDir m_folder;
     std::vector<CDataCell*> cells;
     bool m_sharedTables = false;
@@ -575,6 +616,65 @@ TEST_F(ServerSharedCopyLockTest, ACopyUnderALockOnASharedTableWaitsOnceAndNamesT
         EXPECT_EQ(Count(QStringLiteral("Tbl_Cell_Stats")), blocks);
         m_target.reset();
     }
+}
+
+// The window's CSV export of the machine while another workstation holds the shared table of
+// the static cells locked: the export waits once, not once a cell, says that it is incomplete
+// and names the four cells it could not read; the dynamic cells are written whole.
+TEST_F(ServerSharedCopyLockTest, ACsvExportUnderALockOnASharedTableWaitsOnceAndNamesTheCells) {
+    ASSERT_NO_FATAL_FAILURE(LockStaticTable());
+    sink.reports.clear();
+    testsupport::RecordingShellLauncher launcher;
+    modaltest::BoxAnswerer boxes;
+    QElapsedTimer took;
+    took.start();
+    ASSERT_NO_FATAL_FAILURE(ExportCsv(boxes));
+    // One wait of 5 s and the work; a wait a cell would take 20 s.
+    EXPECT_LT(took.elapsed(), 3 * m_lockWaitMs);
+    QStringList notRead;
+    for (const int cell : StaticCells())
+        notRead << CsvFolderText(cell);
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("4 data cells exported to ") + m_csvFolder +
+                                         QStringLiteral("\r\n\r\n") + g_strExpImp.CsvExp_NotWholeBusy +
+                                         QStringLiteral("\r\n\r\n") + g_strExpImp.CsvExp_NotRead +
+                                         QStringLiteral("\r\n") + notRead.join(QStringLiteral("\r\n"))})
+        << boxes.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(sink.reports.empty()) << sink.Log();
+    EXPECT_EQ(launcher.calls.size(), 1u);
+    EXPECT_TRUE(m_db->IsConnected());
+    LetGo();
+    // Each dynamic cell's records, each in a file of its own in the cell's folder; no file of a
+    // static cell.
+    std::map<QString, int> files;
+    QDirIterator it(m_csvFolder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ++files[QFileInfo(it.next()).path()];
+    std::map<QString, int> expected;
+    for (int i = 0; i < int(cells.size()); ++i)
+        if (cells[size_t(i)]->IsDynamic())
+            expected[CsvFolderText(i).section(u' ', 0, -2) + u'/' + DynamicCellExportName(cells[size_t(i)])] =
+                kRecords;
+    EXPECT_EQ(files, expected);
+}
+
+// The server stops as OK is pressed: the export stops at the first cell, whose data it could
+// not read, and says so once with the lost connection, not that there was no data to export.
+TEST_F(ServerCopyLockTest, ACsvExportOnAStoppedServerStopsAndSaysSo) {
+    sink.reports.clear();
+    testsupport::RecordingShellLauncher launcher;
+    modaltest::BoxAnswerer boxes;
+    ASSERT_NO_FATAL_FAILURE(ExportCsv(boxes, [this] { server->Pause(); }));
+    server->Resume();
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.Texts().join(u'|').toStdString() << sink.Log();
+    const QString& text = boxes.boxes[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("0 data cells exported to ") + m_csvFolder +
+                                QStringLiteral("\r\n\r\n") + g_strExpImp.CsvExp_StoppedLost))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\n") + g_strExpImp.CsvExp_NotRead +
+                              QStringLiteral("\r\n") + CsvFolderText(0)))
+        << text.toStdString();
+    EXPECT_TRUE(sink.reports.empty()) << sink.Log();
+    EXPECT_TRUE(launcher.calls.empty());
 }
 
 // Set DB Route Format on a database copied onto the server from a file: it has the format, and
