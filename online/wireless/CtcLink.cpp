@@ -3,6 +3,7 @@
 #include "core/JsonUtils.h"
 #include "database/IOnlineUnit.h"
 #include "online/wireless/WirelessJson.h"
+#include "platform/ProcessEnd.h"
 
 #include <QAbstractSocket>
 #include <QMetaObject>
@@ -51,6 +52,11 @@ std::string StyledUtf8(const Json::Value& value) {
 
 std::string StringOrEmpty(const Json::Value& value) {
     return value.isString() ? value.asString() : std::string();
+}
+
+// The system a connection reaches, as far as the address tells it: host and port.
+std::string SystemOf(const QUrl& url) {
+    return (url.host() + QLatin1Char(':') + QString::number(url.port(80))).toStdString();
 }
 
 } // namespace
@@ -146,6 +152,11 @@ std::string CtcLink::GetSessionId() const {
     return m_SessionId;
 }
 
+std::string CtcLink::EnvelopeSessionId() const {
+    std::lock_guard lock(m_SessionLock);
+    return m_LinkSystem == m_SessionSystem ? m_SessionId : std::string();
+}
+
 void CtcLink::LogTraffic(const QString& format, const std::string& text) const {
     if (!m_TrafficLog.load())
         return;
@@ -183,6 +194,10 @@ bool CtcLink::ConnectAndLogin(const QString& address, const QString& login, cons
     StartIoThread();
 
     const QUrl url(QStringLiteral("ws://") + address + QStringLiteral("/ws"));
+    {
+        std::lock_guard lock(m_SessionLock);
+        m_LinkSystem = SystemOf(url);
+    }
     std::shared_ptr<IoState> io = m_Io;
     uint64_t generation = 0;
     {
@@ -285,11 +300,13 @@ bool CtcLink::ConnectAndLogin(const QString& address, const QString& login, cons
         Qt::QueuedConnection);
 
     int result = CtcLinkResult::NothingYet;
+    bool cut = false;
     {
         const Clock::time_point start = Clock::now();
         std::unique_lock lock(io->lock);
         while (io->phase == IoState::Phase::Connecting) {
-            if (MsSince(start) >= kConnectTimeoutMs || m_Unit.StopFlag().load() != 0) {
+            cut = platform::WaitsCutAsked();
+            if (MsSince(start) >= kConnectTimeoutMs || m_Unit.StopFlag().load() != 0 || cut) {
                 io->connectResult = CtcLinkResult::ConnectTimeout;
                 break;
             }
@@ -299,7 +316,11 @@ bool CtcLink::ConnectAndLogin(const QString& address, const QString& login, cons
     }
     m_LastResult.store(result);
     if (result != CtcLinkResult::Ok) {
-        LogUnitMessage(&m_Unit, QStringLiteral("Connect err : %d"), result);
+        if (cut)
+            LogUnitMessage(&m_Unit, QStringLiteral("Connect not waited for: %s"),
+                           QString::fromLatin1(platform::WaitsCutReason()));
+        else
+            LogUnitMessage(&m_Unit, QStringLiteral("Connect err : %d"), result);
         ReleaseSocket();
         return false;
     }
@@ -329,6 +350,7 @@ bool CtcLink::ConnectAndLogin(const QString& address, const QString& login, cons
     {
         std::lock_guard lock(m_SessionLock);
         m_SessionId = session.asString();
+        m_SessionSystem = m_LinkSystem;
     }
     m_LoggedIn.store(1);
     LogUnitMessage(&m_Unit, QStringLiteral("Connected..."));
@@ -347,7 +369,7 @@ bool CtcLink::SendMessage(const std::string& type, const std::string& data) {
         Disconnect();
         return false;
     }
-    const std::string text = FormatCtcEnvelope(type, GetSessionId(), data);
+    const std::string text = FormatCtcEnvelope(type, EnvelopeSessionId(), data);
 
     std::lock_guard sendLock(m_SendLock);
     m_LastResult.store(CtcLinkResult::NothingYet);
@@ -410,6 +432,10 @@ bool CtcLink::SendMessage(const std::string& type, const std::string& data) {
 }
 
 bool CtcLink::ReceiveMessage(Json::Value& out, int timeoutMs) {
+    return Receive(out, timeoutMs, false, nullptr);
+}
+
+bool CtcLink::Receive(Json::Value& out, int timeoutMs, bool endsOnCut, ReceiveEnd* ended) {
     std::shared_ptr<IoState> io = m_Io;
     {
         std::lock_guard lock(io->lock);
@@ -426,8 +452,16 @@ bool CtcLink::ReceiveMessage(Json::Value& out, int timeoutMs) {
                 LogUnitMessage(&m_Unit, QStringLiteral("Recv ended"));
             return false;
         }
-        if (timeoutMs >= 0 && MsSince(start) > timeoutMs)
+        if (endsOnCut && platform::WaitsCutAsked()) {
+            if (ended)
+                *ended = ReceiveEnd::Cut;
             return false;
+        }
+        if (timeoutMs >= 0 && MsSince(start) > timeoutMs) {
+            if (ended)
+                *ended = ReceiveEnd::TimedOut;
+            return false;
+        }
         bool got = false;
         int goneResult = 0;
         {
@@ -482,7 +516,17 @@ bool CtcLink::ParseReceived(std::string& message, Json::Value& out) const {
 bool CtcLink::Request(const std::string& type, const std::string& data, Json::Value& answer) {
     if (!SendMessage(type, data))
         return false;
-    return ReceiveMessage(answer, -1);
+    ReceiveEnd ended = ReceiveEnd::Other;
+    if (Receive(answer, kAnswerTimeoutMs, true, &ended))
+        return true;
+    if (ended == ReceiveEnd::TimedOut)
+        LogUnitMessage(&m_Unit, QStringLiteral("No answer to %s within %d s"), type, kAnswerTimeoutMs / 1000);
+    else if (ended == ReceiveEnd::Cut)
+        LogUnitMessage(&m_Unit, QStringLiteral("Answer to %s not waited for: %s"), type,
+                       QString::fromLatin1(platform::WaitsCutReason()));
+    if (ended != ReceiveEnd::Other)
+        Disconnect();
+    return false;
 }
 
 void CtcLink::DispatchMessage(const Json::Value& message) {
