@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,7 +30,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace modaltest;
 using platform::ui::IDCANCEL;
@@ -402,16 +406,40 @@ TEST_F(CtcDlgTest, ReadSensorsFromASystemThatNeverAnswersEndsAtItsBoundOrOnTheWi
     Unit(guid)->SetConfiguredSensors({{9, Entry(9, "WS300")}});
     auto dlg = OpenSensors(Unit(guid));
     SetText(dlg.get(), CCTCSensorsDlg::IDC_ADDRESS, m_System.AddressText());
-    ASSERT_EQ(Unit(guid)->StopFlag().load(), 0u);
+    CCTC_Unit* unit = Unit(guid);
+    ASSERT_EQ(unit->StopFlag().load(), 0u);
+    // A read that would never end is released by the unit's stop flag after a minute: the test
+    // then fails instead of hanging.
+    std::mutex watchLock;
+    std::condition_variable watchEnded;
+    bool ended = false;
+    std::thread watchdog([&] {
+        std::unique_lock held(watchLock);
+        if (!watchEnded.wait_for(held, std::chrono::seconds(60), [&] { return ended; }))
+            unit->StopFlag().store(1);
+    });
+    const auto endWatch = qScopeGuard([&] {
+        {
+            std::lock_guard held(watchLock);
+            ended = true;
+        }
+        watchEnded.notify_all();
+        watchdog.join();
+    });
 
     QImage during;
     QTimer painter;
     painter.setSingleShot(true);
-    QObject::connect(&painter, &QTimer::timeout, [&] { during = dlg->grab().toImage(); });
+    Clock::time_point start;
+    double paintedMs = -1;
+    QObject::connect(&painter, &QTimer::timeout, [&] {
+        during = dlg->grab().toImage();
+        paintedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    });
     painter.start(300);
     BoxSeen seen;
     AnswerNextBox(seen, dlg.get());
-    auto start = Clock::now();
+    start = Clock::now();
     dlg->OnReadSensors();
     double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     EXPECT_EQ(seen.text, QStringLiteral("Error connecting to unit"));
@@ -423,6 +451,7 @@ TEST_F(CtcDlgTest, ReadSensorsFromASystemThatNeverAnswersEndsAtItsBoundOrOnTheWi
     // Painted during the wait: the sensor row in a row colour, the list's empty part below it in
     // the list's own.
     ASSERT_FALSE(during.isNull());
+    EXPECT_LT(paintedMs, CtcLink::kAnswerTimeoutMs / 2.0) << "the window did not answer during the wait";
     during.save(ArtefactPath(QStringLiteral("ctc-unit-dialog-reading.png")));
     QTreeView* list = dlg->GetList();
     const QRect cell = list->visualRect(list->model()->index(0, 5));

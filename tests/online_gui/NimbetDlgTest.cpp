@@ -384,7 +384,13 @@ TEST_F(NimbetDlgTest, SetAgainstAGatewayThatStoppedAnsweringAsksOnceAndNamesTheS
         QImage during;
         QTimer painter;
         painter.setSingleShot(true);
-        QObject::connect(&painter, &QTimer::timeout, [&] { during = dlg.grab().toImage(); });
+        std::chrono::steady_clock::time_point start;
+        double paintedMs = -1;
+        QObject::connect(&painter, &QTimer::timeout, [&] {
+            during = dlg.grab().toImage();
+            paintedMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        });
         painter.start(300);
         BoxSeen seen;
         QPixmap box;
@@ -401,7 +407,7 @@ TEST_F(NimbetDlgTest, SetAgainstAGatewayThatStoppedAnsweringAsksOnceAndNamesTheS
                 message->buttons().front()->click();
             },
             &dlg);
-        const auto start = std::chrono::steady_clock::now();
+        start = std::chrono::steady_clock::now();
         Click(dlg, NimbetDlg::IDC_SET);
         const double elapsedMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -420,6 +426,7 @@ TEST_F(NimbetDlgTest, SetAgainstAGatewayThatStoppedAnsweringAsksOnceAndNamesTheS
 
         // Painted during the wait: the unselected row keeps its stripe.
         ASSERT_FALSE(during.isNull());
+        EXPECT_LT(paintedMs, 1000.0) << "the window did not answer during the wait";
         during.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/nimbet-dialog-setting-sensors.png"));
         QTreeView* sensors = dlg.GetSensorList();
         const QRect wakeup = sensors->visualRect(sensors->model()->index(kSensors - 1, 3));
