@@ -1,6 +1,7 @@
 #include "online/wireless/CtcLink.h"
 
 #include "core/JsonUtils.h"
+#include "core/ProgramKind.h"
 #include "database/IOnlineUnit.h"
 #include "online/wireless/WirelessJson.h"
 #include "platform/ProcessEnd.h"
@@ -300,13 +301,12 @@ bool CtcLink::ConnectAndLogin(const QString& address, const QString& login, cons
         Qt::QueuedConnection);
 
     int result = CtcLinkResult::NothingYet;
-    bool cut = false;
     {
         const Clock::time_point start = Clock::now();
         std::unique_lock lock(io->lock);
         while (io->phase == IoState::Phase::Connecting) {
-            cut = platform::WaitsCutAsked();
-            if (MsSince(start) >= kConnectTimeoutMs || m_Unit.StopFlag().load() != 0 || cut) {
+            if (MsSince(start) >= kConnectTimeoutMs || m_Unit.StopFlag().load() != 0 ||
+                (!IsRunningInCollector() && platform::WaitsCutAsked())) {
                 io->connectResult = CtcLinkResult::ConnectTimeout;
                 break;
             }
@@ -316,11 +316,7 @@ bool CtcLink::ConnectAndLogin(const QString& address, const QString& login, cons
     }
     m_LastResult.store(result);
     if (result != CtcLinkResult::Ok) {
-        if (cut)
-            LogUnitMessage(&m_Unit, QStringLiteral("Connect not waited for: %s"),
-                           QString::fromLatin1(platform::WaitsCutReason()));
-        else
-            LogUnitMessage(&m_Unit, QStringLiteral("Connect err : %d"), result);
+        LogUnitMessage(&m_Unit, QStringLiteral("Connect err : %d"), result);
         ReleaseSocket();
         return false;
     }
@@ -435,7 +431,7 @@ bool CtcLink::ReceiveMessage(Json::Value& out, int timeoutMs) {
     return Receive(out, timeoutMs, false, nullptr);
 }
 
-bool CtcLink::Receive(Json::Value& out, int timeoutMs, bool endsOnCut, ReceiveEnd* ended) {
+bool CtcLink::Receive(Json::Value& out, int timeoutMs, bool endsOnCut, bool* ranOut) {
     std::shared_ptr<IoState> io = m_Io;
     {
         std::lock_guard lock(io->lock);
@@ -452,14 +448,9 @@ bool CtcLink::Receive(Json::Value& out, int timeoutMs, bool endsOnCut, ReceiveEn
                 LogUnitMessage(&m_Unit, QStringLiteral("Recv ended"));
             return false;
         }
-        if (endsOnCut && platform::WaitsCutAsked()) {
-            if (ended)
-                *ended = ReceiveEnd::Cut;
-            return false;
-        }
-        if (timeoutMs >= 0 && MsSince(start) > timeoutMs) {
-            if (ended)
-                *ended = ReceiveEnd::TimedOut;
+        if ((timeoutMs >= 0 && MsSince(start) > timeoutMs) || (endsOnCut && platform::WaitsCutAsked())) {
+            if (ranOut)
+                *ranOut = true;
             return false;
         }
         bool got = false;
@@ -516,15 +507,13 @@ bool CtcLink::ParseReceived(std::string& message, Json::Value& out) const {
 bool CtcLink::Request(const std::string& type, const std::string& data, Json::Value& answer) {
     if (!SendMessage(type, data))
         return false;
-    ReceiveEnd ended = ReceiveEnd::Other;
-    if (Receive(answer, kAnswerTimeoutMs, true, &ended))
+    // The collector ends its waits with the unit's stop flag; in the other programs nothing sets
+    // it, and a window waits for the answer.
+    const bool bounded = !IsRunningInCollector();
+    bool ranOut = false;
+    if (Receive(answer, bounded ? kAnswerTimeoutMs : -1, bounded, &ranOut))
         return true;
-    if (ended == ReceiveEnd::TimedOut)
-        LogUnitMessage(&m_Unit, QStringLiteral("No answer to %s within %d s"), type, kAnswerTimeoutMs / 1000);
-    else if (ended == ReceiveEnd::Cut)
-        LogUnitMessage(&m_Unit, QStringLiteral("Answer to %s not waited for: %s"), type,
-                       QString::fromLatin1(platform::WaitsCutReason()));
-    if (ended != ReceiveEnd::Other)
+    if (ranOut)
         Disconnect();
     return false;
 }

@@ -42,7 +42,7 @@ class CtcLink {
 public:
     static constexpr int kConnectTimeoutMs = 5000;
     static constexpr int kSendTimeoutMs = 5000;
-    // A system that answers a request at all answers within this.
+    // A system that answers a request at all answers within this (outside the collector).
     static constexpr int kAnswerTimeoutMs = 10000;
     static constexpr uint64_t kMaxMessageBytes = 64ull * 1024 * 1024; // a larger one closes the link
 
@@ -71,10 +71,11 @@ public:
     // flag. A time-out, the stop flag or a message that is not JSON leaves the link open; a
     // closed or failed connection closes it.
     bool ReceiveMessage(Json::Value& out, int timeoutMs);
-    // Sends, then takes the next message received as the answer, whatever its type. The answer
-    // is waited for kAnswerTimeoutMs at most, and no longer once the program's end or a close of
-    // a window is asked (platform::WaitsCutAsked); a request that got no answer closes the link,
-    // so that a late answer is not taken for the next request's.
+    // Sends, then takes the next message received as the answer, whatever its type. The
+    // collector waits for the answer until the stop flag; the other programs wait
+    // kAnswerTimeoutMs at most, and no longer once the program's end or a close of a window is
+    // asked (platform::WaitsCutAsked). A request that got no answer so closes the link, so that
+    // a late answer is not taken for the next request's.
     bool Request(const std::string& type, const std::string& data, Json::Value& answer);
     // Acts on one received message by its type.
     void DispatchMessage(const Json::Value& message);
@@ -108,10 +109,9 @@ private:
     void StartIoThread();
     // Closes the socket; the messages received and not yet taken go to received, else are dropped.
     void ReleaseSocket(std::deque<std::string>* received = nullptr);
-    // What ended a receive that gave no message.
-    enum class ReceiveEnd { Other, TimedOut, Cut };
-    // ReceiveMessage; with endsOnCut also ended by platform::WaitsCutAsked.
-    bool Receive(Json::Value& out, int timeoutMs, bool endsOnCut, ReceiveEnd* ended);
+    // ReceiveMessage; with endsOnCut also ended by platform::WaitsCutAsked. ranOut tells that
+    // the time-out or the cut ended it.
+    bool Receive(Json::Value& out, int timeoutMs, bool endsOnCut, bool* ranOut);
     // The session id for the envelope on the current connection: empty on a connection to
     // another system than the one that handed the kept id out.
     std::string EnvelopeSessionId() const;

@@ -444,9 +444,11 @@ public:
 
 // In the main program nothing sets the stop flag: a request nobody answers ends after the
 // answer's bound, or at once when a close of a window or the program's end is asked, and
-// closes the link so that a late answer is not taken for the next request's.
+// closes the link so that a late answer is not taken for the next request's. (The collector's
+// requests wait until the stop flag: FailedLoginsCloseTheLinkWithTheirLines.)
 TEST_F(CtcLinkTest, ARequestNobodyAnswersEndsAfterItsBoundOrWhenACloseIsAsked) {
     using namespace std::chrono;
+    SetRunningInCollector(false);
     // Runs the work on a thread of its own: a wait without end fails the test instead of
     // holding it, and the stop flag then releases the thread.
     const auto timed = [this](const std::function<bool()>& work, double& elapsedMs) {
@@ -472,23 +474,12 @@ TEST_F(CtcLinkTest, ARequestNobodyAnswersEndsAfterItsBoundOrWhenACloseIsAsked) {
     EXPECT_FALSE(*ended);
     EXPECT_GE(elapsed, CtcLink::kAnswerTimeoutMs - 50.0);
     EXPECT_LT(elapsed, CtcLink::kAnswerTimeoutMs + 20000.0);
-    EXPECT_TRUE(LogHas(QStringLiteral("No answer to POST_LOGIN within 10 s")))
-        << Lines().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(LogHas(QStringLiteral("POST Login failed")));
     EXPECT_FALSE(m_Unit->IsConnected());
+    EXPECT_TRUE(m_System.WaitForConnections(0, 5000));
 
     // The login and a request of the logged-in link, cut by a close asked meanwhile.
-    struct Case {
-        const char* type;
-        const char* line;
-    };
-    const Case cases[] = {
-        {"POST_LOGIN", "Answer to POST_LOGIN not waited for: the window closes"},
-        {"GET_DYN", "Answer to GET_DYN not waited for: the window closes"},
-    };
-    for (const Case& c : cases) {
-        m_Sink.Clear();
-        const bool login = std::string(c.type) == "POST_LOGIN";
+    for (const char* type : {"POST_LOGIN", "GET_DYN"}) {
+        const bool login = std::string(type) == "POST_LOGIN";
         m_System.SetLoginMode(login ? CtcLoginMode::NoAnswer : CtcLoginMode::Verified);
         if (!login) {
             ASSERT_TRUE(Login());
@@ -497,7 +488,7 @@ TEST_F(CtcLinkTest, ARequestNobodyAnswersEndsAfterItsBoundOrWhenACloseIsAsked) {
         m_System.ClearReceived();
         std::unique_ptr<AskedCut> cut;
         std::thread closer([&] {
-            m_System.WaitForReceived(c.type, 1, 20000);
+            m_System.WaitForReceived(type, 1, 20000);
             cut = std::make_unique<AskedCut>();
         });
         ended = timed(
@@ -510,12 +501,11 @@ TEST_F(CtcLinkTest, ARequestNobodyAnswersEndsAfterItsBoundOrWhenACloseIsAsked) {
             elapsed);
         closer.join();
         cut.reset();
-        ASSERT_TRUE(ended.has_value()) << c.type;
-        EXPECT_FALSE(*ended) << c.type;
-        EXPECT_LT(elapsed, CtcLink::kAnswerTimeoutMs - 2000.0) << c.type;
-        EXPECT_TRUE(LogHas(QString::fromLatin1(c.line))) << Lines().join(QLatin1Char('\n')).toStdString();
-        EXPECT_FALSE(m_Unit->IsConnected()) << c.type;
-        EXPECT_TRUE(m_System.WaitForConnections(0, 5000)) << c.type;
+        ASSERT_TRUE(ended.has_value()) << type;
+        EXPECT_FALSE(*ended) << type;
+        EXPECT_LT(elapsed, CtcLink::kAnswerTimeoutMs - 2000.0) << type;
+        EXPECT_FALSE(m_Unit->IsConnected()) << type;
+        EXPECT_TRUE(m_System.WaitForConnections(0, 5000)) << type;
         m_System.SetReplyScript("GET_DYN", {});
     }
 
