@@ -428,10 +428,6 @@ bool CtcLink::SendMessage(const std::string& type, const std::string& data) {
 }
 
 bool CtcLink::ReceiveMessage(Json::Value& out, int timeoutMs) {
-    return Receive(out, timeoutMs, false, nullptr);
-}
-
-bool CtcLink::Receive(Json::Value& out, int timeoutMs, bool endsOnCut, bool* ranOut) {
     std::shared_ptr<IoState> io = m_Io;
     {
         std::lock_guard lock(io->lock);
@@ -448,11 +444,12 @@ bool CtcLink::Receive(Json::Value& out, int timeoutMs, bool endsOnCut, bool* ran
                 LogUnitMessage(&m_Unit, QStringLiteral("Recv ended"));
             return false;
         }
-        if ((timeoutMs >= 0 && MsSince(start) > timeoutMs) || (endsOnCut && platform::WaitsCutAsked())) {
-            if (ranOut)
-                *ranOut = true;
+        if (timeoutMs >= 0 && MsSince(start) > timeoutMs)
             return false;
-        }
+        // Outside the collector nothing sets the stop flag: the program's end or the close of a
+        // window ends the wait.
+        if (!IsRunningInCollector() && platform::WaitsCutAsked())
+            return false;
         bool got = false;
         int goneResult = 0;
         {
@@ -509,11 +506,11 @@ bool CtcLink::Request(const std::string& type, const std::string& data, Json::Va
         return false;
     // The collector ends its waits with the unit's stop flag; in the other programs nothing sets
     // it, and a window waits for the answer.
-    const bool bounded = !IsRunningInCollector();
-    bool ranOut = false;
-    if (Receive(answer, bounded ? kAnswerTimeoutMs : -1, bounded, &ranOut))
+    const bool collector = IsRunningInCollector();
+    if (ReceiveMessage(answer, collector ? -1 : kAnswerTimeoutMs))
         return true;
-    if (ranOut)
+    // A late answer would be taken for the next request's.
+    if (!collector)
         Disconnect();
     return false;
 }

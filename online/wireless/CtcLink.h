@@ -68,14 +68,14 @@ public:
     // a failure closes the link.
     bool SendMessage(const std::string& type, const std::string& data);
     // The next whole message, parsed; timeoutMs -1 waits until a message, an error or the stop
-    // flag. A time-out, the stop flag or a message that is not JSON leaves the link open; a
-    // closed or failed connection closes it.
+    // flag, outside the collector also until the program's end or a close of a window is asked
+    // (platform::WaitsCutAsked). A time-out, the stop flag, the cut or a message that is not
+    // JSON leaves the link open; a closed or failed connection closes it.
     bool ReceiveMessage(Json::Value& out, int timeoutMs);
     // Sends, then takes the next message received as the answer, whatever its type. The
     // collector waits for the answer until the stop flag; the other programs wait
-    // kAnswerTimeoutMs at most, and no longer once the program's end or a close of a window is
-    // asked (platform::WaitsCutAsked). A request that got no answer so closes the link, so that
-    // a late answer is not taken for the next request's.
+    // kAnswerTimeoutMs at most (and no longer than ReceiveMessage), and a request of theirs that
+    // got no answer closes the link, so that a late answer is not taken for the next request's.
     bool Request(const std::string& type, const std::string& data, Json::Value& answer);
     // Acts on one received message by its type.
     void DispatchMessage(const Json::Value& message);
@@ -109,9 +109,6 @@ private:
     void StartIoThread();
     // Closes the socket; the messages received and not yet taken go to received, else are dropped.
     void ReleaseSocket(std::deque<std::string>* received = nullptr);
-    // ReceiveMessage; with endsOnCut also ended by platform::WaitsCutAsked. ranOut tells that
-    // the time-out or the cut ended it.
-    bool Receive(Json::Value& out, int timeoutMs, bool endsOnCut, bool* ranOut);
     // The session id for the envelope on the current connection: empty on a connection to
     // another system than the one that handed the kept id out.
     std::string EnvelopeSessionId() const;

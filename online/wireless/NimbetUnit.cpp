@@ -342,8 +342,9 @@ bool Nimbet_Unit::CollectOnce() {
         bool gone = false;
         QStringList notAsked;
         for (const auto& [key, sensor] : bound) {
+            // Prepared all the same: the stop's save takes what the cells hold.
             if (StopFlag().load() != 0)
-                return true;
+                break;
             const auto there = gateway.find(key);
             if (there == gateway.end()) {
                 LogUnitMessage(this, QStringLiteral("Sensor %s is not available"),

@@ -441,5 +441,7 @@ TEST_F(NimbetCollectionTest, TheSetUpAsksAGatewayThatDidNotAnswerNoMoreAndEndsOn
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LE(deletes(), 3u);
     EXPECT_LT(stopMs, 2 * 2000.0);
-    EXPECT_FALSE(m_Sink.Messages().contains(QStringLiteral("Gateway - Sensors set...")));
+    // Ended early, the unit is still prepared: the stop's save takes what its cells hold.
+    EXPECT_TRUE(m_Sink.Messages().contains(QStringLiteral("Gateway - Unit is prepared")))
+        << m_Sink.Messages().join('\n').toStdString();
 }
