@@ -17,7 +17,8 @@
     X(FsHz, "Fs Hz") \
     X(Samples, "Samples") \
     X(WakeupSec, "Wakeup") \
-    X(SensorsWereSet, "Sensors were set")
+    X(SensorsWereSet, "Sensors were set") \
+    X(GatewayDidNotAnswerSensorsNotSet, "The gateway did not answer. These sensors were not set:")
 // clang-format on
 
 class strNimbetDlg : public CStrSection {

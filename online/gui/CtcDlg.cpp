@@ -19,6 +19,7 @@
 #include "model/tree/TreeItem.h"
 #include "online/gui/OnlineUnitListDlgBase.h"
 #include "online/wireless/WirelessTree.h"
+#include "platform/ProcessEnd.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
@@ -763,12 +764,15 @@ void CCTCSensorsDlg::OnReadSensors() {
         return;
     CTCSensorTable read;
     bool ok = false;
-    {
-        WaitCursor wait;
-        ok =
-            m_pUnit->ConnectAndLogin(FieldText(IDC_ADDRESS), FieldText(IDC_LOGIN), FieldText(IDC_PASSWORD)) &&
-            m_pUnit->ReadSystemSensors(read);
-    }
+    const QString address = FieldText(IDC_ADDRESS);
+    const QString login = FieldText(IDC_LOGIN);
+    const QString password = FieldText(IDC_PASSWORD);
+    // The system's answers are waited for away from the window, which keeps answering: a close
+    // or the program's end cuts the wait short.
+    RunAwayFromGui(
+        [&] { ok = m_pUnit->ConnectAndLogin(address, login, password) && m_pUnit->ReadSystemSensors(read); });
+    if (!ok && platform::WaitsCutAsked())
+        return;
     if (!ok) {
         ShowMessageBox(this, g_strCTCInstrDlg.ErrConnectingToUnit, g_strCommon.Error, MB_OK | MB_ICONERROR);
         return;

@@ -20,12 +20,15 @@
 #include "model/tree/TreeItem.h"
 #include "online/gui/OnlineUnitListDlgBase.h"
 #include "online/wireless/WirelessTree.h"
+#include "platform/ProcessEnd.h"
+#include "platform/ui/GuiThread.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QTreeView>
 
 #include <array>
@@ -576,15 +579,34 @@ void NimbetDlg::OnSetSensors() {
     Nimbet_Unit* gateway = GetSelectedGateway();
     if (!gateway)
         return;
+    const NimbetSensorTable chosen = GetSelectedSensors();
     bool allSet = true;
-    for (const auto& [key, sensor] : GetSelectedSensors()) {
-        (void)key;
-        if (!gateway->ConfigureSensor(sensor))
-            allSet = false;
-    }
+    bool gone = false;
+    QStringList notSet;
+    // The gateway's answers are waited for away from the window, which keeps answering.
+    RunAwayFromGui([&] {
+        for (const auto& [key, sensor] : chosen) {
+            (void)key;
+            // A gateway that did not answer for one sensor is not asked again for the next:
+            // each ask would wait the request time-out.
+            bool noAnswer = gone || platform::WaitsCutAsked();
+            if (noAnswer || !gateway->ConfigureSensor(sensor, &noAnswer)) {
+                allSet = false;
+                notSet << QString::fromStdString(sensor.Name);
+                gone = gone || noAnswer;
+            }
+        }
+    });
     RefreshSensorList();
+    if (platform::WaitsCutAsked())
+        return;
     if (allSet)
         ShowMessageBox(this, g_strNimbetDlg.SensorsWereSet, g_strCommon.Info, MB_OK);
+    else if (gone)
+        ShowMessageBox(this,
+                       g_strNimbetDlg.GatewayDidNotAnswerSensorsNotSet + QStringLiteral("\r\n") +
+                           notSet.join(QStringLiteral("\r\n")),
+                       g_strCommon.Error, MB_OK | MB_ICONERROR);
 }
 
 void NimbetDlg::OnRemoveSensors() {

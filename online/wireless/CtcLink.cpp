@@ -1,8 +1,10 @@
 #include "online/wireless/CtcLink.h"
 
 #include "core/JsonUtils.h"
+#include "core/ProgramKind.h"
 #include "database/IOnlineUnit.h"
 #include "online/wireless/WirelessJson.h"
+#include "platform/ProcessEnd.h"
 
 #include <QAbstractSocket>
 #include <QMetaObject>
@@ -51,6 +53,11 @@ std::string StyledUtf8(const Json::Value& value) {
 
 std::string StringOrEmpty(const Json::Value& value) {
     return value.isString() ? value.asString() : std::string();
+}
+
+// The system a connection reaches, as far as the address tells it: host and port.
+std::string SystemOf(const QUrl& url) {
+    return (url.host() + QLatin1Char(':') + QString::number(url.port(80))).toStdString();
 }
 
 } // namespace
@@ -146,6 +153,11 @@ std::string CtcLink::GetSessionId() const {
     return m_SessionId;
 }
 
+std::string CtcLink::EnvelopeSessionId() const {
+    std::lock_guard lock(m_SessionLock);
+    return m_LinkSystem == m_SessionSystem ? m_SessionId : std::string();
+}
+
 void CtcLink::LogTraffic(const QString& format, const std::string& text) const {
     if (!m_TrafficLog.load())
         return;
@@ -183,6 +195,10 @@ bool CtcLink::ConnectAndLogin(const QString& address, const QString& login, cons
     StartIoThread();
 
     const QUrl url(QStringLiteral("ws://") + address + QStringLiteral("/ws"));
+    {
+        std::lock_guard lock(m_SessionLock);
+        m_LinkSystem = SystemOf(url);
+    }
     std::shared_ptr<IoState> io = m_Io;
     uint64_t generation = 0;
     {
@@ -289,7 +305,8 @@ bool CtcLink::ConnectAndLogin(const QString& address, const QString& login, cons
         const Clock::time_point start = Clock::now();
         std::unique_lock lock(io->lock);
         while (io->phase == IoState::Phase::Connecting) {
-            if (MsSince(start) >= kConnectTimeoutMs || m_Unit.StopFlag().load() != 0) {
+            if (MsSince(start) >= kConnectTimeoutMs || m_Unit.StopFlag().load() != 0 ||
+                (!IsRunningInCollector() && platform::WaitsCutAsked())) {
                 io->connectResult = CtcLinkResult::ConnectTimeout;
                 break;
             }
@@ -329,6 +346,7 @@ bool CtcLink::ConnectAndLogin(const QString& address, const QString& login, cons
     {
         std::lock_guard lock(m_SessionLock);
         m_SessionId = session.asString();
+        m_SessionSystem = m_LinkSystem;
     }
     m_LoggedIn.store(1);
     LogUnitMessage(&m_Unit, QStringLiteral("Connected..."));
@@ -347,7 +365,7 @@ bool CtcLink::SendMessage(const std::string& type, const std::string& data) {
         Disconnect();
         return false;
     }
-    const std::string text = FormatCtcEnvelope(type, GetSessionId(), data);
+    const std::string text = FormatCtcEnvelope(type, EnvelopeSessionId(), data);
 
     std::lock_guard sendLock(m_SendLock);
     m_LastResult.store(CtcLinkResult::NothingYet);
@@ -428,6 +446,10 @@ bool CtcLink::ReceiveMessage(Json::Value& out, int timeoutMs) {
         }
         if (timeoutMs >= 0 && MsSince(start) > timeoutMs)
             return false;
+        // Outside the collector nothing sets the stop flag: the program's end or the close of a
+        // window ends the wait.
+        if (!IsRunningInCollector() && platform::WaitsCutAsked())
+            return false;
         bool got = false;
         int goneResult = 0;
         {
@@ -482,7 +504,15 @@ bool CtcLink::ParseReceived(std::string& message, Json::Value& out) const {
 bool CtcLink::Request(const std::string& type, const std::string& data, Json::Value& answer) {
     if (!SendMessage(type, data))
         return false;
-    return ReceiveMessage(answer, -1);
+    // The collector ends its waits with the unit's stop flag; in the other programs nothing sets
+    // it, and a window waits for the answer.
+    const bool collector = IsRunningInCollector();
+    if (ReceiveMessage(answer, collector ? -1 : kAnswerTimeoutMs))
+        return true;
+    // A late answer would be taken for the next request's.
+    if (!collector)
+        Disconnect();
+    return false;
 }
 
 void CtcLink::DispatchMessage(const Json::Value& message) {

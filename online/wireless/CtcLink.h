@@ -42,6 +42,8 @@ class CtcLink {
 public:
     static constexpr int kConnectTimeoutMs = 5000;
     static constexpr int kSendTimeoutMs = 5000;
+    // A system that answers a request at all answers within this (outside the collector).
+    static constexpr int kAnswerTimeoutMs = 10000;
     static constexpr uint64_t kMaxMessageBytes = 64ull * 1024 * 1024; // a larger one closes the link
 
     // The unit gives the message log and the stop flag; it outlives the link.
@@ -66,15 +68,21 @@ public:
     // a failure closes the link.
     bool SendMessage(const std::string& type, const std::string& data);
     // The next whole message, parsed; timeoutMs -1 waits until a message, an error or the stop
-    // flag. A time-out, the stop flag or a message that is not JSON leaves the link open; a
-    // closed or failed connection closes it.
+    // flag, outside the collector also until the program's end or a close of a window is asked
+    // (platform::WaitsCutAsked). A time-out, the stop flag, the cut or a message that is not
+    // JSON leaves the link open; a closed or failed connection closes it.
     bool ReceiveMessage(Json::Value& out, int timeoutMs);
-    // Sends, then takes the next message received as the answer, whatever its type.
+    // Sends, then takes the next message received as the answer, whatever its type. The
+    // collector waits for the answer until the stop flag; the other programs wait
+    // kAnswerTimeoutMs at most (and no longer than ReceiveMessage), and a request of theirs that
+    // got no answer closes the link, so that a late answer is not taken for the next request's.
     bool Request(const std::string& type, const std::string& data, Json::Value& answer);
     // Acts on one received message by its type.
     void DispatchMessage(const Json::Value& message);
 
     int GetLastResult() const { return m_LastResult.load(); }
+    // The session id kept from the last login; the envelope carries it only to the system that
+    // handed it out.
     std::string GetSessionId() const;
     // Switches the traffic log (the send, receive and login-answer lines).
     void SetTrafficLog(bool on) { m_TrafficLog.store(on); }
@@ -101,6 +109,9 @@ private:
     void StartIoThread();
     // Closes the socket; the messages received and not yet taken go to received, else are dropped.
     void ReleaseSocket(std::deque<std::string>* received = nullptr);
+    // The session id for the envelope on the current connection: empty on a connection to
+    // another system than the one that handed the kept id out.
+    std::string EnvelopeSessionId() const;
     // The received text as a message: false (logged with the traffic) when it is not JSON.
     bool ParseReceived(std::string& message, Json::Value& out) const;
     void LogTraffic(const QString& format, const std::string& text) const;
@@ -112,6 +123,8 @@ private:
     std::atomic<bool> m_TrafficLog{false};
     mutable std::mutex m_SessionLock;
     std::string m_SessionId;
+    std::string m_SessionSystem; // host and port of the connection whose login gave m_SessionId
+    std::string m_LinkSystem;    // host and port of the current connection
     std::mutex m_SendLock;
     std::mutex m_ReceiveLock;
     std::mutex m_ConnectLock; // one open or close of the socket at a time

@@ -10,6 +10,8 @@
 #include "online/wireless/WirelessJson.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -210,14 +212,21 @@ bool Nimbet_Unit::ReadGatewaySensors(NimbetSensorTable& table) {
     return true;
 }
 
-bool Nimbet_Unit::ConfigureSensor(const NimbetSensorConfig& sensor) {
+bool Nimbet_Unit::ConfigureSensor(const NimbetSensorConfig& sensor, bool* noAnswer) {
     const std::string device = "/device/" + EncodePathSegment(sensor.Uuid);
-    if (Request(device + "/cache/all", "DELETE", std::string(), {}).Status != 202)
+    const int32_t emptied = Request(device + "/cache/all", "DELETE", std::string(), {}).Status;
+    if (emptied != 202) {
+        if (noAnswer)
+            *noAnswer = emptied == 0;
         return false;
+    }
     const std::string query = "&mode=2&sample_rate=" + std::to_string(sensor.SampleRate) +
                               "&trace_len=" + std::to_string(sensor.TraceLen) +
                               "&wakeup_interval=" + std::to_string(sensor.WakeupInterval);
-    return Request(device + "/configure?" + query, "PUT", std::string(), {}).Status == 200;
+    const int32_t written = Request(device + "/configure?" + query, "PUT", std::string(), {}).Status;
+    if (noAnswer)
+        *noAnswer = written == 0;
+    return written == 200;
 }
 
 HttpResponse Nimbet_Unit::FetchSensorResource(const std::string& resource, const std::string& uuid) {
@@ -328,7 +337,14 @@ bool Nimbet_Unit::CollectOnce() {
     LogUnitMessage(this, QStringLiteral("Setting up sensors"));
     NimbetSensorTable gateway;
     if (ReadGatewaySensors(gateway)) {
+        // A gateway that did not answer for one sensor is not asked again for the next: each
+        // ask would wait the request time-out.
+        bool gone = false;
+        QStringList notAsked;
         for (const auto& [key, sensor] : bound) {
+            // Prepared all the same: the stop's save takes what the cells hold.
+            if (StopFlag().load() != 0)
+                break;
             const auto there = gateway.find(key);
             if (there == gateway.end()) {
                 LogUnitMessage(this, QStringLiteral("Sensor %s is not available"),
@@ -338,12 +354,19 @@ bool Nimbet_Unit::CollectOnce() {
             if (there->second.SampleRate == sensor.SampleRate && there->second.TraceLen == sensor.TraceLen &&
                 there->second.WakeupInterval == sensor.WakeupInterval)
                 continue;
-            const bool ok = ConfigureSensor(sensor);
+            if (gone) {
+                notAsked << QString::fromStdString(sensor.Name);
+                continue;
+            }
+            const bool ok = ConfigureSensor(sensor, &gone);
             LogUnitMessage(this,
                            QStringLiteral("Setting up sensor %s (%d Hz, %d samples, %d wakeup[s]) - %s"),
                            QString::fromStdString(sensor.Name), sensor.SampleRate, sensor.TraceLen,
                            sensor.WakeupInterval, ok ? QStringLiteral("Ok") : QStringLiteral("Failed"));
         }
+        if (!notAsked.isEmpty())
+            LogUnitMessage(this, QStringLiteral("The gateway did not answer; sensors not set up: %s"),
+                           notAsked.join(QStringLiteral(", ")));
     }
     LogUnitMessage(this, QStringLiteral("Sensors set..."));
     SetPrepared();

@@ -71,8 +71,9 @@ public:
     // the gateway answered 200, whatever the body.
     bool ReadGatewaySensors(NimbetSensorTable& table);
     // Empties the sensor's cache and, when that answered 202, writes its settings; true when
-    // the write answered 200.
-    bool ConfigureSensor(const NimbetSensorConfig& sensor);
+    // the write answered 200. noAnswer, when given, tells that a request got no response at
+    // all (the gateway is gone, not refusing): asking it for the next sensor would wait again.
+    bool ConfigureSensor(const NimbetSensorConfig& sensor, bool* noAnswer = nullptr);
     // The resource ("measurement/latest", "cache/latest") of every sensor, fetched in
     // parallel; returns after every request has ended.
     SensorResponses FetchForSensors(const std::string& resource, NimbetSensorTable sensors);

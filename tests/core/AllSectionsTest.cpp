@@ -113,7 +113,7 @@ const SectionCount kSections[] = {
     {"MachLblDlg", 29},
     {"Pellan", 100},
     {"TreeAdVisorDlg", 6},
-    {"NimbetDlg", 13},
+    {"NimbetDlg", 14},
     {"Cloud", 21},
     {"strGSettings", 1},
     {"TreeMachine", 9},

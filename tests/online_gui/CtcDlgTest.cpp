@@ -11,6 +11,8 @@
 #include "database/IOnlineUnit.h"
 #include "database/OnlineUnitList.h"
 #include "online/gui/CtcDlg.h"
+#include "online/wireless/CtcLink.h"
+#include "platform/ProcessEnd.h"
 #include "support/WaitFor.h"
 
 #include <QCheckBox>
@@ -19,12 +21,19 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace modaltest;
 using platform::ui::IDCANCEL;
@@ -385,6 +394,88 @@ TEST_F(CtcDlgTest, ReadSensorsLogsInWithTheEditTextsAndFillsTheCopy) {
     EXPECT_EQ(seen.text, QStringLiteral("Error connecting to unit"));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(dlg->GetSensors().size(), 2u);
+}
+
+// A system that takes the connection and never answers the login: Read sensors gives up after
+// the answer's bound with the failure text while the window keeps painting; a close of the window
+// meanwhile ends the wait at once, tells nothing, and is carried out afterwards.
+TEST_F(CtcDlgTest, ReadSensorsFromASystemThatNeverAnswersEndsAtItsBoundOrOnTheWindowsClose) {
+    using Clock = std::chrono::steady_clock;
+    m_System.SetLoginMode(wirelesstest::CtcLoginMode::NoAnswer);
+    const QString guid = AddStoredUnit("CTC A", m_System.AddressText());
+    Unit(guid)->SetConfiguredSensors({{9, Entry(9, "WS300")}});
+    auto dlg = OpenSensors(Unit(guid));
+    SetText(dlg.get(), CCTCSensorsDlg::IDC_ADDRESS, m_System.AddressText());
+    CCTC_Unit* unit = Unit(guid);
+    ASSERT_EQ(unit->StopFlag().load(), 0u);
+    // A read that would never end is released by the unit's stop flag after a minute: the test
+    // then fails instead of hanging.
+    std::mutex watchLock;
+    std::condition_variable watchEnded;
+    bool ended = false;
+    std::thread watchdog([&] {
+        std::unique_lock held(watchLock);
+        if (!watchEnded.wait_for(held, std::chrono::seconds(60), [&] { return ended; }))
+            unit->StopFlag().store(1);
+    });
+    const auto endWatch = qScopeGuard([&] {
+        {
+            std::lock_guard held(watchLock);
+            ended = true;
+        }
+        watchEnded.notify_all();
+        watchdog.join();
+    });
+
+    QImage during;
+    QTimer painter;
+    painter.setSingleShot(true);
+    Clock::time_point start;
+    double paintedMs = -1;
+    QObject::connect(&painter, &QTimer::timeout, [&] {
+        during = dlg->grab().toImage();
+        paintedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    });
+    painter.start(300);
+    BoxSeen seen;
+    AnswerNextBox(seen, dlg.get());
+    start = Clock::now();
+    dlg->OnReadSensors();
+    double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    EXPECT_EQ(seen.text, QStringLiteral("Error connecting to unit"));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_GE(elapsedMs, CtcLink::kAnswerTimeoutMs - 50.0);
+    EXPECT_LT(elapsedMs, CtcLink::kAnswerTimeoutMs + 20000.0);
+    EXPECT_EQ(m_System.ReceivedOfType("POST_LOGIN").size(), 1u);
+    EXPECT_EQ(dlg->GetSensors().size(), 1u);
+    // Painted during the wait: the sensor row in a row colour, the list's empty part below it in
+    // the list's own.
+    ASSERT_FALSE(during.isNull());
+    EXPECT_LT(paintedMs, CtcLink::kAnswerTimeoutMs / 2.0) << "the window did not answer during the wait";
+    during.save(ArtefactPath(QStringLiteral("ctc-unit-dialog-reading.png")));
+    QTreeView* list = dlg->GetList();
+    const QRect cell = list->visualRect(list->model()->index(0, 5));
+    const QPoint row = list->viewport()->mapTo(dlg.get(), QPoint(cell.right() - 3, cell.center().y()));
+    const QPoint empty = list->viewport()->mapTo(dlg.get(), QPoint(cell.right() - 3, cell.bottom() + 40));
+    EXPECT_EQ(during.pixelColor(empty), list->palette().color(QPalette::Base));
+    EXPECT_NE(during.pixelColor(row), list->palette().color(QPalette::Base));
+    EXPECT_NE(during.pixelColor(row), dlg->palette().color(QPalette::Window));
+
+    // The window's close during the wait.
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] { dlg->close(); });
+    closer.start(300);
+    seen = BoxSeen{};
+    QPointer<QTimer> poll = AnswerNextBox(seen, dlg.get());
+    start = Clock::now();
+    dlg->OnReadSensors();
+    elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    EXPECT_LT(elapsedMs, CtcLink::kAnswerTimeoutMs - 2000.0);
+    EXPECT_FALSE(seen.shown) << seen.text.toStdString();
+    delete poll.data();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->isVisible(); }, 10000));
+    EXPECT_FALSE(platform::WaitsCutAsked());
 }
 
 TEST_F(CtcDlgTest, CreateTreeMakesThePointsAndCellsOfBothModels) {

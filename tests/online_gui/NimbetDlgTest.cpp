@@ -25,8 +25,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
+
+#include <chrono>
 
 using namespace modaltest;
 using namespace wirelesstest;
@@ -349,6 +353,87 @@ TEST_F(NimbetDlgTest, SetAndRemoveWorkOnTheSelectedSensorRows) {
         EXPECT_EQ(gateway->Sensors.count(9), 1u);
         EXPECT_EQ(dlg.GetSensorList()->model()->rowCount(), 1);
         EXPECT_EQ(Cell(dlg.GetSensorList(), 0, 0), QStringLiteral("Nine"));
+    });
+}
+
+// A gateway gone after its header list: Set waits about one request time-out, not one per
+// sensor, asks it for no further sensor, keeps painting meanwhile, and names the sensors that
+// were not set.
+TEST_F(NimbetDlgTest, SetAgainstAGatewayThatStoppedAnsweringAsksOnceAndNamesTheSensorsNotSet) {
+    Nimbet_Unit* gateway = AddGateway(QStringLiteral("g-1"), QStringLiteral("One"));
+    ASSERT_NE(gateway, nullptr);
+    constexpr int kSensors = 5;
+    for (int n = 1; n <= kSensors; ++n) {
+        const std::string uuid = "s" + std::to_string(n);
+        gateway->Sensors[Crc32OfText(uuid)] =
+            NimbetSensorConfig{uuid, "Sensor " + std::to_string(n), 5120, 1024, 60};
+        m_Gateway.SetReply("/device/" + uuid + "/cache/all", GatewayReply{0, "", 0, true, {}});
+    }
+    // Rows in key order; the last row stays unselected.
+    QStringList chosen;
+    for (const auto& [key, sensor] : gateway->Sensors)
+        chosen << QString::fromStdString(sensor.Name);
+    chosen.removeLast();
+    Run([&](NimbetDlg& dlg) {
+        SelectRows(dlg.GetGatewayList(), {0});
+        SelectRows(dlg.GetSensorList(), {0, 1, 2, 3});
+        dlg.show();
+        QTest::qWait(20);
+        m_Gateway.ClearRequests();
+
+        QImage during;
+        QTimer painter;
+        painter.setSingleShot(true);
+        std::chrono::steady_clock::time_point start;
+        double paintedMs = -1;
+        QObject::connect(&painter, &QTimer::timeout, [&] {
+            during = dlg.grab().toImage();
+            paintedMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        });
+        painter.start(300);
+        BoxSeen seen;
+        QPixmap box;
+        auto poll = WhenModal(
+            [&](QWidget* modal) {
+                auto* message = qobject_cast<QMessageBox*>(modal);
+                if (!message)
+                    return;
+                seen.shown = true;
+                seen.text = message->text();
+                seen.caption = message->windowTitle();
+                seen.icon = message->icon();
+                box = message->grab();
+                message->buttons().front()->click();
+            },
+            &dlg);
+        start = std::chrono::steady_clock::now();
+        Click(dlg, NimbetDlg::IDC_SET);
+        const double elapsedMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        delete poll.data();
+
+        EXPECT_EQ(m_Gateway.Requests().size(), 1u) << "the gateway is asked for one sensor only";
+        EXPECT_LT(elapsedMs, 2 * 2000.0) << "one request time-out is 2 s";
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.caption, QStringLiteral("Error"));
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+        const QStringList lines = seen.text.split(QRegularExpression(QStringLiteral("\\r?\\n")));
+        EXPECT_EQ(lines, QStringList{g_strNimbetDlg.GatewayDidNotAnswerSensorsNotSet} + chosen)
+            << seen.text.toStdString();
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        box.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/nimbet-dialog-sensors-not-set.png"));
+
+        // Painted during the wait: the unselected row keeps its stripe.
+        ASSERT_FALSE(during.isNull());
+        EXPECT_LT(paintedMs, 1000.0) << "the window did not answer during the wait";
+        during.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/nimbet-dialog-setting-sensors.png"));
+        QTreeView* sensors = dlg.GetSensorList();
+        const QRect wakeup = sensors->visualRect(sensors->model()->index(kSensors - 1, 3));
+        const QPoint probe =
+            sensors->viewport()->mapTo(&dlg, QPoint(wakeup.right() - 3, wakeup.center().y()));
+        const ListColourSet& colours = GetListColourSet();
+        EXPECT_EQ(during.pixelColor(probe), (kSensors - 1) % 2 == 0 ? colours.clrRowEven : colours.clrRowOdd);
     });
 }
 

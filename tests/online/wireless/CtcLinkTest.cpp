@@ -9,6 +9,7 @@
 #include "database/OnlineStruct.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "online/wireless/CtcLink.h"
+#include "platform/ProcessEnd.h"
 #include "support/TestSupport.h"
 #include "support/ThreadSanitizerBuild.h"
 #include "tests/database/DbTestSupport.h"
@@ -29,8 +30,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace dbtest;
@@ -428,6 +431,133 @@ TEST_F(CtcLinkTest, FailedLoginsCloseTheLinkWithTheirLines) {
     m_System.SetLoginMode(CtcLoginMode::Verified);
     EXPECT_TRUE(Login());
     EXPECT_TRUE(LogHas(QStringLiteral("Connected...")));
+}
+
+// A close of a window asked while the test runs; ended with the test, whatever it meets.
+class AskedCut {
+public:
+    AskedCut() { platform::AskWaitsCut(); }
+    ~AskedCut() { platform::EndWaitsCut(); }
+    AskedCut(const AskedCut&) = delete;
+    AskedCut& operator=(const AskedCut&) = delete;
+};
+
+// In the main program nothing sets the stop flag: a request nobody answers ends after the
+// answer's bound, or at once when a close of a window or the program's end is asked, and
+// closes the link so that a late answer is not taken for the next request's. (The collector's
+// requests wait until the stop flag: FailedLoginsCloseTheLinkWithTheirLines.)
+TEST_F(CtcLinkTest, ARequestNobodyAnswersEndsAfterItsBoundOrWhenACloseIsAsked) {
+    using namespace std::chrono;
+    SetRunningInCollector(false);
+    // Runs the work on a thread of its own: a wait without end fails the test instead of
+    // holding it, and the stop flag then releases the thread.
+    const auto timed = [this](const std::function<bool()>& work, double& elapsedMs) {
+        const auto start = steady_clock::now();
+        std::future<bool> done = std::async(std::launch::async, work);
+        if (done.wait_for(seconds(60)) != std::future_status::ready) {
+            m_Unit->StopFlag().store(1);
+            done.wait();
+            m_Unit->StopFlag().store(0);
+            ADD_FAILURE() << "the request did not end within 60 s";
+            return std::optional<bool>();
+        }
+        elapsedMs = CtcLinkMsSince(start);
+        return std::optional<bool>(done.get());
+    };
+    ASSERT_EQ(m_Unit->StopFlag().load(), 0u);
+    double elapsed = 0;
+
+    // The login, waited for the bound.
+    m_System.SetLoginMode(CtcLoginMode::NoAnswer);
+    std::optional<bool> ended = timed([this] { return Login(); }, elapsed);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_FALSE(*ended);
+    EXPECT_GE(elapsed, CtcLink::kAnswerTimeoutMs - 50.0);
+    EXPECT_LT(elapsed, CtcLink::kAnswerTimeoutMs + 20000.0);
+    EXPECT_FALSE(m_Unit->IsConnected());
+    EXPECT_TRUE(m_System.WaitForConnections(0, 5000));
+
+    // The login and a request of the logged-in link, cut by a close asked meanwhile.
+    for (const char* type : {"POST_LOGIN", "GET_DYN"}) {
+        const bool login = std::string(type) == "POST_LOGIN";
+        m_System.SetLoginMode(login ? CtcLoginMode::NoAnswer : CtcLoginMode::Verified);
+        if (!login) {
+            ASSERT_TRUE(Login());
+            m_System.SetReplyScript("GET_DYN", [](const CtcReceived&) { return std::vector<std::string>(); });
+        }
+        m_System.ClearReceived();
+        std::unique_ptr<AskedCut> cut;
+        std::thread closer([&] {
+            m_System.WaitForReceived(type, 1, 20000);
+            cut = std::make_unique<AskedCut>();
+        });
+        ended = timed(
+            [&] {
+                if (login)
+                    return Login();
+                Json::Value answer;
+                return m_Unit->Request("GET_DYN", std::string(), answer);
+            },
+            elapsed);
+        closer.join();
+        cut.reset();
+        ASSERT_TRUE(ended.has_value()) << type;
+        EXPECT_FALSE(*ended) << type;
+        EXPECT_LT(elapsed, CtcLink::kAnswerTimeoutMs - 2000.0) << type;
+        EXPECT_FALSE(m_Unit->IsConnected()) << type;
+        EXPECT_TRUE(m_System.WaitForConnections(0, 5000)) << type;
+        m_System.SetReplyScript("GET_DYN", {});
+    }
+
+    // The link answers as before once the close is carried out.
+    m_System.SetLoginMode(CtcLoginMode::Verified);
+    ASSERT_TRUE(Login());
+    Json::Value answer;
+    EXPECT_TRUE(m_Unit->Request("GET_DYN", std::string(), answer));
+}
+
+// The session id kept from a login goes in the envelope only to the system that handed it out
+// (host and port); a login elsewhere carries none, and a successful one there replaces it.
+TEST_F(CtcLinkTest, TheKeptSessionIdGoesOnlyToTheSystemThatHandedItOut) {
+    TestCtcSystem other;
+    m_System.SetSessionId("a-1");
+    other.SetSessionId("b-1");
+    struct Step {
+        TestCtcSystem* system;
+        CtcLoginMode mode;
+        const char* sent; // the SessionID of the POST_LOGIN
+        bool loggedIn;
+    };
+    const Step steps[] = {
+        {&m_System, CtcLoginMode::Verified, "", true},
+        {&m_System, CtcLoginMode::Verified, "a-1", true}, // the same system again
+        {&other, CtcLoginMode::Verified, "", true},
+        {&m_System, CtcLoginMode::Verified, "", true}, // A's id was replaced by B's
+        {&other, CtcLoginMode::NotVerified, "", false},
+        {&m_System, CtcLoginMode::Verified, "a-1", true}, // a failed login keeps the id
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        ++n;
+        step.system->SetLoginMode(step.mode);
+        m_System.ClearReceived();
+        other.ClearReceived();
+        EXPECT_EQ(m_Unit->ConnectAndLogin(step.system->AddressText(), QStringLiteral("user@example.com"),
+                                          QStringLiteral("secret")),
+                  step.loggedIn)
+            << "step " << n;
+        const std::vector<CtcReceived> logins = step.system->ReceivedOfType("POST_LOGIN");
+        ASSERT_EQ(logins.size(), 1u) << "step " << n;
+        EXPECT_EQ(logins[0].sessionId, step.sent) << "step " << n;
+        if (step.loggedIn) {
+            // The messages after the login carry the id it gave.
+            ASSERT_TRUE(m_Unit->SendMessage("GET_DYN", ""));
+            ASSERT_TRUE(step.system->WaitForReceived("GET_DYN", 1, 5000)) << "step " << n;
+            EXPECT_EQ(step.system->ReceivedOfType("GET_DYN")[0].sessionId, step.system->SessionId())
+                << "step " << n;
+        }
+    }
+    m_Unit->Disconnect();
 }
 
 TEST_F(CtcLinkTest, AConnectThatGetsNoHandshakeEndsAfterFiveSecondsOrOnTheStopFlag) {

@@ -224,6 +224,11 @@ std::string TestCtcSystem::SessionId() const {
     return m_SessionId;
 }
 
+void TestCtcSystem::SetSessionId(const std::string& sessionId) {
+    std::lock_guard lock(m_Lock);
+    m_SessionId = sessionId;
+}
+
 void TestCtcSystem::SetSensors(const std::vector<CtcSystemSensor>& sensors) {
     Json::Value array(Json::arrayValue);
     for (const CtcSystemSensor& s : sensors) {

@@ -83,6 +83,7 @@ public:
     void SetCredentials(const std::string& email, const std::string& password);
     void SetLoginMode(CtcLoginMode mode);
     std::string SessionId() const;
+    void SetSessionId(const std::string& sessionId);
 
     // The sensors of the "GET_DYN" answer; SetSensorsJson replaces the whole Data array.
     void SetSensors(const std::vector<CtcSystemSensor>& sensors);

@@ -152,6 +152,33 @@ TEST_F(NimbetClientTest, ConfigureEmptiesTheCacheFirstAndWritesOnlyAfterA202) {
     }
 }
 
+// A gateway that did not answer is told from one that refused: its next sensor would wait the
+// request time-out again.
+TEST_F(NimbetClientTest, ConfigureTellsAGatewayThatDidNotAnswerFromOneThatRefused) {
+    const GatewayReply silent{0, "", 0, true, {}};
+    struct Case {
+        const char* name;
+        GatewayReply emptied;
+        GatewayReply written;
+        bool result;
+        bool noAnswer;
+    };
+    const Case cases[] = {
+        {"set", {202, "", 0, false, {}}, {200, "", 0, false, {}}, true, false},
+        {"write refused", {202, "", 0, false, {}}, {500, "", 0, false, {}}, false, false},
+        {"cache refused", {404, "", 0, false, {}}, {200, "", 0, false, {}}, false, false},
+        {"cache silent", silent, {200, "", 0, false, {}}, false, true},
+        {"write silent", {202, "", 0, false, {}}, silent, false, true},
+    };
+    for (const Case& c : cases) {
+        m_Gateway.SetReply("/device/s1/cache/all", c.emptied);
+        m_Gateway.SetReply("/device/s1/configure", c.written);
+        bool noAnswer = !c.noAnswer;
+        EXPECT_EQ(m_Unit->ConfigureSensor(Sensor("s1", 12800, 16384, 300), &noAnswer), c.result) << c.name;
+        EXPECT_EQ(noAnswer, c.noAnswer) << c.name;
+    }
+}
+
 TEST_F(NimbetClientTest, GatewaySensorsJoinTheUnitAndKnownOnesKeepTheirSettings) {
     m_Unit->Sensors[Crc32OfText("known")] = Sensor("known", 1000, 2048, 600);
     m_Gateway.SetReply("/device/all/header", GatewayReply{200,

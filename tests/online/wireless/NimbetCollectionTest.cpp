@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <thread>
 
 using namespace wirelesstest;
@@ -31,7 +34,8 @@ std::string SineArray(int count, int rate, double hz, double amp, double calibra
     for (int i = 0; i < count; ++i) {
         if (i)
             out += ',';
-        out += std::to_string(std::lround(amp * std::sin(2 * kNimbetCollectionPi * hz * i / rate) / calibration));
+        out += std::to_string(
+            std::lround(amp * std::sin(2 * kNimbetCollectionPi * hz * i / rate) / calibration));
     }
     return out + "]";
 }
@@ -342,3 +346,102 @@ TEST_F(NimbetCollectionTest, ReadingsWaitThroughTheRebuildOfTheNextStart) {
 }
 
 } // namespace
+
+// The set-up of the sensors against a gateway that answered its header list and then went: the
+// first sensor waits the request time-out, the others are not asked and are named in the log.
+// A stop during the set-up ends it before the next sensor.
+TEST_F(NimbetCollectionTest, TheSetUpAsksAGatewayThatDidNotAnswerNoMoreAndEndsOnTheStopFlag) {
+    const QString guid = QStringLiteral("5a1d6c7e-0000-4000-8000-00000000000c");
+    constexpr int kSensors = 8;
+    QStringList sensors;
+    QStringList headers;
+    for (int n = 1; n <= kSensors; ++n) {
+        sensors << QStringLiteral(R"({"uuid": "s%1", "name": "S%1", "fs": 12800, "cnt": 16384, "wks": 300})")
+                       .arg(n);
+        headers << QStringLiteral(R"({"uuid": "s%1", "blename": "S%1", "sample_rate": 25600, )"
+                                  R"("trace_len": 32768, "wakeup_interval": 60})")
+                       .arg(n);
+    }
+    COnlineUnitList* list = m_Db->GetOnlineUnitManager();
+    ASSERT_TRUE(list->AddOrUpdateUnit(
+        guid, QStringLiteral("Gateway"), OnlineUnitType::Nimbet, m_Gateway.BaseUrlText(), 1, 0, QString(), 0,
+        QStringLiteral(R"({"sensors": [%1]})").arg(sensors.join(QStringLiteral(", ")))));
+    auto* unit = dynamic_cast<Nimbet_Unit*>(list->FindUnit(guid));
+    ASSERT_NE(unit, nullptr);
+    for (int n = 1; n <= kSensors; ++n) {
+        const std::string uuid = "s" + std::to_string(n);
+        CBranch* p = AddBranch(m_Machine, BRANCH_POINT_3D, QString::fromStdString(uuid));
+        p->SetOnlineInstrumentGuid(guid);
+        p->SetWirelessIdOfAll(Crc32OfText(uuid));
+        ASSERT_TRUE(m_Db->StoreBranch(p));
+    }
+    m_Gateway.SetReply(
+        "/device/all/header",
+        GatewayReply{
+            200, "{\"headers\": [" + headers.join(QStringLiteral(", ")).toStdString() + "]}", 0, false, {}});
+    const auto setTo = [this](const GatewayReply& reply) {
+        for (int n = 1; n <= kSensors; ++n)
+            m_Gateway.SetReply("/device/s" + std::to_string(n) + "/cache/all", reply);
+    };
+    const auto deletes = [this] {
+        size_t count = 0;
+        for (const GatewayRequest& r : m_Gateway.Requests())
+            count += r.method == "DELETE" ? 1 : 0;
+        return count;
+    };
+    const auto waitForLine = [this](const QString& line, int seconds) {
+        const auto start = std::chrono::steady_clock::now();
+        while (!m_Sink.Messages().contains(line) &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return m_Sink.Messages().contains(line);
+    };
+
+    // Gone after the header list: one time-out, not one per sensor.
+    setTo(GatewayReply{0, "", 0, true, {}});
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(unit->StartCollectionThread());
+    const bool setUp = waitForLine(QStringLiteral("Gateway - Sensors set..."), 60);
+    const double setUpMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    unit->StopCollectionThread();
+    ASSERT_TRUE(setUp) << m_Sink.Messages().join('\n').toStdString();
+    EXPECT_EQ(deletes(), 1u);
+    EXPECT_LT(setUpMs, 4 * 2000.0) << "one request time-out is 2 s";
+    // The sensors are set up in the order of their keys.
+    std::map<uint32_t, QString> byKey;
+    for (int n = 1; n <= kSensors; ++n)
+        byKey[Crc32OfText("s" + std::to_string(n))] = QStringLiteral("S%1").arg(n);
+    QStringList names;
+    for (const auto& [key, name] : byKey)
+        names << name;
+    const QString first = names.takeFirst();
+    EXPECT_TRUE(m_Gateway.RequestsTo("/device/" + first.toLower().toStdString() + "/cache/all").size() == 1u);
+    const QStringList messages = m_Sink.Messages();
+    EXPECT_TRUE(messages.contains(
+        QStringLiteral("Gateway - Setting up sensor %1 (12800 Hz, 16384 samples, 300 wakeup[s]) - Failed")
+            .arg(first)));
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("Gateway - The gateway did not answer; sensors not set up: ") +
+                          names.join(QStringLiteral(", "))))
+        << messages.join('\n').toStdString();
+
+    // A gateway that refuses each sensor slowly: every sensor is asked, until the stop.
+    m_Sink.Clear();
+    m_Gateway.ClearRequests();
+    setTo(GatewayReply{500, "", 1000, false, {}});
+    ASSERT_TRUE(unit->StartCollectionThread());
+    start = std::chrono::steady_clock::now();
+    while (deletes() < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GE(deletes(), 2u);
+    start = std::chrono::steady_clock::now();
+    unit->StopCollectionThread();
+    const double stopMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(deletes(), 3u);
+    EXPECT_LT(stopMs, 2 * 2000.0);
+    // Ended early, the unit is still prepared: the stop's save takes what its cells hold.
+    EXPECT_TRUE(m_Sink.Messages().contains(QStringLiteral("Gateway - Unit is prepared")))
+        << m_Sink.Messages().join('\n').toStdString();
+}
