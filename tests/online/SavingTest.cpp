@@ -11,7 +11,9 @@
 #include "model/tree/TreePaths.h"
 #include "online/units/SaveProgress.h"
 #include "platform/PrivateProfile.h"
+#include "support/FileLockHolder.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <chrono>
@@ -892,4 +894,87 @@ TEST_F(Saving, TheCountOfASaveIsWhatItStoredWhateverWasQueuedBeforeItsTake) {
     EXPECT_EQ(RecordCount(ids[1]), 3);
     EXPECT_EQ(told.captured(1).toInt(), int(values.size()) + RecordCount(ids[1]));
     EXPECT_EQ(told.captured(2), QStringLiteral("A:5,L:2,"));
+}
+
+namespace {
+
+// The file's busy wait made short (1 s) before it is opened.
+class SavingUnderALock : public Saving {
+protected:
+    void SetUp() override {
+        m_BusyWaitBefore = CSqliteDb::GetBusyWaitMs();
+        CSqliteDb::SetBusyWaitMs(kWaitMs);
+        Saving::SetUp();
+    }
+    void TearDown() override {
+        Saving::TearDown();
+        CSqliteDb::SetBusyWaitMs(m_BusyWaitBefore);
+    }
+    static constexpr int kWaitMs = 1000;
+    int m_BusyWaitBefore = 0;
+};
+
+} // namespace
+
+// Another program holds a write transaction on the file through three saves: each save waits for
+// it once, not once a cell, keeps every value queued and gives nothing up; once the lock is let
+// go the next save stores them all.
+TEST_F(SavingUnderALock, ALockHeldElsewhereIsWaitedForOnceASaveAndGivesNothingUp) {
+    AddUnit();
+    constexpr int kCells = 20;
+    std::vector<CDataCell*> targets;
+    std::vector<ODQ_Cell*> cells;
+    for (int c = 0; c < kCells; ++c) {
+        // Every fifth a spectrum cell, whose records are saved one by one.
+        if (c % 5 == 4) {
+            auto* spectrum = AddCell<CDataCellSpec>(QStringLiteral("Spectrum %1").arg(c));
+            targets.push_back(spectrum);
+            cells.push_back(new ODQ_Cell_SpecType(m_Unit, spectrum));
+        } else {
+            auto* wideband = AddCell<CDataCellWideband>(QStringLiteral("Static %1").arg(c));
+            targets.push_back(wideband);
+            cells.push_back(new ODQ_Cell_Static(m_Unit, wideband));
+        }
+    }
+    m_Unit->ReplaceCells(cells);
+    for (int c = 0; c < kCells; ++c)
+        for (int i = 0; i < 2; ++i) {
+            if (c % 5 == 4)
+                cells[size_t(c)]->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+            else
+                cells[size_t(c)]->PushValue(StaticValue(i, 100 * c + i), QStringLiteral("A"));
+        }
+    const int bytes = m_Unit->GetQueuedBytes();
+    {
+        testsupport::SqliteWriteHolder holder(m_Path);
+        ASSERT_TRUE(holder.held());
+        for (int save = 0; save < 3; ++save) {
+            SCOPED_TRACE(save);
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_FALSE(m_Unit->SaveData(nullptr, nullptr));
+            // One wait of the file's, where a wait a cell would take twenty.
+            EXPECT_LT(timer.elapsed(), 10 * kWaitMs);
+            EXPECT_EQ(m_Unit->GetQueuedBytes(), bytes);
+            for (ODQ_Cell* cell : cells)
+                EXPECT_EQ(cell->GetQueueLength(), 2);
+            EXPECT_EQ(m_Unit->GetSaveError(), IOnlineUnit::BusySaveError());
+        }
+        EXPECT_EQ(Lines(QStringLiteral("Saving stopped: another workstation is using the data")), 3);
+    }
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
+    EXPECT_EQ(m_Unit->GetSaveError(), QString());
+    EXPECT_EQ(Lines(QStringLiteral("Error")), 0) << UnitLines().join('\n').toStdString();
+    std::vector<int32_t> ids;
+    for (CDataCell* target : targets)
+        ids.push_back(target->GetId());
+    CloseAndReopen();
+    for (int c = 0; c < kCells; ++c) {
+        SCOPED_TRACE(c);
+        if (c % 5 == 4)
+            EXPECT_EQ(RecordCount(ids[size_t(c)]), 2);
+        else
+            EXPECT_EQ(StoredValues(ids[size_t(c)]), (std::vector<double>{100.0 * c, 100.0 * c + 1}));
+    }
 }
