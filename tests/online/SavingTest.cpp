@@ -918,63 +918,71 @@ protected:
 
 // Another program holds a write transaction on the file through three saves: each save waits for
 // it once, not once a cell, keeps every value queued and gives nothing up; once the lock is let
-// go the next save stores them all.
+// go the next save stores them all. The cell that meets the lock is a static one, or one whose
+// records are saved one by one.
 TEST_F(SavingUnderALock, ALockHeldElsewhereIsWaitedForOnceASaveAndGivesNothingUp) {
     AddUnit();
     constexpr int kCells = 20;
-    std::vector<CDataCell*> targets;
-    std::vector<ODQ_Cell*> cells;
-    for (int c = 0; c < kCells; ++c) {
-        // Every fifth a spectrum cell, whose records are saved one by one.
-        if (c % 5 == 4) {
-            auto* spectrum = AddCell<CDataCellSpec>(QStringLiteral("Spectrum %1").arg(c));
-            targets.push_back(spectrum);
-            cells.push_back(new ODQ_Cell_SpecType(m_Unit, spectrum));
-        } else {
-            auto* wideband = AddCell<CDataCellWideband>(QStringLiteral("Static %1").arg(c));
-            targets.push_back(wideband);
-            cells.push_back(new ODQ_Cell_Static(m_Unit, wideband));
+    // The cells of both cases with their data cells' ids and whether they hold spectra.
+    std::vector<std::pair<int32_t, bool>> stored;
+    for (const int spectrumAt : {4, 0}) {
+        SCOPED_TRACE(spectrumAt);
+        // Every fifth a spectrum cell.
+        const auto isSpectrum = [spectrumAt](int c) { return c % 5 == spectrumAt; };
+        std::vector<ODQ_Cell*> cells;
+        for (int c = 0; c < kCells; ++c) {
+            const QString name = QStringLiteral("%1 %2").arg(spectrumAt).arg(c);
+            if (isSpectrum(c)) {
+                auto* spectrum = AddCell<CDataCellSpec>(QStringLiteral("Spectrum ") + name);
+                stored.emplace_back(spectrum->GetId(), true);
+                cells.push_back(new ODQ_Cell_SpecType(m_Unit, spectrum));
+            } else {
+                auto* wideband = AddCell<CDataCellWideband>(QStringLiteral("Static ") + name);
+                stored.emplace_back(wideband->GetId(), false);
+                cells.push_back(new ODQ_Cell_Static(m_Unit, wideband));
+            }
         }
+        m_Unit->ReplaceCells(cells);
+        for (int c = 0; c < kCells; ++c)
+            for (int i = 0; i < 2; ++i) {
+                if (isSpectrum(c))
+                    cells[size_t(c)]->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+                else
+                    cells[size_t(c)]->PushValue(StaticValue(i, 100 * c + i), QStringLiteral("A"));
+            }
+        const int bytes = m_Unit->GetQueuedBytes();
+        const int stopsBefore = Lines(QStringLiteral("Saving stopped: another workstation is using the data"));
+        {
+            testsupport::SqliteWriteHolder holder(m_Path);
+            ASSERT_TRUE(holder.held());
+            for (int save = 0; save < 3; ++save) {
+                SCOPED_TRACE(save);
+                QElapsedTimer timer;
+                timer.start();
+                EXPECT_FALSE(m_Unit->SaveData(nullptr, nullptr));
+                // One wait of the file's, where a wait a cell would take twenty.
+                EXPECT_LT(timer.elapsed(), 10 * kWaitMs);
+                EXPECT_EQ(m_Unit->GetQueuedBytes(), bytes);
+                for (ODQ_Cell* cell : cells)
+                    EXPECT_EQ(cell->GetQueueLength(), 2);
+                EXPECT_EQ(m_Unit->GetSaveError(), IOnlineUnit::BusySaveError());
+            }
+            EXPECT_EQ(Lines(QStringLiteral("Saving stopped: another workstation is using the data")),
+                      stopsBefore + 3);
+        }
+        ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+        EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
+        EXPECT_EQ(m_Unit->GetSaveError(), QString());
     }
-    m_Unit->ReplaceCells(cells);
-    for (int c = 0; c < kCells; ++c)
-        for (int i = 0; i < 2; ++i) {
-            if (c % 5 == 4)
-                cells[size_t(c)]->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
-            else
-                cells[size_t(c)]->PushValue(StaticValue(i, 100 * c + i), QStringLiteral("A"));
-        }
-    const int bytes = m_Unit->GetQueuedBytes();
-    {
-        testsupport::SqliteWriteHolder holder(m_Path);
-        ASSERT_TRUE(holder.held());
-        for (int save = 0; save < 3; ++save) {
-            SCOPED_TRACE(save);
-            QElapsedTimer timer;
-            timer.start();
-            EXPECT_FALSE(m_Unit->SaveData(nullptr, nullptr));
-            // One wait of the file's, where a wait a cell would take twenty.
-            EXPECT_LT(timer.elapsed(), 10 * kWaitMs);
-            EXPECT_EQ(m_Unit->GetQueuedBytes(), bytes);
-            for (ODQ_Cell* cell : cells)
-                EXPECT_EQ(cell->GetQueueLength(), 2);
-            EXPECT_EQ(m_Unit->GetSaveError(), IOnlineUnit::BusySaveError());
-        }
-        EXPECT_EQ(Lines(QStringLiteral("Saving stopped: another workstation is using the data")), 3);
-    }
-    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
-    EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
-    EXPECT_EQ(m_Unit->GetSaveError(), QString());
     EXPECT_EQ(Lines(QStringLiteral("Error")), 0) << UnitLines().join('\n').toStdString();
-    std::vector<int32_t> ids;
-    for (CDataCell* target : targets)
-        ids.push_back(target->GetId());
     CloseAndReopen();
-    for (int c = 0; c < kCells; ++c) {
-        SCOPED_TRACE(c);
-        if (c % 5 == 4)
-            EXPECT_EQ(RecordCount(ids[size_t(c)]), 2);
+    for (size_t k = 0; k < stored.size(); ++k) {
+        SCOPED_TRACE(k);
+        const auto [id, spectrum] = stored[k];
+        const double c = double(k % kCells);
+        if (spectrum)
+            EXPECT_EQ(RecordCount(id), 2);
         else
-            EXPECT_EQ(StoredValues(ids[size_t(c)]), (std::vector<double>{100.0 * c, 100.0 * c + 1}));
+            EXPECT_EQ(StoredValues(id), (std::vector<double>{100 * c, 100 * c + 1}));
     }
 }
