@@ -6,6 +6,7 @@
 #include "collector/Worker.h"
 #include "core/FormatString.h"
 #include "core/ProgramTime.h"
+#include "database/DbTransaction.h"
 #include "database/IDbError.h"
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
@@ -296,6 +297,7 @@ bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units,
                          const std::vector<IOnlineUnit*>& saved, IDbError* log) {
     const bool committed = db->CommitTransaction();
     const bool noRoom = !committed && db->IsStorageFull();
+    const bool locked = !committed && !noRoom && db->LockWaitRanOut();
     // A commit that found no room may leave the transaction open: the next transfer begins anew.
     if (!committed && db->IsInTransaction())
         db->RollbackTransaction();
@@ -307,7 +309,9 @@ bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units,
         for (IOnlineUnit* unit : saved) {
             Log(log, QStringLiteral("DbThread : Unit '%s' data !! not saved !!"), unit->GetName());
             SetUnitState(unit->GetName(), QStringLiteral("storing_failed"));
-            ReportSaveError(unit, noRoom ? IOnlineUnit::DiskFullSaveError() : QString());
+            ReportSaveError(unit, noRoom   ? IOnlineUnit::DiskFullSaveError()
+                                  : locked ? IOnlineUnit::BusySaveError()
+                                           : QString());
         }
     }
     return committed;
@@ -315,11 +319,23 @@ bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units,
 
 namespace {
 
+// A unit not asked to save after the round's lock wait ran out: what it holds waits.
+void LogLockedOut(IOnlineUnit* unit, IDbError* log) {
+    if (unit)
+        Log(log,
+            QStringLiteral(
+                "DbThread : Unit '%s' - another workstation is using the data - saved at its next turn"),
+            unit->GetName());
+}
+
 // One round of saves inside one transaction; true when a unit's save or the commit failed.
 // exchangeLeft: a unit's save left an exchange with the unit to run, whose values no count shows.
 bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vector<char>& collected,
                IDbError* log, bool& exchangeLeft) {
     exchangeLeft = false;
+    // A lock held elsewhere is waited for once a round: the units after it keep their values
+    // for the next round.
+    const SaveWaitBound lockWait(db);
     db->BeginTransaction();
     std::vector<IOnlineUnit*> saved;
     // The units asked to save: those told the transaction's end. A unit left to a task is not
@@ -331,8 +347,16 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
         for (size_t i = 0; i < units.size() && SaveCutOff.load() == 0; ++i) {
             if (IsUnitBusy(units[i]) && !IsSavedWhileBusy(units[i]))
                 continue;
+            if (lockWait.RanOut()) {
+                LogLockedOut(units[i], log);
+                failed = true;
+                continue;
+            }
             asked.push_back(units[i]);
             const SaveResult result = SaveUnit(units[i], log, !collected.empty() && collected[i] != 0);
+            // Its values wait for the lock to go, whether or not the unit tells why it failed.
+            if (result == SaveResult::Failed && lockWait.RanOut() && units[i]->GetSaveError().isEmpty())
+                ReportSaveError(units[i], IOnlineUnit::BusySaveError());
             if (result == SaveResult::Saved || result == SaveResult::LeftRunning)
                 saved.push_back(units[i]);
             exchangeLeft = exchangeLeft || result == SaveResult::LeftRunning;
@@ -966,10 +990,15 @@ void StartConnectedUnits(I_Db* db, const std::vector<IOnlineUnit*>& units, IDbEr
     if (ready.empty())
         return;
     if (g_CollectorMode != QLatin1String("start")) {
+        const SaveWaitBound lockWait(db);
         db->BeginTransaction();
         std::vector<IOnlineUnit*> saved;
         try {
             for (IOnlineUnit* unit : ready) {
+                if (lockWait.RanOut()) {
+                    LogLockedOut(unit, log);
+                    continue;
+                }
                 Log(log, QStringLiteral("Unit '%s' - downloading remaining data"), unit->GetName());
                 unit->SetSaveExchangeWait(SaveExchangeWaitMs());
                 if (unit->SaveData(&StopRequest, CollectorAlarmMailer))

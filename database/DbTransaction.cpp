@@ -111,6 +111,42 @@ bool ReadWaitBound::RanOut() const {
     return m_pDb && m_pDb->LockWaitRanOut();
 }
 
+namespace {
+// The databases a SaveWaitBound holds, with the depth of its scopes.
+std::mutex g_SaveBoundLock;
+std::map<I_Db*, int> g_SaveBounds;
+} // namespace
+
+SaveWaitBound::SaveWaitBound(I_Db* db) : m_pDb(db) {
+    if (!db)
+        return;
+    {
+        std::lock_guard held(g_SaveBoundLock);
+        if (g_SaveBounds[db]++ > 0)
+            return;
+    }
+    const int seconds = db->SaveLockWaitS();
+    if (seconds <= 0)
+        return;
+    m_bOwn = true;
+    db->BoundLockWait(seconds);
+    db->WaitLocksOnce();
+}
+
+SaveWaitBound::~SaveWaitBound() {
+    if (!m_pDb)
+        return;
+    if (m_bOwn)
+        m_pDb->BoundLockWait(0);
+    std::lock_guard held(g_SaveBoundLock);
+    if (--g_SaveBounds[m_pDb] <= 0)
+        g_SaveBounds.erase(m_pDb);
+}
+
+bool SaveWaitBound::RanOut() const {
+    return m_pDb && m_pDb->LockWaitRanOut();
+}
+
 LongWorkBound::LongWorkBound(I_Db* db, bool needed) : m_pDb(needed ? db : nullptr) {
     if (m_pDb)
         m_pDb->BeginLongWork();

@@ -75,6 +75,26 @@ private:
     I_Db* m_pDb = nullptr;
 };
 
+// A round of saves for the lifetime of a scope: a lock another connection holds is waited for
+// once, as long as the connection's own wait (SaveLockWaitS); after that wait ran out the
+// statements wait for no lock, and RanOut tells it, so that the round leaves the rest queued
+// for the next. A scope inside another of the same database keeps the outer one's bound.
+// Nothing where the database has no such bound.
+class SaveWaitBound {
+public:
+    explicit SaveWaitBound(I_Db* db);
+    ~SaveWaitBound();
+    SaveWaitBound(const SaveWaitBound&) = delete;
+    SaveWaitBound& operator=(const SaveWaitBound&) = delete;
+
+    // A wait for another connection's lock ran out since the outermost scope began.
+    bool RanOut() const;
+
+private:
+    I_Db* m_pDb = nullptr;
+    bool m_bOwn = false;
+};
+
 // Long maintenance or conversion for the lifetime of a scope (I_Db::BeginLongWork): taken
 // outside a transaction, around work that runs under a progress window. Work that names what it
 // keeps has that told in the one text of a lost connection (a long wait run out is one): a

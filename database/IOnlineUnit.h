@@ -139,10 +139,13 @@ public:
         (void)sameDatabase;
         return 0;
     }
-    // Why the last SaveData failed ("cannot save: disk full"); empty after a save that worked
-    // or failed for another reason.
+    // Why the last SaveData failed ("cannot save: disk full", or a lock another connection
+    // held past the round's wait); empty after a save that worked or failed for another reason.
     virtual QString GetSaveError() const { return QString(); }
     static QString DiskFullSaveError() { return QStringLiteral("cannot save: disk full"); }
+    static QString BusySaveError() {
+        return QStringLiteral("cannot save: another workstation is using the data");
+    }
     virtual bool SupportsUnitCommands() const { return false; }
     virtual bool SetUnitTime(const SYSTEMTIME& localTime) {
         (void)localTime;
@@ -255,7 +258,8 @@ public:
     std::atomic<int> SkipOldDataFlag{0};
 
     // Values the database refused stay in the unit for this many transfers in a row; then
-    // they are given up. Values it had no room for, or could not reach, stay queued.
+    // they are given up. Values it had no room for, could not reach, or could not write for a
+    // lock another connection held, stay queued.
     static constexpr int kSaveAttempts = 3;
 
     // The definition record, null only for a unit made without one.

@@ -530,6 +530,9 @@ public:
     // Within the bound set last, the first wait that runs out is the last: the statements after
     // it wait for no lock until the bound ends (reads that go on without what a lock holds).
     virtual void WaitLocksOnce() {}
+    // The bound that SaveWaitBound keeps a round of saves to, in seconds: the connection's own
+    // wait for another connection's lock; 0 where it has none that a bound would keep.
+    virtual int SaveLockWaitS() const { return ConnectionLockWaitS(); }
     // The connection's own wait for another connection's lock, in seconds: what a bound of
     // BoundLockWait keeps it to; 0 where it has none that a bound would keep.
     virtual int ConnectionLockWaitS() const { return 0; }

@@ -68,6 +68,9 @@ public:
     DB_BACKEND_INFO_TABLE_OVERRIDES
     bool BoundLockWait(int seconds) override;
     bool LockWaitRanOut() override { return BusyWaitRanOut(); }
+    void WaitLocksOnce() override { WaitBusyOnce(); }
+    // The busy wait the connection was opened with, in whole seconds.
+    int SaveLockWaitS() const override { return (GetBusyWaitMs() + 999) / 1000; }
 
     // --- Static value blocks and readable values (DB_SQLiteStatics.cpp) ---
     bool ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers, int& count) override;

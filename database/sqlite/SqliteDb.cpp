@@ -300,6 +300,7 @@ bool CSqliteDb::Open(const QString& path, int busyTimeoutMs, int firstReadMs) {
     // The caller's time-out stands over the pragma text's (10 s).
     m_OpenBusyMs = busyTimeoutMs != -1 ? busyTimeoutMs : 10000;
     m_BoundBusyMs = 0;
+    m_bBusyWaitOnce = false;
     // The first read waits for another connection's write as every later statement does.
     SetBusyLimit(firstReadMs >= 0 ? firstReadMs : m_OpenBusyMs);
     // SQLite opens any file; one that is not a database fails here, before the pragmas and
@@ -334,9 +335,17 @@ void CSqliteDb::BoundBusyWait(int ms) {
     Guard lock(m_Lock);
     m_BoundBusyMs = std::max(0, ms);
     m_bBusyRanOut = false;
+    m_bBusyWaitOnce = false;
     if (!m_pDb)
         return;
     SetBusyLimit(m_BoundBusyMs > 0 ? m_BoundBusyMs : m_OpenBusyMs);
+}
+
+void CSqliteDb::WaitBusyOnce() {
+    Guard lock(m_Lock);
+    m_bBusyWaitOnce = m_BoundBusyMs > 0;
+    if (m_bBusyWaitOnce && m_bBusyRanOut.load() && m_pDb)
+        SetBusyLimit(0);
 }
 
 bool CSqliteDb::Create(const QString& path) {
@@ -530,12 +539,18 @@ void CSqliteDb::InstallBusyHandler(int limitMs) {
 }
 
 int CSqliteDb::StepWithBusyRetry(sqlite3_stmt* stmt) {
+    const int64_t stepMs = SteadyMs();
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_BUSY)
         return rc;
-    const int64_t startMs = SteadyMs();
-    // A bounded wait is the busy handler's alone.
-    const int64_t retryMs = m_BoundBusyMs > 0 ? 0 : GetBusyWaitMs();
+    int64_t startMs = SteadyMs();
+    // A bounded wait is the busy handler's alone. One waited once is the first busy answer's, with
+    // the handler's time: a write inside a read transaction gets its busy answer without it.
+    int64_t retryMs = m_BoundBusyMs > 0 ? 0 : GetBusyWaitMs();
+    if (m_bBusyWaitOnce && !m_bBusyRanOut.load()) {
+        startMs = stepMs;
+        retryMs = m_BoundBusyMs;
+    }
     while (rc == SQLITE_BUSY && SteadyMs() - startMs < retryMs && !BusyWaitCancelled()) {
         sqlite3_reset(stmt);
         const int r = int(QRandomGenerator::global()->bounded(32768));
@@ -945,6 +960,9 @@ void CSqliteDb::ReportError(const QString& text, int code) {
     }
     if (code != -1 && (code & 0xff) == SQLITE_BUSY) {
         m_bBusyRanOut = true;
+        // The lock was waited for once: what follows does not wait for it again.
+        if (m_bBusyWaitOnce && m_pDb)
+            SetBusyLimit(0);
         if (m_BoundBusyMs > 0) {
             if (m_pErr)
                 m_pErr->LogText(message);

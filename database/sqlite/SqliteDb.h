@@ -98,6 +98,9 @@ public:
     // busy answer goes to the log only, told by BusyWaitRanOut.
     void BoundBusyWait(int ms);
     bool BusyWaitRanOut() const { return m_bBusyRanOut.load(); }
+    // Within the bound set last, the first busy wait that runs out is the last: the statements
+    // after it wait for no lock until the bound ends.
+    void WaitBusyOnce();
     // Creates a new empty file and opens it.
     bool Create(const QString& path);
     // Always true.
@@ -274,6 +277,8 @@ private:
     int m_OpenBusyMs = 10000;
     int m_BoundBusyMs = 0;
     std::atomic<bool> m_bBusyRanOut{false};
+    // Set by WaitBusyOnce: a busy answer under the bound ends the busy waits.
+    bool m_bBusyWaitOnce = false;
     // Binds the parameters in order; SQLITE_TOOBIG or SQLITE_NOMEM when a value cannot be bound.
     int BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings);
     // Binds the integers to the parameters in order; the first failing SQLite code, if any.

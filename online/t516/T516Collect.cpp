@@ -152,6 +152,9 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         return false;
     std::lock_guard lock(m_UnitLock);
     m_SaveExchangeLeft = false;
+    // A lock held elsewhere is waited for once a call, not once a record (the caller's round may
+    // hold the bound already).
+    const SaveWaitBound lockWait(db);
     // Stopped before anything was asked: the items stay in the unit, as after a stop before the
     // first pass.
     if (stopFlag && stopFlag->load() != 0)
@@ -437,10 +440,24 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             default:
                 break;
             }
+            // The items after it would meet the same lock.
+            if (lockWait.RanOut())
+                break;
         }
 
         int statSaved = 0, statFailed = 0, exported = 0;
-        batch.Save(statSaved, statFailed, exported, notices);
+        if (!lockWait.RanOut())
+            batch.Save(statSaved, statFailed, exported, notices);
+        // Nothing of the pass is stored nor acknowledged: the unit keeps it for the next
+        // transfer, which a lock held elsewhere does not count as a refused one.
+        if (lockWait.RanOut()) {
+            if (passScope)
+                passScope->Rollback();
+            passScope.reset();
+            log(QStringLiteral("Data kept: another workstation is using the data"));
+            SetSaveProgressText(this, QString());
+            return false;
+        }
         tracker.Apply(notices);
         SavePointStateNotes();
         const std::pair<const char*, int> lines[] = {

@@ -664,9 +664,10 @@ bool ODQ_Cell::KeepRefusedValues() {
 
 bool ODQ_Cell::MustWaitAfterFailure(I_Db* db) {
     m_SaveRefusedByDb = true;
-    if (db && db->IsConnected() && !db->IsStorageFull())
+    // A lock another connection held past the wait is no refusal.
+    if (db && db->IsConnected() && !db->IsStorageFull() && !db->LockWaitRanOut())
         return false;
-    m_SaveRefusedForSpace = db && db->IsConnected();
+    m_SaveRefusedForSpace = db && db->IsConnected() && db->IsStorageFull();
     return true;
 }
 

@@ -155,7 +155,7 @@ protected:
     // The error line of values given up.
     void ReportGivenUp(int count);
     // A failed store whose values must wait however long it takes: the database had no room
-    // for them or is gone. Sets the refusal flags.
+    // for them, is gone, or a lock held elsewhere outlasted the wait. Sets the refusal flags.
     bool MustWaitAfterFailure(I_Db* db);
     // Keeps stored values until their transaction has ended.
     void HoldUnconfirmed(std::vector<QueuedValue>& values);

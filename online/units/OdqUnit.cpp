@@ -194,10 +194,14 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
     // Inside the caller's transaction the caller tells its end (EndSaveTransaction); otherwise
     // the save is one transaction of its own.
     const bool callerTransaction = m_pDb && m_pDb->IsInTransaction();
+    // A lock held elsewhere is waited for by one cell, not by each (the caller's round may hold
+    // the bound already).
+    const SaveWaitBound lockWait(m_pDb);
     CDbTransaction own(callerTransaction ? nullptr : m_pDb, CDbTransaction::Nested::Join);
     const bool inTransaction = m_pDb && m_pDb->IsInTransaction();
     bool failed = false;
     bool noRoom = false;
+    bool locked = false;
     bool interrupted = false;
     std::map<QString, int> markTotals;
     int valueTotal = 0;
@@ -232,6 +236,7 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
             else
                 failed = true;
             noRoom = noRoom || cell->WasSaveRefusedForSpace();
+            locked = cell->WasSaveRefusedByDb() && lockWait.RanOut();
         }
         int stored = 0;
         std::map<QString, int> storedMarks;
@@ -251,6 +256,12 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
             failed = true;
             break;
         }
+        // The cells after it would meet the same lock: they keep their values for the next save.
+        if (locked) {
+            LogUnitMessage(this, QStringLiteral("Saving stopped: another workstation is using the data - "
+                                                "the values wait for the next save"));
+            break;
+        }
     }
     if (!callerTransaction) {
         const bool committed = own.Commit();
@@ -262,7 +273,10 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
     }
     {
         std::lock_guard errorLock(m_SaveErrorLock);
-        m_SaveError = failed && noRoom ? DiskFullSaveError() : QString();
+        m_SaveError = !failed  ? QString()
+                      : noRoom ? DiskFullSaveError()
+                      : locked ? BusySaveError()
+                               : QString();
     }
     QString reasons;
     for (const auto& [mark, total] : markTotals)

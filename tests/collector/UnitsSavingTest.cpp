@@ -1,13 +1,16 @@
 // One transfer of the worker on a real file: the units prepared in parallel and saved one after
 // the other inside one transaction, with their states and times.
 #include "WorkerSupport.h"
+#include "support/FileLockHolder.h"
 #include "support/ScopedCfgIni.h"
 #include "support/SmallFileSystem.h"
 
 #include "core/ShellUtils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -304,6 +307,55 @@ TEST_F(UnitsSaving, ACommitWithoutRoomIsAFailedSaveOfEveryUnitThatSavedIntoIt) {
     // The refused transfer left nothing in the file; the next one is in whole.
     EXPECT_EQ(StoredValues(1), stored + 2000);
     EXPECT_EQ(Script(1).saves.load(), saves + 1);
+}
+
+// Another program holds a write transaction on the file: the first unit's save waits for it once
+// and the units after it are not asked, their save told as waiting; the round after the lock was
+// let go saves every unit.
+TEST_F(UnitsSaving, ALockHeldElsewhereIsWaitedForOnceARoundAndTheOtherUnitsWait) {
+    constexpr int kWaitMs = 1000;
+    const int waitBefore = CSqliteDb::GetBusyWaitMs();
+    CSqliteDb::SetBusyWaitMs(kWaitMs);
+    const auto restore = qScopeGuard([waitBefore] { CSqliteDb::SetBusyWaitMs(waitBefore); });
+    MakeUnitFile({{1}, {2}, {3}, {4}});
+    const std::vector<IOnlineUnit*> units = Units();
+    ASSERT_EQ(units.size(), 4u);
+    StartCollecting(units);
+    std::map<int, int> before;
+    std::map<int, int> stored;
+    for (int n : {1, 2, 3, 4}) {
+        before[n] = Script(n).saves.load();
+        stored[n] = StoredValues(n);
+    }
+    {
+        testsupport::SqliteWriteHolder holder(m_File.path);
+        ASSERT_TRUE(holder.held());
+        QElapsedTimer timer;
+        timer.start();
+        SaveUnitsData(units, &g_DbLog);
+        EXPECT_LT(timer.elapsed(), 5 * kWaitMs);
+        EXPECT_FALSE(m_Db->IsInTransaction());
+    }
+    EXPECT_EQ(Script(1).saves.load(), before[1] + 1);
+    EXPECT_EQ(UnitMember(1, "state"), QStringLiteral("storing_failed"));
+    EXPECT_EQ(UnitMember(1, "save_error"),
+              QStringLiteral("cannot save: another workstation is using the data"));
+    for (int n : {2, 3, 4}) {
+        EXPECT_EQ(Script(n).saves.load(), before[n]) << n;
+        EXPECT_EQ(
+            LogCount(QStringLiteral("DbThread : Unit 'Unit %1' - another workstation is using the data - "
+                                    "saved at its next turn")
+                         .arg(n)),
+            1)
+            << n;
+    }
+    SaveUnitsData(units, &g_DbLog);
+    for (int n : {1, 2, 3, 4}) {
+        EXPECT_EQ(Script(n).saves.load(), before[n] + (n == 1 ? 2 : 1)) << n;
+        EXPECT_EQ(StoredValues(n), stored[n] + 3) << n;
+        EXPECT_EQ(UnitMember(n, "state"), QStringLiteral("running")) << n;
+        EXPECT_EQ(UnitMember(n, "save_error"), QString()) << n;
+    }
 }
 
 TEST_F(UnitsSaving, AnExceptionInASaveKeepsWhatTheUnitsBeforeItSaved) {

@@ -6,6 +6,7 @@
 #include "ServerWaitSettings.h"
 
 #include "core/I_InfoWnd.h"
+#include "core/ProgramTime.h"
 #include "core/texts/StrDb.h"
 #include "core/texts/StrT516InstrDlg.h"
 #include "database/DbInfoXml.h"
@@ -501,6 +502,67 @@ TEST_F(ServerBoundedWait, ALockHeldLongerThanTheServerWaitFailsTheStatementNotTh
     EXPECT_TRUE(logSink.Log().find("Error<1205>") != std::string::npos) << Shown();
     holder->EndOdbcTransaction(false);
     EXPECT_EQ(s->SqlExecute(QStringLiteral("UPDATE Tbl_Info SET OnlineLock = ''")), 1) << Shown();
+}
+
+// A round of the collector's saves into cells whose tables another workstation holds locked:
+// the first write waits the connection's lock wait, the writes after it wait for no lock, and the
+// round knows that a lock wait ran out; the bound's end gives the connection its waits back.
+TEST_F(ServerBoundedWait, ARoundOfSavesUnderATableLockWaitsForItOnce) {
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase());
+    const ShortServerWaits waits(5);
+    auto s = Object();
+    ASSERT_TRUE(s->Connect(nullptr, nullptr)) << Shown();
+    int code = 1;
+    ASSERT_TRUE(s->CheckAndLoad(&code, nullptr)) << Shown();
+    const int waitS = s->ConnectionLockWaitS();
+    ASSERT_GE(waitS, 3);
+    CDataCell* first = AddPointWithCell(*s, 3);
+    ASSERT_NE(first, nullptr) << Shown();
+    std::vector<CDataCell*> cells{first};
+    auto* point = dynamic_cast<CBranch*>(first->GetParent());
+    ASSERT_NE(point, nullptr);
+    for (int c = 1; c < 5; ++c) {
+        CDataCell* cell = CreateNewDataCell(3, s.get(), point);
+        cell->SetName(QStringLiteral("C%1").arg(c));
+        point->InsertChildSorted(cell);
+        ASSERT_TRUE(s->AddCell(cell)) << Shown();
+        cells.push_back(cell);
+    }
+    QStringList tables;
+    for (CDataCell* cell : cells)
+        tables << s->GetStatTableName(cell) + QStringLiteral(" WRITE");
+    tables.removeDuplicates();
+    const auto values = [] {
+        MeasValue v{};
+        InitMeasValue(v);
+        SetMeasValueType(v, 1);
+        SetMeasValueMain(v, 1.5);
+        SetRecordTimeMs(v, SystemTimeToMs(SYSTEMTIME{2026, 5, 0, 4, 10, 0, 0, 0}));
+        return std::vector<MeasValue>{v};
+    };
+    auto holder = NewObject();
+    ASSERT_TRUE(holder->Connect(nullptr, nullptr)) << Reports();
+    ASSERT_TRUE(holder->Exec(QStringLiteral("LOCK TABLES ") + tables.join(u','))) << Reports();
+    {
+        const SaveWaitBound bound(s.get());
+        ASSERT_TRUE(s->BeginTransaction());
+        const Clock::time_point start = Clock::now();
+        for (CDataCell* cell : cells) {
+            std::vector<MeasValue> v = values();
+            EXPECT_FALSE(s->AppendStatValues(cell, v));
+        }
+        // One wait and a second a cell at most, where five waits would take five times as long.
+        EXPECT_LT(MsSince(start), 1000 * (2 * waitS + 2));
+        EXPECT_TRUE(bound.RanOut());
+        EXPECT_TRUE(s->IsConnected());
+        EXPECT_TRUE(logSink.reports.empty()) << Shown();
+        s->RollbackTransaction();
+    }
+    holder->Disconnect();
+    std::vector<MeasValue> v = values();
+    EXPECT_TRUE(s->AppendStatValues(cells.back(), v)) << Shown();
+    EXPECT_FALSE(s->LockWaitRanOut());
+    s->CloseDatabase();
 }
 
 // A user's write and a user's read outside long work on a table that another workstation holds

@@ -11,7 +11,9 @@
 #include "model/tree/TreePaths.h"
 #include "online/units/SaveProgress.h"
 #include "platform/PrivateProfile.h"
+#include "support/FileLockHolder.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <chrono>
@@ -892,4 +894,95 @@ TEST_F(Saving, TheCountOfASaveIsWhatItStoredWhateverWasQueuedBeforeItsTake) {
     EXPECT_EQ(RecordCount(ids[1]), 3);
     EXPECT_EQ(told.captured(1).toInt(), int(values.size()) + RecordCount(ids[1]));
     EXPECT_EQ(told.captured(2), QStringLiteral("A:5,L:2,"));
+}
+
+namespace {
+
+// The file's busy wait made short (1 s) before it is opened.
+class SavingUnderALock : public Saving {
+protected:
+    void SetUp() override {
+        m_BusyWaitBefore = CSqliteDb::GetBusyWaitMs();
+        CSqliteDb::SetBusyWaitMs(kWaitMs);
+        Saving::SetUp();
+    }
+    void TearDown() override {
+        Saving::TearDown();
+        CSqliteDb::SetBusyWaitMs(m_BusyWaitBefore);
+    }
+    static constexpr int kWaitMs = 1000;
+    int m_BusyWaitBefore = 0;
+};
+
+} // namespace
+
+// Another program holds a write transaction on the file through three saves: each save waits for
+// it once, not once a cell, keeps every value queued and gives nothing up; once the lock is let
+// go the next save stores them all. The cell that meets the lock is a static one, or one whose
+// records are saved one by one.
+TEST_F(SavingUnderALock, ALockHeldElsewhereIsWaitedForOnceASaveAndGivesNothingUp) {
+    AddUnit();
+    constexpr int kCells = 20;
+    // The cells of both cases with their data cells' ids and whether they hold spectra.
+    std::vector<std::pair<int32_t, bool>> stored;
+    for (const int spectrumAt : {4, 0}) {
+        SCOPED_TRACE(spectrumAt);
+        // Every fifth a spectrum cell.
+        const auto isSpectrum = [spectrumAt](int c) { return c % 5 == spectrumAt; };
+        std::vector<ODQ_Cell*> cells;
+        for (int c = 0; c < kCells; ++c) {
+            const QString name = QStringLiteral("%1 %2").arg(spectrumAt).arg(c);
+            if (isSpectrum(c)) {
+                auto* spectrum = AddCell<CDataCellSpec>(QStringLiteral("Spectrum ") + name);
+                stored.emplace_back(spectrum->GetId(), true);
+                cells.push_back(new ODQ_Cell_SpecType(m_Unit, spectrum));
+            } else {
+                auto* wideband = AddCell<CDataCellWideband>(QStringLiteral("Static ") + name);
+                stored.emplace_back(wideband->GetId(), false);
+                cells.push_back(new ODQ_Cell_Static(m_Unit, wideband));
+            }
+        }
+        m_Unit->ReplaceCells(cells);
+        for (int c = 0; c < kCells; ++c)
+            for (int i = 0; i < 2; ++i) {
+                if (isSpectrum(c))
+                    cells[size_t(c)]->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+                else
+                    cells[size_t(c)]->PushValue(StaticValue(i, 100 * c + i), QStringLiteral("A"));
+            }
+        const int bytes = m_Unit->GetQueuedBytes();
+        const int stopsBefore = Lines(QStringLiteral("Saving stopped: another workstation is using the data"));
+        {
+            testsupport::SqliteWriteHolder holder(m_Path);
+            ASSERT_TRUE(holder.held());
+            for (int save = 0; save < 3; ++save) {
+                SCOPED_TRACE(save);
+                QElapsedTimer timer;
+                timer.start();
+                EXPECT_FALSE(m_Unit->SaveData(nullptr, nullptr));
+                // One wait of the file's, where a wait a cell would take twenty.
+                EXPECT_LT(timer.elapsed(), 10 * kWaitMs);
+                EXPECT_EQ(m_Unit->GetQueuedBytes(), bytes);
+                for (ODQ_Cell* cell : cells)
+                    EXPECT_EQ(cell->GetQueueLength(), 2);
+                EXPECT_EQ(m_Unit->GetSaveError(), IOnlineUnit::BusySaveError());
+            }
+            EXPECT_EQ(Lines(QStringLiteral("Saving stopped: another workstation is using the data")),
+                      stopsBefore + 3);
+        }
+        ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+        EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
+        EXPECT_EQ(m_Unit->GetSaveError(), QString());
+    }
+    EXPECT_EQ(Lines(QStringLiteral("Error")), 0) << UnitLines().join('\n').toStdString();
+    CloseAndReopen();
+    for (size_t k = 0; k < stored.size(); ++k) {
+        SCOPED_TRACE(k);
+        const auto [id, spectrum] = stored[k];
+        const double c = double(k % kCells);
+        if (spectrum)
+            EXPECT_EQ(RecordCount(id), 2);
+        else
+            EXPECT_EQ(StoredValues(id), (std::vector<double>{100 * c, 100 * c + 1}));
+    }
 }

@@ -2,6 +2,7 @@
 // acknowledgement checked from inside the unit, connections lost in every frame of a call, and a
 // collector process killed while it saves.
 #include "online/UnitSupport.h"
+#include "support/FileLockHolder.h"
 #include "support/TestSupport.h"
 
 #include "core/ProgramFolders.h"
@@ -10,10 +11,12 @@
 #include "platform/PrivateProfile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <cfloat>
 #include <chrono>
@@ -420,6 +423,69 @@ TEST_F(T516Durable, ARefusedPassStaysInTheUnitForTwoMoreTransfers) {
     unit.reset();
     CloseFile();
     EXPECT_EQ(StoredItems(m_File.path, items), (std::multiset<int>{0, 1, 2}));
+}
+
+// Another program holds a write transaction on the file through three transfers: each waits for
+// it once, acknowledges nothing and gives nothing up; the first transfer after it stores every
+// item once.
+TEST_F(T516Durable, APassThatMeetsALockHeldElsewhereIsKeptHoweverOftenItMeetsIt) {
+    const Items items(12, 3, kSpectrumLines);
+    sim.With([&](sim::State& s) {
+        s.queue.assign(items.bytes.begin(), items.bytes.end());
+        return 0;
+    });
+    CloseFile();
+    constexpr int kWaitMs = 1000;
+    const int waitBefore = CSqliteDb::GetBusyWaitMs();
+    CSqliteDb::SetBusyWaitMs(kWaitMs);
+    const auto restore = qScopeGuard([waitBefore] { CSqliteDb::SetBusyWaitMs(waitBefore); });
+    {
+        dbtest::TracedSqliteDb db(&m_Sink);
+        ASSERT_TRUE(db.SetDatabaseFile(m_File.path));
+        int code = 1;
+        ASSERT_TRUE(db.OpenAndCheck(&code, nullptr, nullptr));
+        DefinitionFields f;
+        f.netId = sim.Address();
+        CT516_Unit unit(Definition(f), &db);
+        overall = db.FindCell(overallId);
+        spec = db.FindCell(specId);
+        AddEntries(unit);
+        const auto transfer = [&] {
+            // As the collector does: one transaction around the saves.
+            EXPECT_TRUE(db.BeginTransaction());
+            const bool saved = unit.SaveData(nullptr, nullptr);
+            EXPECT_TRUE(db.CommitTransaction());
+            return saved;
+        };
+        {
+            testsupport::SqliteWriteHolder holder(m_File.path);
+            ASSERT_TRUE(holder.held());
+            for (int n = 0; n < 3; ++n) {
+                SCOPED_TRACE(n);
+                QElapsedTimer timer;
+                timer.start();
+                EXPECT_FALSE(transfer());
+                // One wait of the file's, where one a record would take eight.
+                EXPECT_LT(timer.elapsed(), 6 * kWaitMs);
+                EXPECT_TRUE(Acks().empty());
+                EXPECT_EQ(Queue().size(), items.bytes.size());
+            }
+            EXPECT_EQ(m_Sink.Messages()
+                          .filter(QStringLiteral("Data kept: another workstation is using the data"))
+                          .size(),
+                      3);
+        }
+        EXPECT_TRUE(transfer());
+        EXPECT_TRUE(Queue().empty());
+        EXPECT_TRUE(m_Sink.Messages().filter(QRegularExpression(QStringLiteral("^Error: "))).isEmpty())
+            << m_Sink.Messages().join('\n').toStdString();
+        overall = spec = nullptr;
+        db.CloseDatabase();
+    }
+    std::multiset<int> expected;
+    for (int k = 0; k < items.Count(); ++k)
+        expected.insert(k);
+    EXPECT_EQ(StoredItems(m_File.path, items), expected);
 }
 
 TEST_F(T516Durable, AConnectionLostInAnyFrameOfACallLosesNoItem) {

@@ -43,6 +43,41 @@ private:
     bool m_held = false;
 };
 
+// Another program (the sqlite3 tool) that holds a write transaction on a database file, as a
+// large delete or import of the main program does, until released or destroyed.
+class SqliteWriteHolder {
+public:
+    explicit SqliteWriteHolder(const QString& path) {
+        m_process.start(QStringLiteral("sqlite3"), {path});
+        if (!m_process.waitForStarted(10000))
+            return;
+        m_process.write("BEGIN IMMEDIATE;\nSELECT 'held';\n");
+        QByteArray said;
+        while (!said.contains("held") && m_process.waitForReadyRead(10000))
+            said += m_process.readAllStandardOutput();
+        m_held = said.contains("held");
+    }
+    ~SqliteWriteHolder() { release(); }
+    SqliteWriteHolder(const SqliteWriteHolder&) = delete;
+    SqliteWriteHolder& operator=(const SqliteWriteHolder&) = delete;
+
+    bool held() const { return m_held; }
+    // Rolls the transaction back and ends the tool.
+    void release() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.write("ROLLBACK;\n.quit\n");
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+    bool m_held = false;
+};
+
 // Another holder of the lock a reader of a settings file takes while a change is made in place
 // (an open file description's write lock of the byte far past the end), on an open file of its
 // own, until destroyed.
