@@ -292,7 +292,8 @@ void CPallixApp::KeepPagesOnce() {
 }
 
 void CPallixApp::KeepSettings() {
-    // Only a frame's end saves them: before it the settings may not even be read yet.
+    // What stands in for the frame's end: without a frame the start-up may not have read the
+    // settings yet, and a save would write its defaults over them.
     if (!m_mainFrame)
         return;
     // Saved again at the frame's end, should the end come to it; the bound, which would end the
