@@ -275,6 +275,7 @@ void CPallixApp::BeginTermination() {
     platform::AskProcessEnd();
     WriteLog(QStringLiteral("Termination signal: ending without questions"));
     KeepPagesOnce();
+    KeepSettings();
     EndOnTermination();
 }
 
@@ -290,8 +291,21 @@ void CPallixApp::KeepPagesOnce() {
         db->KeepPagesForNextStart();
 }
 
+void CPallixApp::KeepSettings() {
+    // What stands in for the frame's end: without a frame the start-up may not have read the
+    // settings yet, and a save would write its defaults over them.
+    if (!m_mainFrame)
+        return;
+    // Saved again at the frame's end, should the end come to it; the bound, which would end the
+    // process in the middle, waits for this save, whose wait for the file's lock has its own bound.
+    const termination::KeepSection section;
+    m_mainFrame->KeepViewModesForNextStart();
+    g_UserGlobalSettings.Save();
+}
+
 void CPallixApp::EndAtOnce() {
     KeepPagesOnce();
+    KeepSettings();
     WriteLog(QStringLiteral("Second termination signal: Orvex ends now"));
     CloseLog();
     ::_exit(1);

@@ -88,6 +88,9 @@ private:
     void BeginTermination();
     // The unsaved pages kept for the next start, once in a run.
     void KeepPagesOnce();
+    // Before an end that may be forced: the settings that the frame's end saves (the view modes
+    // the next start begins in among them). On the GUI thread, which changes them.
+    void KeepSettings();
     // At a second signal: what the first keeps is kept, and the process ends now.
     [[noreturn]] void EndAtOnce();
     // Once a termination signal has come: ends every open question, then closes the frame.

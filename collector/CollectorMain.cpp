@@ -17,6 +17,7 @@
 #include "database/cloud/CloudUpload.h"
 #include "database/cloud/TirmonClient.h"
 #include "database/sqlite/SqliteDb.h"
+#include "online/servicelink/ServiceProtocol.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "online/units/SaveProgress.h"
 #include "settings/UserGlobalSettings.h"
@@ -157,8 +158,13 @@ int CollectorStart() {
     RequestStop();
     EndCollectionAtStop();
     log.ReportFormat(QStringLiteral("WorkerThread - Stop RQ"));
-    const int timeoutSec = g_UserGlobalSettings.GetKxStopToutSec();
-    log.ReportFormat(QStringLiteral("Kx_StopToutSec - %d"), timeoutSec);
+    const int stopToutSec = g_UserGlobalSettings.GetKxStopToutSec();
+    log.ReportFormat(QStringLiteral("Kx_StopToutSec - %d"), stopToutSec);
+    // A service that follows the stop ends the collector after its own wait: the forced stop
+    // comes before, so that what it gives up is counted and told.
+    const int timeoutSec = CollectorStopTimeoutSec(stopToutSec, IsServiceLinked());
+    if (timeoutSec != stopToutSec)
+        log.ReportFormat(QStringLiteral("Stop time-out under the service - %d"), timeoutSec);
     // The saves are cut off in time for the worker to end before the forced stop.
     const uint32_t cutOffMs = std::min<uint32_t>(kStopSaveLimitMs, uint32_t(std::max(0, timeoutSec)) * 500u);
     const uint32_t start = CollectorTickCount();

@@ -333,6 +333,11 @@ void LeaveServiceSocketLoop() {
     g_changed.notify_all();
 }
 
+bool IsServiceLinked() {
+    std::lock_guard lock(g_socketMutex);
+    return g_endLink != platform::kInvalidSocket || g_socket != platform::kInvalidSocket;
+}
+
 void TellServiceEnd(int exitCode, int valuesLost, const QString& told) {
     platform::SocketHandle socket = platform::kInvalidSocket;
     bool released = false;

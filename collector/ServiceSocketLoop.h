@@ -22,6 +22,10 @@ void DropServiceConnection();
 // having told the service that it stops (kCollectorStoppingCommand) where the service's "PING"
 // named that word (kServiceKnowsField).
 void LeaveServiceSocketLoop();
+// After the loop has returned: whether a service holds a connection to the collector (the one
+// kept for TellServiceEnd, or the one a stop by signal still serves): that service follows the
+// stop and ends the collector by force past its wait.
+bool IsServiceLinked();
 // After the loop has returned: the answers stop, and the exit code and what the stop gave up are
 // told to the service over the connection the loop kept (kCollectorEndCommand), which is then
 // closed. Nothing without one.

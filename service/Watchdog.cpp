@@ -203,8 +203,7 @@ void AwaitCollectorEnd(const QString& name, pid_t pid, int handle) {
 } // namespace
 
 int CollectorStopWaitSec(int wdStopSec, int collectorStopToutSec) {
-    constexpr int kMarginSec = 4;
-    const int own = std::clamp(collectorStopToutSec, 0, kLongestStopWaitSec - kMarginSec) + kMarginSec;
+    const int own = std::max(CollectorStopTimeoutSec(collectorStopToutSec, true), 0) + kCollectorForcedEndSec;
     // A longer "WDStopSec" would let systemd end the service first, and with it the wait for the
     // collectors, which then run on unreaped.
     return std::min(std::max(wdStopSec, own), kLongestStopWaitSec);

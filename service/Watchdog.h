@@ -78,12 +78,11 @@ void FollowCollector(const QString& name, int pid, const std::shared_ptr<Collect
 CollectorLink::Outcome ExchangeWithCollector(Kx* kx, ServiceMessage& message);
 
 // The time the service's stop waits for its collectors: as long as their own stop may take (the
-// stop time-out, after which a collector ends by itself and tells what it gave up, and a margin
-// for the request and that end), at least "WDStopSec", and never past kLongestStopWaitSec.
+// stop time-out they keep under the service, after which a collector ends by itself and tells
+// what it gave up, and the forced end's room), at least "WDStopSec", and never past
+// kLongestStopWaitSec.
 int CollectorStopWaitSec(int wdStopSec, int collectorStopToutSec);
-// Leaves room within the unit's stop time-out for the forced end of a collector still running
-// then, its last relayed lines and the service's own end.
-inline constexpr int kLongestStopWaitSec = platform::kServiceStopTimeoutSec - 10;
+inline constexpr int kLongestStopWaitSec = kServiceLongestStopWaitSec;
 
 // The watchdog's first steps, before its thread: the table from the database list and the hub's
 // listening socket. False, with the port and the system's error code, when the port cannot be

@@ -237,6 +237,11 @@ bool ModeRunsCollector(const QString& mode) {
     return mode == QLatin1String("continue") || mode == QLatin1String("start");
 }
 
+int CollectorStopTimeoutSec(int stopToutSec, bool underService) {
+    return underService ? std::min(stopToutSec, kServiceLongestStopWaitSec - kCollectorForcedEndSec)
+                        : stopToutSec;
+}
+
 QString ProcessStateName(int state) {
     static const char* const kNames[] = {"null",   "rqstart",  "starting", "running",
                                          "rqstop", "stopping", "stopped"};

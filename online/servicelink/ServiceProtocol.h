@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ServiceManager.h"
 #include "platform/TcpSocket.h"
 
 #include <QString>
@@ -59,6 +60,19 @@ QString ProcessStateName(int state);
 // True for a database mode of db.ini ("Mode") that has the service run the database's collector
 // whenever it runs: "continue" and "start".
 bool ModeRunsCollector(const QString& mode);
+
+// The longest the service waits for a collector's stop before it ends the collector by force:
+// room is left within the unit's stop time-out for that end, its last relayed lines and the
+// service's own end.
+inline constexpr int kServiceLongestStopWaitSec = platform::kServiceStopTimeoutSec - 10;
+// What a collector's stop takes past its stop time-out: the forced stop's first test, the count
+// of what it gives up, its end message to the service and its exit.
+inline constexpr int kCollectorForcedEndSec = 4;
+// The seconds a collector's stop waits for its worker before the forced stop: "StopToutSec" as
+// it is, but under a service (linked to it as the stop begins) never past the service's longest
+// wait less the forced end, so that the collector counts and tells what it gives up before the
+// service ends it.
+int CollectorStopTimeoutSec(int stopToutSec, bool underService);
 
 // How long an exchange waits for the reply: a console client, and the service asking one of
 // its collectors. kWaitWithoutLimit for the peers that wait for the next request.

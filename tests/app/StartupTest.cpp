@@ -53,6 +53,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/ShellLauncher.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/FileLockHolder.h"
 #include "support/RecordingShellLauncher.h"
 #include "support/TestSupport.h"
 
@@ -1121,6 +1122,19 @@ STARTUP_CASE(UnsavedPageAtTheSignal) {
                 QThread::msleep(20);
             return;
         }
+        if (variant == "twice") {
+            // What only the frame's end saves: a setting changed in memory and the view mode
+            // the next start begins in. Then the thread is busy, running no loop, until both
+            // signals have come: the loop takes them together.
+            g_UserGlobalSettings.RouteShowAltName = 1;
+            app.GetMainFrame()->SetViewModes(false, true);
+            ASSERT_TRUE(testsupport::WriteBytes(CaseFile(), "ready"));
+            QElapsedTimer held;
+            held.start();
+            while (!QFile::exists(CaseFile() + "-signalled") && held.elapsed() < 60000)
+                QThread::msleep(10);
+            return;
+        }
         if (variant != "question") {
             ASSERT_TRUE(testsupport::WriteBytes(CaseFile(), "ready"));
             return;
@@ -1454,6 +1468,57 @@ protected:
         EXPECT_TRUE(keptText.contains(kUnsavedNote)) << keptText.toStdString();
         EXPECT_TRUE(Log().contains("Unsaved pages of Orvex kept in " + kept)) << Log().toStdString();
     }
+    // The "twice" case ended by two SIGTERMs once it is ready, the settings file locked by another
+    // process or not: the end comes at once with the page kept, and the settings the frame's end
+    // saves are in the file unless it was locked.
+    void EndByTwoSignals(bool locked) {
+        const QString cfg = m_data + "/cfg.ini";
+        const auto setting = [&cfg](const char* key) {
+            return platform::GetPrivateProfileString("Other_v2", key, {}, cfg);
+        };
+        const QString ready = m_files + "/ready-twice";
+        QProcessEnvironment extra = WithFile(ready);
+        extra.insert("ORVEX_CASE_VARIANT", "twice");
+        QProcess process;
+        StartCase(process, "UnsavedPageAtTheSignal", extra);
+        ASSERT_TRUE(WaitWhileRunning(process, [&] { return QFile::exists(ready); }))
+            << process.readAll().constData() << Log().toStdString();
+        const QString altNameBefore = setting("RouteShowAltName");
+        const QString viewBefore = setting("PevTypeOnStartup");
+        ASSERT_NE(altNameBefore, QStringLiteral("1"));
+        ASSERT_NE(viewBefore, QStringLiteral("3"));
+        std::optional<testsupport::FileLockHolder> holder;
+        if (locked) {
+            holder.emplace(cfg);
+            ASSERT_TRUE(holder->held());
+        }
+        // Each signal taken by the process before the next, which would otherwise merge with it.
+        const auto termPending = [&] {
+            for (const QByteArray& line :
+                 testsupport::ReadBytes(QStringLiteral("/proc/%1/status").arg(process.processId()))
+                     .split('\n'))
+                if (line.startsWith("ShdPnd:") || line.startsWith("SigPnd:"))
+                    if (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGTERM - 1)))
+                        return true;
+            return false;
+        };
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+            ASSERT_TRUE(WaitWhileRunning(process, [&] { return !termPending(); }));
+        }
+        ASSERT_TRUE(testsupport::WriteBytes(ready + "-signalled", "signalled"));
+        const std::optional<qint64> took = TimeTheEnd(process, 30000);
+        const QByteArray output = process.readAll();
+        ASSERT_TRUE(took) << output.constData();
+        // The second signal's bound of a second, and room for a loaded machine.
+        EXPECT_LT(*took, 4000) << output.constData();
+        holder.reset();
+
+        ExpectPageKept("twice", output);
+        EXPECT_EQ(setting("RouteShowAltName"), locked ? altNameBefore : QStringLiteral("1"))
+            << output.constData();
+        EXPECT_EQ(setting("PevTypeOnStartup"), locked ? viewBefore : QStringLiteral("3"));
+    }
     QString m_files;
 };
 
@@ -1678,6 +1743,19 @@ TEST_F(StartupDatabaseTest, SecondSignalEndsTheWaitForWorkThatMustFinish) {
     ExpectPageKept("section", output);
     RunCase("KeptPageOfferedAtTheNextStart");
     EXPECT_FALSE(QFile::exists(m_data + "/Recovery/Orvex.SQLite.pages"));
+}
+
+// Two SIGTERMs while the GUI thread is busy, as a logout may send them: the program ends at once,
+// and what its frame's end would have saved (a setting changed in memory, the view mode of the
+// next start) is in the settings file beside the kept page.
+TEST_F(StartupDatabaseTest, SecondSignalKeepsTheSettingsTheFramesEndSaves) {
+    EndByTwoSignals(false);
+}
+
+// The same with the settings file locked by another process: the save gives up at its bound, and
+// the end still comes at once with the page kept.
+TEST_F(StartupDatabaseTest, SecondSignalEndsAtOnceWhileAnotherProcessLocksTheSettings) {
+    EndByTwoSignals(true);
 }
 
 // Two programs on one data folder end at one SIGTERM each with a page of one database: the

@@ -10,6 +10,7 @@
 #include "database/SchemaUpgrade.h"
 #include "model/tree/Branch.h"
 #include "online/servicelink/ServiceLink.h"
+#include "online/servicelink/ServiceProtocol.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "online/wireless/NimbetUnit.h"
 #include "online/wireless/TestGateway.h"
@@ -326,69 +327,135 @@ TEST(CollectorStopTest, AForcedStopEndsWhenNeitherStandardErrorNorTheLogsTakeALi
     EXPECT_GT(end.Get("lost").toInt(), 0) << end.ToText().toStdString();
 }
 
+namespace {
+
+// A collector of one CTC unit under a fake service, after its first transfer: what the unit reads
+// from then on stays queued ("Transfer" 600).
+struct QueuingCollector {
+    void Start(int stopTimeoutSec) {
+        RegisterOnlineUnitTypes();
+        root.WriteServiceIni();
+        ASSERT_TRUE(collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed));
+        collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
+        collectortest::WriteCfgIni({QStringLiteral("[KX]"),
+                                    QStringLiteral("StopToutSec=%1").arg(stopTimeoutSec),
+                                    QStringLiteral("Transfer=600")});
+        ASSERT_TRUE(service.Listen());
+        process = root.RunCollector({QStringLiteral("-DB:Plant")});
+        ServiceMessage init;
+        ASSERT_TRUE(service.Accept(init));
+        ASSERT_TRUE(feed.system().WaitForReceived("GET_DYN", 1, 30000));
+        feed.Start();
+        const QString dbLog = data.file(QStringLiteral("Plant.log"));
+        ASSERT_TRUE(collectortest::WaitUntil(
+            [&] {
+                return collectortest::LogText(dbLog).contains(QStringLiteral("DbThread : Save loop end"));
+            },
+            15000));
+        const int sent = feed.Sent();
+        ASSERT_TRUE(collectortest::WaitUntil([&] { return feed.Sent() >= sent + 4; }, 10000));
+    }
+    // Holds still, as a debugger would, the one thread that waits under both functions.
+    void Freeze(const QString& outer, const QString& inner) {
+        const pid_t pid = pid_t(process->processId());
+        const std::vector<collectortest::AddressRange> waitingUnder =
+            collectortest::FunctionsInProcess(pid, root.collector(), {outer, inner});
+        ASSERT_EQ(waitingUnder.size(), 2u);
+        std::vector<pid_t> waiting;
+        ASSERT_TRUE(collectortest::WaitUntil(
+            [&] {
+                waiting = collectortest::ThreadsWaitingUnder(pid, waitingUnder);
+                return waiting.size() == 1;
+            },
+            10000));
+        ASSERT_TRUE(frozen.Freeze(waiting[0]));
+    }
+    // The forced stop's line of what it gave up in the main log; empty without one.
+    static QString LossLine(const QString& mainLog) {
+        return QRegularExpression(
+                   QStringLiteral("DbThread : Stop - [1-9]\\d* queued values could not be saved"))
+            .match(mainLog)
+            .captured(0);
+    }
+
+    collectortest::CollectorRoot root;
+    testsupport::TempFolder data;
+    collectortest::CtcFeed feed;
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    collectortest::FakeService service{root.port()};
+    std::unique_ptr<QProcess> process;
+    collectortest::FrozenThread frozen;
+};
+
+} // namespace
+
 // A unit's collection thread that never returns (held still from outside while it waits for the
 // unit's next message, as a debugger would hold it) must not hold up the forced stop: SIGTERM
 // ends the process within "StopToutSec" and two seconds, with exit code 3 and the values it
 // gives up counted in Kx.log.
 TEST(CollectorStopTest, AForcedStopEndsBesideAUnitThreadThatDoesNotReturn) {
-    RegisterOnlineUnitTypes();
-    collectortest::CollectorRoot root;
-    root.WriteServiceIni();
-    testsupport::TempFolder data;
-    collectortest::CtcFeed feed;
-    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
-    ASSERT_TRUE(collectortest::MakeCtcDatabase(QStringLiteral("Plant"), vxb, feed));
-    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
     constexpr int kStopTimeoutSec = 2;
-    // One transfer at the start; what the unit reads after it stays queued.
-    collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("StopToutSec=%1").arg(kStopTimeoutSec),
-                                QStringLiteral("Transfer=600")});
-    collectortest::FakeService service(root.port());
-    ASSERT_TRUE(service.Listen());
-    auto process = root.RunCollector({QStringLiteral("-DB:Plant")});
-    ServiceMessage init;
-    ASSERT_TRUE(service.Accept(init));
-    ASSERT_TRUE(feed.system().WaitForReceived("GET_DYN", 1, 30000));
-    feed.Start();
-    const QString dbLog = data.file(QStringLiteral("Plant.log"));
-    ASSERT_TRUE(collectortest::WaitUntil(
-        [&] { return collectortest::LogText(dbLog).contains(QStringLiteral("DbThread : Save loop end")); },
-        15000));
-    const int sent = feed.Sent();
-    ASSERT_TRUE(collectortest::WaitUntil([&] { return feed.Sent() >= sent + 4; }, 10000));
-
-    const pid_t pid = pid_t(process->processId());
-    const std::vector<collectortest::AddressRange> waitingUnder =
-        collectortest::FunctionsInProcess(pid, root.collector(),
-                                          {QStringLiteral("_ZN9CCTC_Unit13RunCollectionEv"),
-                                           QStringLiteral("_ZN7CtcLink14ReceiveMessageERN4Json5ValueEi")});
-    ASSERT_EQ(waitingUnder.size(), 2u);
-    std::vector<pid_t> collecting;
-    ASSERT_TRUE(collectortest::WaitUntil(
-        [&] {
-            collecting = collectortest::ThreadsWaitingUnder(pid, waitingUnder);
-            return collecting.size() == 1;
-        },
-        5000));
-    collectortest::FrozenThread frozen;
-    ASSERT_TRUE(frozen.Freeze(collecting[0]));
+    QueuingCollector run;
+    ASSERT_NO_FATAL_FAILURE(run.Start(kStopTimeoutSec));
+    ASSERT_NO_FATAL_FAILURE(run.Freeze(QStringLiteral("_ZN9CCTC_Unit13RunCollectionEv"),
+                                       QStringLiteral("_ZN7CtcLink14ReceiveMessageERN4Json5ValueEi")));
 
     QElapsedTimer timer;
     timer.start();
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    const bool ended = frozen.WaitForProcessEnd(*process, (kStopTimeoutSec + 2) * 1000);
-    const QString mainLog = root.MainLogText();
+    ASSERT_EQ(::kill(pid_t(run.process->processId()), SIGTERM), 0);
+    const bool ended = run.frozen.WaitForProcessEnd(*run.process, (kStopTimeoutSec + 2) * 1000);
+    const QString mainLog = run.root.MainLogText();
     ASSERT_TRUE(ended) << "still running after " << timer.elapsed() << " ms\n" << mainLog.toStdString();
-    feed.Stop();
+    run.feed.Stop();
     RecordProperty("stop_ms", int(timer.elapsed()));
-    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process->exitCode(), kExitValuesLost);
-    const QRegularExpressionMatch told =
-        QRegularExpression(QStringLiteral("DbThread : Stop - ([1-9]\\d*) queued values could not be saved"))
-            .match(mainLog);
-    EXPECT_TRUE(told.hasMatch()) << mainLog.toStdString();
-    EXPECT_TRUE(collectortest::InOrder(mainLog, {QStringLiteral("WorkerThread - Stop RQ"), told.captured(0)}))
+    EXPECT_EQ(run.process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process->exitCode(), kExitValuesLost);
+    const QString told = QueuingCollector::LossLine(mainLog);
+    EXPECT_FALSE(told.isEmpty()) << mainLog.toStdString();
+    EXPECT_TRUE(collectortest::InOrder(mainLog, {QStringLiteral("WorkerThread - Stop RQ"), told}))
         << mainLog.toStdString();
     EXPECT_TRUE(mainLog.contains(QStringLiteral("WorkerThread reached timeout - forced stop")))
         << mainLog.toStdString();
+}
+
+// A worker that never returns (held still from outside between its transfers) under a service,
+// with a "StopToutSec" past the service's longest wait: the forced stop still comes before that
+// wait ends, and counts and tells what it gives up, in the log and over the link, before the
+// service would end the process.
+TEST(CollectorStopTest, AForcedStopUnderTheServiceComesWithinTheServicesWait) {
+    constexpr int kStopTimeoutSec = 180;
+    static_assert(kStopTimeoutSec > kServiceLongestStopWaitSec);
+    QueuingCollector run;
+    ASSERT_NO_FATAL_FAILURE(run.Start(kStopTimeoutSec));
+    ASSERT_NO_FATAL_FAILURE(
+        run.Freeze(QStringLiteral("_Z10WorkerLoopP8IDbError"), QStringLiteral("_Z17WaitForWorkerWakej")));
+
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(run.service.Ask(QStringLiteral("STOP")).IsResultOk());
+    // The service ends the collector by force once its longest wait is over.
+    const bool ended = run.frozen.WaitForProcessEnd(*run.process, kServiceLongestStopWaitSec * 1000);
+    const qint64 endedMs = timer.elapsed();
+    run.feed.Stop();
+    const QString mainLog = run.root.MainLogText();
+    ASSERT_TRUE(ended) << "still running after " << endedMs << " ms\n" << mainLog.toStdString();
+    RecordProperty("stop_ms", int(endedMs));
+    EXPECT_EQ(run.process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process->exitCode(), kExitValuesLost);
+    EXPECT_TRUE(
+        collectortest::InOrder(mainLog, {QStringLiteral("Kx_StopToutSec - %1").arg(kStopTimeoutSec),
+                                         QStringLiteral("Stop time-out under the service - %1")
+                                             .arg(kServiceLongestStopWaitSec - kCollectorForcedEndSec),
+                                         QStringLiteral("WorkerThread reached timeout - forced stop")}))
+        << mainLog.toStdString();
+    const QString told = QueuingCollector::LossLine(mainLog);
+    EXPECT_FALSE(told.isEmpty()) << mainLog.toStdString();
+    ServiceMessage end;
+    bool toldEnd = false;
+    while (!toldEnd && run.service.Receive(end, 2000))
+        toldEnd = end.Get("command") == QLatin1String(kCollectorEndCommand);
+    ASSERT_TRUE(toldEnd);
+    EXPECT_EQ(end.Get("code"), QString::number(kExitValuesLost));
+    EXPECT_TRUE(told.contains(QStringLiteral(" %1 queued").arg(end.Get("lost"))))
+        << end.ToText().toStdString();
 }

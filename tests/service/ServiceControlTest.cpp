@@ -715,3 +715,24 @@ TEST(ServiceControlTest, StopWaitEndsBeforeTheUnitsStopTimeOut) {
         EXPECT_LE(wait + 3 + 5, unitSec);
     }
 }
+
+// A collector under the service comes to its forced stop, and has told what it gave up, within
+// the service's wait, whatever "StopToutSec" says; one without the service keeps "StopToutSec".
+TEST(ServiceControlTest, ACollectorUnderTheServiceEndsByItselfWithinTheServicesWait) {
+    const int longest = kLongestStopWaitSec - kCollectorForcedEndSec;
+    struct Case {
+        int stopToutSec;
+        int underService;
+    } cases[] = {
+        {60, 60},          {0, 0}, {-5, -5}, {longest, longest}, {longest + 1, longest}, {180, longest},
+        {1000000, longest}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "StopToutSec=" << c.stopToutSec);
+        EXPECT_EQ(CollectorStopTimeoutSec(c.stopToutSec, false), c.stopToutSec);
+        const int own = CollectorStopTimeoutSec(c.stopToutSec, true);
+        EXPECT_EQ(own, c.underService);
+        for (const int wdStopSec : {-5, 0, 5, 1000000})
+            EXPECT_LE(own + kCollectorForcedEndSec, CollectorStopWaitSec(wdStopSec, c.stopToutSec))
+                << "WDStopSec=" << wdStopSec;
+    }
+}
