@@ -269,7 +269,7 @@ TEST_F(DbOnlineControlTest, ACollectorThatCannotRunIsToldAtOnceWithItsReason) {
         ASSERT_EQ(boxes.seen.size(), 1u) << boxes.Texts().join(u'|').toStdString();
         EXPECT_TRUE(boxes.seen[0].text.startsWith(told)) << boxes.seen[0].text.toStdString();
         EXPECT_TRUE(boxes.seen[0].text.contains(QStringLiteral("(error 13)")))
-            << boxes.seen[0].text.toStdString();
+            << boxes.seen[0].text.toStdString() << "\nservice log:\n" << m_root.LogText().toStdString();
         EXPECT_EQ(boxes.seen[0].caption, QStringLiteral("Error"));
         EXPECT_EQ(
             LogCount(QStringLiteral("ONLINE RQ Start '") + db->GetTitle() + QStringLiteral("' : ") + told),
@@ -341,7 +341,8 @@ TEST_F(DbOnlineControlTest, AStartTheServiceDoesNotAnswerKeepsTheMarkAndSaysSo) 
             boxes.seen[0].text,
             QStringLiteral("The start was asked for and not answered (") + why +
                 QStringLiteral("): the service may still start the collector. The online mark is kept: a "
-                               "later Stop ends the collector and clears the mark."));
+                               "later Stop ends the collector and clears the mark."))
+            << boxes.seen[0].text.toStdString() << "\nservice log:\n" << m_root.LogText().toStdString();
         EXPECT_EQ(boxes.seen[0].caption, g_strCommon.Warning);
         EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Warning);
         EXPECT_EQ(LogCount(logged), before + 1);
@@ -491,7 +492,7 @@ TEST_F(DbOnlineControlTest, ChecksBeforeTheRequestTakeTheLockLast) {
         const QString head = g_strCommon.msgCantStartDataCollectionOnFollowingUnits + QStringLiteral("\r\n");
         EXPECT_TRUE(boxes.seen[0].text == head + a + QStringLiteral("\r\n") + p ||
                     boxes.seen[0].text == head + p + QStringLiteral("\r\n") + a)
-            << boxes.seen[0].text.toStdString();
+            << boxes.seen[0].text.toStdString() << "\nservice log:\n" << m_root.LogText().toStdString();
         EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Question);
         EXPECT_TRUE(db->Lock().isEmpty());
         // The log tells what came of it.
