@@ -1782,7 +1782,8 @@ TEST_F(StartupDatabaseTest, TwoProgramsEndingAtOnceBothKeepTheirPages) {
         return QFile::exists(file);
     };
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(waitFor(m_files + "/ready-" + variants[i], 60000)) << programs[i].readAll().constData();
+        ASSERT_TRUE(waitFor(m_files + "/ready-" + variants[i], 60000))
+            << programs[i].readAll().constData() << "\nlog:\n" << Log().toStdString();
     ASSERT_EQ(::kill(pid_t(programs[0].processId()), SIGTERM), 0);
     ASSERT_TRUE(waitFor(gate + "/paused-" + QString::number(programs[0].processId()), 10000));
     ASSERT_EQ(::kill(pid_t(programs[1].processId()), SIGTERM), 0);
