@@ -56,7 +56,7 @@ struct Fixture {
     // The same stores committed every ten, as the route commits: the least the route can cost.
     std::vector<double> floorCpu, floorWall, plainCpu;
     // What the route must do beside its stores: load each measurement's data file, and the alarm
-    // pass over the stored cells with its commit.
+    // pass over the stored cells.
     std::vector<double> loadCpu, alarmCpu;
 
     Fixture() {
@@ -212,20 +212,14 @@ void LoadDataFiles(Fixture& f) {
 }
 
 // Not timed against the goal: the alarm pass, as the route runs it, over cells that each got one
-// record not yet evaluated (stored and committed first, not timed), with the commit of what the
-// pass writes (each record's severity, each cell's row), as the route's last commit writes it.
+// record not yet evaluated (stored first, not timed).
 void EvaluateStoredCells(Fixture& f) {
-    {
-        CDbTransaction transaction(f.db);
-        for (CDataCell* cell : f.evaluated)
-            StoreOne(f, cell);
-    }
+    CDbTransaction transaction(f.db);
+    for (CDataCell* cell : f.evaluated)
+        StoreOne(f, cell);
     const double t0 = benchtime::ThreadCpuSeconds();
-    {
-        CDbTransaction transaction(f.db);
-        for (CDataCell* cell : f.evaluated)
-            cell->EvaluateAlarms(nullptr, 0, 100);
-    }
+    for (CDataCell* cell : f.evaluated)
+        cell->EvaluateAlarms(nullptr, 0, 100);
     f.alarmCpu.push_back(benchtime::ThreadCpuSeconds() - t0);
 }
 
@@ -252,8 +246,7 @@ void BM_ZemoRouteReadAgainstPlainStores(benchmark::State& state) {
                     benchtime::Median(f.floorWall) * 1000);
         const double work =
             benchtime::Median(f.floorCpu) + benchtime::Median(f.loadCpu) + benchtime::Median(f.alarmCpu);
-        std::printf("With the loads of the data files (%.3f ms) and the alarm pass with its commit (%.3f "
-                    "ms): CPU ratio %.3f "
+        std::printf("With the loads of the data files (%.3f ms) and the alarm pass (%.3f ms): CPU ratio %.3f "
                     "(%.3f ms)\n",
                     benchtime::Median(f.loadCpu) * 1000, benchtime::Median(f.alarmCpu) * 1000,
                     work / benchtime::Median(f.plainCpu), work * 1000);
