@@ -307,11 +307,9 @@ void XML_Node::AddItem(const QString& name, void* member, uint32_t size, XmlWrit
 
 QString XML_Node::ToText() const {
     QString out;
-    // Room for a usual node, or for the node's last text: a node is mostly written again as it
-    // was, and then its text is made in one piece, without growing or trimming.
-    out.reserve(std::max<qsizetype>(512, m_lastTextSize.load(std::memory_order_relaxed)));
+    // Room for a usual node: the text is appended item by item.
+    out.reserve(512);
     AppendNodeText(out, *this);
-    m_lastTextSize.store(out.size(), std::memory_order_relaxed);
     // A text that is kept holds no more than it needs.
     if (out.capacity() - out.size() > 256)
         out.squeeze();

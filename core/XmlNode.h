@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -100,8 +99,6 @@ private:
     mutable QRecursiveMutex m_cs;
     const QString m_name;
     std::vector<XmlItem> m_items;
-    // The length of the last text ToText made: the room the next one reserves.
-    mutable std::atomic<qsizetype> m_lastTextSize{0};
 };
 
 // Writers and readers of the item kinds.

@@ -91,61 +91,52 @@ std::map<I_Db*, LongWorkTally> g_Tallies;
 
 } // namespace
 
-ReadWaitBound::ReadWaitBound(I_Db* db) {
-    const int seconds = db ? db->ConnectionLockWaitS() : 0;
-    if (seconds <= 0)
-        return;
-    // Ended at the scope's end even where the server did not take the bound.
-    m_pDb = db;
-    db->BoundLockWait(seconds);
-    // What one lock holds is waited for once: the reads after it go on without it.
-    db->WaitLocksOnce();
-}
-
-ReadWaitBound::~ReadWaitBound() {
-    if (m_pDb)
-        m_pDb->BoundLockWait(0);
-}
-
-bool ReadWaitBound::RanOut() const {
-    return m_pDb && m_pDb->LockWaitRanOut();
-}
-
 namespace {
-// The databases a SaveWaitBound holds, with the depth of its scopes.
-std::mutex g_SaveBoundLock;
-std::map<I_Db*, int> g_SaveBounds;
+// The databases whose lock wait a LockWaitOnceBound holds, with the number of its scopes.
+std::mutex g_LockWaitBoundLock;
+std::map<I_Db*, int> g_LockWaitBounds;
 } // namespace
 
-SaveWaitBound::SaveWaitBound(I_Db* db) : m_pDb(db) {
+LockWaitOnceBound::LockWaitOnceBound(I_Db* db, int seconds) {
     if (!db)
         return;
     {
-        std::lock_guard held(g_SaveBoundLock);
-        if (g_SaveBounds[db]++ > 0)
+        std::lock_guard held(g_LockWaitBoundLock);
+        const auto it = g_LockWaitBounds.find(db);
+        if (it == g_LockWaitBounds.end() && seconds <= 0)
             return;
+        m_pDb = db;
+        if (it != g_LockWaitBounds.end()) {
+            ++it->second;
+            return;
+        }
+        g_LockWaitBounds[db] = 1;
     }
-    const int seconds = db->SaveLockWaitS();
-    if (seconds <= 0)
-        return;
-    m_bOwn = true;
+    // Outside the map's lock: the connection's own lock may be held by a statement that waits.
+    // Ended at the scope's end even where the server did not take the bound.
     db->BoundLockWait(seconds);
     db->WaitLocksOnce();
 }
 
-SaveWaitBound::~SaveWaitBound() {
+LockWaitOnceBound::~LockWaitOnceBound() {
     if (!m_pDb)
         return;
-    if (m_bOwn)
-        m_pDb->BoundLockWait(0);
-    std::lock_guard held(g_SaveBoundLock);
-    if (--g_SaveBounds[m_pDb] <= 0)
-        g_SaveBounds.erase(m_pDb);
+    {
+        std::lock_guard held(g_LockWaitBoundLock);
+        if (--g_LockWaitBounds[m_pDb] > 0)
+            return;
+        g_LockWaitBounds.erase(m_pDb);
+    }
+    m_pDb->BoundLockWait(0);
 }
 
-bool SaveWaitBound::RanOut() const {
+bool LockWaitOnceBound::RanOut() const {
     return m_pDb && m_pDb->LockWaitRanOut();
 }
+
+ReadWaitBound::ReadWaitBound(I_Db* db) : LockWaitOnceBound(db, db ? db->ConnectionLockWaitS() : 0) {}
+
+SaveWaitBound::SaveWaitBound(I_Db* db) : LockWaitOnceBound(db, db ? db->SaveLockWaitS() : 0) {}
 
 LongWorkBound::LongWorkBound(I_Db* db, bool needed) : m_pDb(needed ? db : nullptr) {
     if (m_pDb)

@@ -56,43 +56,41 @@ private:
     bool m_bActive = false;
 };
 
-// The reads of a copy out of a database for the lifetime of a scope: its waits for other
-// connections' locks keep the connection's own bound, and what fails goes to the log, so that
-// the copy tells once what it could not read (a lock held elsewhere, a lost connection). A lock
-// is waited for once: after the first wait that ran out, the reads wait for no lock. Nothing
-// where the database has no such bound of its own.
-class ReadWaitBound {
+// A lock another connection holds waited for once for the lifetime of a scope: the waits keep
+// the bound given (the connection's own), and after the first that ran out the statements wait
+// for no lock until the scope ends. What fails goes to the log, so that the work tells once what
+// it could not do. A scope inside another of the same database, on any thread, keeps the outer
+// one's bound; the last to end takes it off. Nothing where the bound is 0 and none is held.
+class LockWaitOnceBound {
 public:
-    explicit ReadWaitBound(I_Db* db);
-    ~ReadWaitBound();
-    ReadWaitBound(const ReadWaitBound&) = delete;
-    ReadWaitBound& operator=(const ReadWaitBound&) = delete;
-
-    // A wait for another connection's lock ran out since the scope began.
-    bool RanOut() const;
-
-private:
-    I_Db* m_pDb = nullptr;
-};
-
-// A round of saves for the lifetime of a scope: a lock another connection holds is waited for
-// once, as long as the connection's own wait (SaveLockWaitS); after that wait ran out the
-// statements wait for no lock, and RanOut tells it, so that the round leaves the rest queued
-// for the next. A scope inside another of the same database keeps the outer one's bound.
-// Nothing where the database has no such bound.
-class SaveWaitBound {
-public:
-    explicit SaveWaitBound(I_Db* db);
-    ~SaveWaitBound();
-    SaveWaitBound(const SaveWaitBound&) = delete;
-    SaveWaitBound& operator=(const SaveWaitBound&) = delete;
+    LockWaitOnceBound(const LockWaitOnceBound&) = delete;
+    LockWaitOnceBound& operator=(const LockWaitOnceBound&) = delete;
 
     // A wait for another connection's lock ran out since the outermost scope began.
     bool RanOut() const;
 
+protected:
+    LockWaitOnceBound(I_Db* db, int seconds);
+    ~LockWaitOnceBound();
+
 private:
+    // Set while this scope counts among those that hold the database's bound.
     I_Db* m_pDb = nullptr;
-    bool m_bOwn = false;
+};
+
+// The reads of a copy out of a database, at the connection's own lock wait
+// (ConnectionLockWaitS): a lock is waited for once, and the copy tells once what it could not
+// read (a lock held elsewhere, a lost connection).
+class ReadWaitBound : public LockWaitOnceBound {
+public:
+    explicit ReadWaitBound(I_Db* db);
+};
+
+// A round of saves, at the connection's own wait for a save (SaveLockWaitS): after the lock
+// wait ran out the round leaves the rest queued for the next.
+class SaveWaitBound : public LockWaitOnceBound {
+public:
+    explicit SaveWaitBound(I_Db* db);
 };
 
 // Long maintenance or conversion for the lifetime of a scope (I_Db::BeginLongWork): taken

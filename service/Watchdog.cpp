@@ -206,7 +206,7 @@ int CollectorStopWaitSec(int wdStopSec, int collectorStopToutSec) {
     const int own = std::max(CollectorStopTimeoutSec(collectorStopToutSec, true), 0) + kCollectorForcedEndSec;
     // A longer "WDStopSec" would let systemd end the service first, and with it the wait for the
     // collectors, which then run on unreaped.
-    return std::min(std::max(wdStopSec, own), kLongestStopWaitSec);
+    return std::min(std::max(wdStopSec, own), kServiceLongestStopWaitSec);
 }
 
 namespace {

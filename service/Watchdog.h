@@ -80,9 +80,8 @@ CollectorLink::Outcome ExchangeWithCollector(Kx* kx, ServiceMessage& message);
 // The time the service's stop waits for its collectors: as long as their own stop may take (the
 // stop time-out they keep under the service, after which a collector ends by itself and tells
 // what it gave up, and the forced end's room), at least "WDStopSec", and never past
-// kLongestStopWaitSec.
+// kServiceLongestStopWaitSec.
 int CollectorStopWaitSec(int wdStopSec, int collectorStopToutSec);
-inline constexpr int kLongestStopWaitSec = kServiceLongestStopWaitSec;
 
 // The watchdog's first steps, before its thread: the table from the database list and the hub's
 // listening socket. False, with the port and the system's error code, when the port cannot be

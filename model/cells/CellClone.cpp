@@ -35,7 +35,7 @@ void CopyNode(const XML_Node& from, XML_Node& to) {
 // The view member by member: every item's text carries its value over exactly, so this is what
 // the copy through the text gives, without writing and parsing it (the setup's JSON above all).
 void CopyGraphView(const GraphView& from, GraphView& to) {
-    static_assert(sizeof(GraphView) == 336, "a member added to GraphView is copied here too");
+    static_assert(sizeof(GraphView) == 328, "a member added to GraphView is copied here too");
     QMutexLocker lock(&from.GetLock());
     to.ViewUnit = from.ViewUnit;
     to.ViewDetectTp = from.ViewDetectTp;

@@ -719,7 +719,7 @@ TEST(ServiceControlTest, StopWaitEndsBeforeTheUnitsStopTimeOut) {
 // A collector under the service comes to its forced stop, and has told what it gave up, within
 // the service's wait, whatever "StopToutSec" says; one without the service keeps "StopToutSec".
 TEST(ServiceControlTest, ACollectorUnderTheServiceEndsByItselfWithinTheServicesWait) {
-    const int longest = kLongestStopWaitSec - kCollectorForcedEndSec;
+    const int longest = kServiceLongestStopWaitSec - kCollectorForcedEndSec;
     struct Case {
         int stopToutSec;
         int underService;

@@ -215,7 +215,7 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
     // cells whose row a copy read: while the count stays, such a row is still as its cell holds it
     // when the alarm pass comes to it, and is not read again.
     std::map<I_Db*, uint64_t> commitsElsewhereAtStart;
-    std::map<const CDataCell*, I_Db*> rowReadByCopy;
+    std::set<const CDataCell*> rowReadByCopy;
     // The cells' cached record indexes still hold what was rolled back.
     const auto forgetFound = [&] {
         for (CDataCell* cell : found)
@@ -310,7 +310,7 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
             result |= (m_zemo->*transfer)(item, cell, m_results, progress, position, position + step);
         }
         if (rowChecks.RowChecked())
-            rowReadByCopy[cell] = db;
+            rowReadByCopy.insert(cell);
         // The copy's report names the commit that failed.
         if (copyCommits.Failed()) {
             forgetFound();
@@ -337,8 +337,7 @@ int CZemo4InstrumentRoute::ReadMeasuredRoute(I_InfoWnd* progress, double from, d
                 progress->SetInfoValue(p);
                 progress->SetInfoText(GetTreeItemPath(cell, true));
             }
-            const auto read = rowReadByCopy.find(cell);
-            const bool rowKnown = read != rowReadByCopy.end() && unchangedElsewhere.count(read->second) != 0;
+            const bool rowKnown = rowReadByCopy.count(cell) != 0 && unchangedElsewhere.count(cell->GetDb()) != 0;
             const CCellRowCheckScope rowChecks(cell, rowKnown);
             cell->EvaluateAlarms(progress, p, p + share);
             p += share;
