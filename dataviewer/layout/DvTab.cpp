@@ -78,6 +78,20 @@ Json::Value ReadLayoutJson(const QString& path) {
     return root;
 }
 
+// The file as JSON; false with the text the user is shown when it does not parse.
+bool ReadLayoutDocument(const QString& path, Json::Value& root, QString& error) {
+    try {
+        ReadJsonFile(path, root);
+    } catch (const Json::RuntimeError& e) {
+        QString title;
+        GetPathFileTitle(path, title);
+        error = QStringLiteral("Syntax error in json file ") + title + QStringLiteral(":\r\n\r\n") +
+                QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
 QString StringMember(const Json::Value& root, const char* key) {
     return DvReadText(root, key).value_or(QString());
 }
@@ -114,6 +128,45 @@ void IDvTab2::LoadFile(const QString& path) {
         root = std::move(parsed->root);
     else
         root = ReadLayoutJson(path);
+    ShowLayout(root);
+}
+
+void IDvTab2::Reload() {
+    // A file that no longer reads leaves the dashboard as it is, and the user is told why.
+    m_pParsed.reset();
+    if (!FileExists(m_LayoutPath)) {
+        TellReloadFailure([this] { WarnFileNotFound(m_LayoutPath); });
+        return;
+    }
+    // Taken before the file is read: a file written meanwhile is newer and read again.
+    SYSTEMTIME fileTime;
+    const bool timed = GetFileWriteSystemTime(m_LayoutPath, fileTime);
+    Json::Value root;
+    QString error;
+    const bool parsed = ReadLayoutDocument(m_LayoutPath, root, error);
+    // The broken file was seen: a hot reload waits for its next write.
+    if (timed)
+        m_FileTime = fileTime;
+    if (!parsed) {
+        TellReloadFailure([this, &error] {
+            ShowMessageBox(this, error, g_strCommon.Error, platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+        });
+        return;
+    }
+    ShowLayout(root);
+}
+
+void IDvTab2::TellReloadFailure(const std::function<void()>& tell) {
+    // While the box is up no hot reload rebuilds the dashboard under the widget whose menu
+    // asked for this reload, nor stacks a second box; the data ticks go on.
+    QPointer<IDvTab2> self(this);
+    m_TellingFailure = true;
+    tell();
+    if (self)
+        m_TellingFailure = false;
+}
+
+void IDvTab2::ShowLayout(const Json::Value& root) {
     ReadHeader(root);
     ClearLayout();
     if (m_FileVersion == kLayoutVersion)
@@ -162,7 +215,7 @@ void IDvTab2::OnTimer(uintptr_t id) {
     // A tick during the menu's loop would rebuild the dashboard under the element that opened it.
     if (id != kRefreshTimer || m_MenuOpen)
         return;
-    if (m_HotReload && m_FileTime.wYear > 1601) {
+    if (m_HotReload && !m_TellingFailure && m_FileTime.wYear > 1601) {
         SYSTEMTIME now;
         if (GetFileWriteSystemTime(m_LayoutPath, now) && CompareSystemTimes(m_FileTime, now) < 0) {
             m_FileTime = now;
@@ -579,15 +632,8 @@ CTab* CreateDvTab(const QString& path, CGraphPane* owner, QString& error) {
     const bool timed = GetFileWriteSystemTime(path, fileTime);
     const qint64 fileSize = QFileInfo(path).size();
     Json::Value root;
-    try {
-        ReadJsonFile(path, root);
-    } catch (const Json::RuntimeError& e) {
-        QString title;
-        GetPathFileTitle(path, title);
-        error = QStringLiteral("Syntax error in json file ") + title + QStringLiteral(":\r\n\r\n") +
-                QString::fromUtf8(e.what());
+    if (!ReadLayoutDocument(path, root, error))
         return nullptr;
-    }
     if (StringMember(root, dvkey::kType) != QLatin1String("layout")) {
         error = QStringLiteral("Unknown Data Viewer tab");
         return nullptr;

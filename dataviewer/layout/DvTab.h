@@ -12,6 +12,7 @@
 
 #include <json/json.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,7 +54,9 @@ public:
     // The document CreateDvTab parsed, which the first LoadFile of the same unchanged file
     // takes instead of parsing it again.
     void KeepParsedLayout(const QString& path, const SYSTEMTIME& fileTime, qint64 fileSize, Json::Value root);
-    void Reload() { LoadFile(m_LayoutPath); }
+    // LoadFile of the remembered path once the file parses; a missing file or one that does
+    // not parse keeps the dashboard shown and tells why in a box.
+    void Reload();
     // False, nothing changed, for a value that is no object.
     bool ReadHeader(const Json::Value& root);
     // Within the refresh that follows a load, which asked to repaint the whole page.
@@ -91,6 +94,11 @@ protected:
     void OpenInEditor(const QString& path);
 
 private:
+    // The header read and the dashboard built from the document, then refreshed.
+    void ShowLayout(const Json::Value& root);
+    // The telling of a failed reload, the hot reload held while it is up.
+    void TellReloadFailure(const std::function<void()>& tell);
+
     QString m_TabName;
     int m_FileVersion = 0;
     bool m_HotReload = false;
@@ -101,6 +109,7 @@ private:
     GlobGraphSett m_GlobGraphSett;
     bool m_MenuOpen = false;
     bool m_InLoadRefresh = false;
+    bool m_TellingFailure = false;
     struct ParsedLayout {
         QString path;
         SYSTEMTIME fileTime;

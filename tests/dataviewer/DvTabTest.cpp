@@ -431,6 +431,106 @@ TEST_F(DvTab, ReloadChosenInTheMenuOfAWidget) {
     dvtest::SaveArtefact(tab, QStringLiteral("tab-reloaded"));
 }
 
+// A reload of a file that no longer reads, from the menu or a hot reload's tick: the dashboard
+// stays as it was, drawn, and a box says why with the text the opening of that file shows. A
+// hot reload goes on once the box is closed, and reads no write made while it is up.
+TEST_F(DvTab, AReloadOfAFileThatNoLongerReadsKeepsTheDashboardAndSaysWhy) {
+    g_UserGlobalSettings.DvTabRefreshMs = 20;
+    const std::string board =
+        R"js([{"class": "layout_horizontal", "content": [{"class": "graph_empty", "background_color": "RGB(0,160,0)"},)js"
+        R"js( {"class": "test_counter", "tag": "old"}]}])js";
+    const std::string fixed = R"([{"class": "test_counter", "tag": "fixed"}])";
+    struct Case {
+        const char* name;
+        bool removed; // else written over with a file that does not parse
+        bool hot;     // the layout's hot reload on
+        bool tick;    // reached by the hot reload's tick, else by the menu's Reload
+    };
+    const Case cases[] = {{"reload-broken", false, false, false},
+                          {"reload-removed", true, false, false},
+                          {"reload-hot-tick", false, true, true},
+                          {"reload-hot-menu", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QString::fromLatin1(c.name) + QStringLiteral(".json");
+        const std::string extra = c.hot ? R"("hot_reload": true,)" : "";
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString path = WriteAt(file, Layout("0.2", board, extra), now.addSecs(-60));
+        DvLayoutTab* tab = Open(path);
+        ASSERT_NE(tab, nullptr);
+        DVObject* root = tab->GetRootElement();
+        ASSERT_NE(root, nullptr);
+        QPointer<QWidget> green(dynamic_cast<QWidget*>(root->GetChild(0)));
+        QPointer<CountingGraph> counter(Counter(root->GetChild(1)));
+        ASSERT_TRUE(green && counter);
+        const auto kept = [&] {
+            return tab->GetRootElement() == root && green && green->isVisible() && counter &&
+                   tab->GetTabName() == QStringLiteral("Board") && tab->GetFileVersion() == 2;
+        };
+        const auto greenShown = [&] {
+            return green ? Grab(tab).pixelColor(green->mapTo(tab, green->rect().center())) : QColor();
+        };
+
+        QString expected;
+        if (c.removed) {
+            ASSERT_TRUE(QFile::remove(path));
+            expected = FormatString(g_strCommon.msgFileNotFound, path);
+        } else {
+            // Older than the time the tab read for the menu's cases: no tick gets to it first.
+            WriteAt(file, R"({"type": "layout", )", now.addSecs(c.tick ? 5 : -120));
+            ASSERT_EQ(CreateDvTab(path, m_Pane, expected), nullptr);
+            ASSERT_TRUE(
+                expected.startsWith(QStringLiteral("Syntax error in json file ") + QLatin1String(c.name)));
+        }
+
+        modaltest::BoxSeen seen;
+        bool keptDuringBox = false;
+        bool heldDuringBox = false;
+        QColor drawn;
+        QPointer<QTimer> poll = modaltest::WhenModalOf<QMessageBox>([&](QMessageBox* box) {
+            seen = {true, box->text(), box->windowTitle(), box->icon()};
+            keptDuringBox = kept();
+            drawn = greenShown();
+            dvtest::SaveArtefact(tab, QString::fromLatin1(c.name));
+            if (c.hot && !c.tick) {
+                // The ticks go on refreshing under the menu's box, but read no newer file.
+                WriteAt(file, Layout("0.2", fixed, extra), now.addSecs(10));
+                const int before = counter ? counter->refreshes : 0;
+                (void)QTest::qWaitFor([&] { return !counter || counter->refreshes >= before + 3; }, 10000);
+                heldDuringBox = kept() && counter->refreshes >= before + 3;
+            }
+            box->buttons().front()->click();
+        });
+        if (c.tick) {
+            EXPECT_WITHIN_MS(10000, seen.shown);
+        } else {
+            ChooseInMenu(2);
+            QTest::mouseClick(green.data(), Qt::RightButton, {}, QPoint(10, 10));
+        }
+        delete poll.data();
+        EXPECT_TRUE(seen.shown);
+        EXPECT_EQ(seen.text, expected);
+        EXPECT_EQ(seen.caption, c.removed ? g_strCommon.Warning : g_strCommon.Error);
+        EXPECT_EQ(seen.icon, c.removed ? QMessageBox::Warning : QMessageBox::Critical);
+        EXPECT_TRUE(keptDuringBox);
+        EXPECT_EQ(drawn, QColor(0, 160, 0));
+        if (c.hot && !c.tick) {
+            EXPECT_TRUE(heldDuringBox);
+        } else {
+            QApplication::processEvents();
+            EXPECT_TRUE(kept());
+            EXPECT_EQ(greenShown(), QColor(0, 160, 0));
+            if (c.hot)
+                WriteAt(file, Layout("0.2", fixed, extra), now.addSecs(10));
+        }
+        if (c.hot)
+            EXPECT_WITHIN_MS(10000, Counter(tab->GetRootElement()) &&
+                                        Counter(tab->GetRootElement())->tag == QStringLiteral("fixed"));
+        CTab* page = tab;
+        m_Pane->GetTabCtrl()->ClosePage(page);
+    }
+}
+
 TEST_F(DvTab, TheMenuOpensTheFilesInTheirEditor) {
     Write(QStringLiteral("styles/dark.json"), R"js({"layout_prop": {"background_color": "RGB(0,0,0)"}})js");
     const QString path =
