@@ -1,7 +1,7 @@
 // The data export dialog on real cells of a database file and on a stand-in trend series:
 // its columns, texts, unit switches and selection, the CSV and HTML5 documents compared byte
 // for byte, the export path rules with the folder opened in a recording launcher, and the
-// two mends (a failed write keeps the previous file, texts are escaped in the page).
+// mends (a failed write keeps the previous file and is told, texts are escaped in the page).
 #include "importexport/gui/ExportDataDlg.h"
 
 #include "../app/ModalDriver.h"
