@@ -297,8 +297,9 @@ CDataCell* DifRun::CellOf(const DIFCfgSection& s) {
     root->InsertChildSorted(cell);
     if (m_sink)
         m_sink->AddItemAndRedraw(cell);
-    if (s.id < 0)
-        m_cfg.WriteInt(s.name, QStringLiteral("id"), cell->GetId());
+    // Without the id in the file, every later run would make another cell of this name.
+    if (s.id < 0 && !m_cfg.WriteInt(s.name, QStringLiteral("id"), cell->GetId()))
+        Message(1, FormatString(g_strExpImp.Dif_IdNotKeptFmt, s.name, cell->GetId()), cell);
     return cell;
 }
 

@@ -452,6 +452,9 @@ bool DataBuffer::SaveToFolder(const QString& dataFolder, const FILETIME& time, c
         // A class without a data block (the images) answers any non-zero count on success.
         ok = anyWriteCountSaves && header.dataLength == 0 ? written != 0 : written == header.dataLength;
     }
+    // A record that fits the buffer reaches the file only here: a full disk shows at the close.
+    if (ok)
+        ok = file.Close();
     if (ok) {
         UpdateSetupState();
         recordUnsaved = 0;
@@ -466,7 +469,6 @@ bool DataBuffer::SaveToFolder(const QString& dataFolder, const FILETIME& time, c
             truncate.SetLength(start);
         return false;
     }
-    file.Close();
     return true;
 }
 

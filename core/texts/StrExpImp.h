@@ -83,6 +83,7 @@
     X(Dif_SpecNoXNorDxFmt, "[%s] - spec has neither x nor dx")                                               \
     X(Dif_SpecStored, "[%s] - spectrum stored %s")                                                             \
     X(Dif_SpecNotStored, "[%s] - the spectrum could not be stored!!! %s")                                     \
+    X(Dif_IdNotKeptFmt, "[%s] - the id %d of the new data cell could not be written to the configuration file: the next run creates another data cell") \
     /* Import of stock counts from CSV */                                                                   \
     X(CsvCnt_CannotOpenFile, "Cannot open the file!")                                                        \
     X(CsvCnt_CellNotFound, "Cell not found")                                                                 \

@@ -5,6 +5,7 @@
 #include "core/CodeTexts.h"
 #include "core/DateTimeText.h"
 #include "core/FileUtils.h"
+#include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramFolders.h"
@@ -12,6 +13,7 @@
 #include "core/ValueText.h"
 #include "core/gui/FileDialogs.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDataReduceDlg.h"
 #include "core/texts/StrUnits.h"
 #include "database/I_Db.h"
 #include "graphs/data/ProviderPolar.h"
@@ -539,7 +541,10 @@ void ExportDataDlg::OnExport() {
     if (!ShowSaveFileDialogForType(this, folder + name, QStringLiteral("csv"),
                                    QStringLiteral("CSV (*.csv)|*.csv|HTML5 (*.html)|*.html||"), path))
         return;
-    ExportToPath(path);
+    // A refused name or a failed write leaves no file: the user is told which one is missing.
+    if (!ExportToPath(path))
+        ShowMessageBox(this, FormatString(g_strDataReduceDlg.Test_CannotWriteFileFmt, path),
+                       g_strCommon.Error, MB_OK | MB_ICONERROR);
 }
 
 bool ExportDataDlg::ExportToPath(const QString& path) {

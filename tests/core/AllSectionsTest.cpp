@@ -95,7 +95,7 @@ const SectionCount kSections[] = {
     {"Delvan", 13},
     {"Online_ViewActual", 17},
     {"Update", 14},
-    {"ExpImp", 93},
+    {"ExpImp", 94},
     {"strTimeIntervalExportDlg", 10},
     {"DataReduceDlg", 38},
     {"strSetSpeedDlg", 8},

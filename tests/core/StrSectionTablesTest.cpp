@@ -90,7 +90,7 @@ const std::vector<SectionCase>& Sections() {
         {&g_strUpdate, "Update", 14, "OrvexUpdate", "Orvex Update", "Msg_RunOnlProj",
          "Data collection in these projects is running: \n%s\n\nBefore starting the update, first stop all "
          "running data collection."},
-        {&g_strExpImp, "ExpImp", 93, "ExportToCsv", "Export to CSV", "CsvExp_StoppedLost",
+        {&g_strExpImp, "ExpImp", 94, "ExportToCsv", "Export to CSV", "CsvExp_StoppedLost",
          "The export stopped: the connection to the server was lost. What was exported before it stays."},
         {&g_strReference, "Reference", 5, "Tolerance", "Tolerance", "NoAgainSv",
          "Don't show again (next time use this setting)"},

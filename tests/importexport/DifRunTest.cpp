@@ -6,6 +6,7 @@
 #include "model/cells/LimitPacks.h"
 #include "model/tree/TreeXml.h"
 #include "support/ScopedFileSizeLimit.h"
+#include "support/ScopedReadOnlyFile.h"
 #include "support/SmallFileSystem.h"
 #include "tests/model/CellTestSupport.h"
 
@@ -300,6 +301,46 @@ TEST_F(DifRunTest, AStoredSpectrumRaisesTheCellsSeverityAndTheSameFileTwiceStore
                                                   "WHERE CellId = %1;")
                                        .arg(id)),
         QStringLiteral("3"));
+}
+
+} // namespace
+
+namespace {
+
+// A configuration that cannot be written keeps no id of the cell a run made: each run makes
+// another cell, and says so.
+TEST_F(DifRunTest, ANewCellsIdThatCannotBeWrittenBackIsTold) {
+    WriteCsv(QStringLiteral("t.csv"), FormatOneLines(10, Ms(2021, 3, 15, 10, 0, 0)));
+    WriteCfg(QStringLiteral("[Wave]\nid=-1\ntype=time\nunit=mm/s\ny=t.csv\n"));
+    const QByteArray cfg = testsupport::ReadBytes(m_Cfg);
+    std::vector<int32_t> ids;
+    {
+        testsupport::ScopedReadOnlyFile readOnly(m_Cfg);
+        ASSERT_TRUE(readOnly.Effective());
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            const QStringList messages = Run();
+            ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('\n')).toStdString();
+            auto* cell = dynamic_cast<CDataCell*>(m_Messages[0].item);
+            ASSERT_NE(cell, nullptr);
+            ids.push_back(cell->GetId());
+            EXPECT_EQ(messages[0],
+                      QStringLiteral("1|[Wave] - the id %1 of the new data cell could not be written "
+                                     "to the configuration file: the next run creates another "
+                                     "data cell")
+                          .arg(cell->GetId()));
+            EXPECT_EQ(messages[1], QStringLiteral("0|[Wave] - time record stored 2021/03/15-10:00:00"));
+        }
+    }
+    EXPECT_EQ(testsupport::ReadBytes(m_Cfg), cfg);
+    EXPECT_NE(ids[0], ids[1]);
+    Reopen();
+    for (int32_t id : ids) {
+        CDataCell* cell = m_Db->FindCell(id);
+        ASSERT_NE(cell, nullptr) << id;
+        EXPECT_EQ(cell->GetName(), QStringLiteral("Wave"));
+        EXPECT_EQ(Records(cell).size(), 1u);
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The data export dialog on real cells of a database file and on a stand-in trend series:
 // its columns, texts, unit switches and selection, the CSV and HTML5 documents compared byte
 // for byte, the export path rules with the folder opened in a recording launcher, and the
-// two mends (a failed write keeps the previous file, texts are escaped in the page).
+// mends (a failed write keeps the previous file and is told, texts are escaped in the page).
 #include "importexport/gui/ExportDataDlg.h"
 
 #include "../app/ModalDriver.h"
@@ -10,11 +10,13 @@
 #include "core/CodeTexts.h"
 #include "core/DateTimeText.h"
 #include "core/FileUtils.h"
+#include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDataReduceDlg.h"
 #include "database/SchemaUpgrade.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "graphs/data/ProviderPolar.h"
@@ -25,6 +27,7 @@
 #include "platform/ShellLauncher.h"
 #include "settings/UserGlobalSettings.h"
 #include "tests/support/ScopedFileSizeLimit.h"
+#include "tests/support/ScopedReadOnlyFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,6 +49,7 @@
 #include <cfloat>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -589,6 +593,76 @@ TEST_F(ExportDataDlgTest, ExportButtonAsksForTheFileAndCloseEndsWithOk) {
     EXPECT_EQ(QDir(folder).canonicalPath(), QDir(documents).canonicalPath());
     EXPECT_TRUE(ReadAll(Target("chosen.html")).startsWith("<!DOCTYPE html>\r\n"));
     EXPECT_EQ(launcher.started.size(), 1); // once, for the written file only
+}
+
+// A file the export cannot write is named in an error box; no file is left at the path and the
+// dialog stays open for another try.
+TEST_F(ExportDataDlgTest, ExportButtonTellsTheFileThatWasNotWritten) {
+    const QString readOnly = Target("ro");
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    struct Case {
+        const char* what;
+        QString path;
+        bool readOnlyFolder;
+        bool fullDisk;
+    };
+    const Case cases[] = {
+        {"a read-only folder", readOnly + "/data.csv", true, false},
+        {"a refused extension", Target("data.txt"), false, false},
+        {"a full disk", Target("full.html"), false, true},
+    };
+    ExportDataDlg dialog(nullptr, m_Aps, k220::UnitMmPerS);
+    std::vector<modaltest::BoxSeen> boxes(std::size(cases));
+    std::vector<bool> stillOpen(std::size(cases));
+    std::vector<bool> iconDrawn(std::size(cases));
+    modaltest::WhenModal([&](QWidget* window) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            modaltest::WhenModal(
+                [&](QWidget* modal) {
+                    auto* files = qobject_cast<QFileDialog*>(modal);
+                    ASSERT_TRUE(files);
+                    auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_TRUE(edit);
+                    edit->setText(c.path);
+                    static_cast<QDialog*>(files)->accept();
+                },
+                window);
+            QPointer<QTimer> boxPoll = modaltest::WhenModalOf<QMessageBox>([&, i](QMessageBox* box) {
+                boxes[i] = {true, box->text(), box->windowTitle(), box->icon()};
+                const QImage picture = box->grab().toImage();
+                iconDrawn[i] = modaltest::IconIsDrawn(box, picture);
+                QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+                picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/export_not_written_%1.png").arg(i));
+                box->buttons().front()->click();
+            });
+            {
+                std::optional<testsupport::ScopedReadOnlyFolder> folder;
+                std::optional<testsupport::ScopedFileSizeLimit> limit;
+                if (c.readOnlyFolder) {
+                    folder.emplace(readOnly);
+                    EXPECT_TRUE(folder->Effective());
+                }
+                if (c.fullDisk)
+                    limit.emplace(100);
+                QTest::mouseClick(modaltest::Item<QPushButton>(window, 1528), Qt::LeftButton);
+            }
+            delete boxPoll.data();
+            stillOpen[i] = window->isVisible();
+        }
+        QTest::mouseClick(modaltest::Item<QPushButton>(window, 1529), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::ui::IDOK);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_TRUE(boxes[i].shown);
+        EXPECT_EQ(boxes[i].text, FormatString(g_strDataReduceDlg.Test_CannotWriteFileFmt, cases[i].path));
+        EXPECT_EQ(boxes[i].caption, g_strCommon.Error);
+        EXPECT_EQ(boxes[i].icon, QMessageBox::Critical);
+        EXPECT_TRUE(iconDrawn[i]);
+        EXPECT_FALSE(QFileInfo::exists(cases[i].path));
+        EXPECT_TRUE(stillOpen[i]);
+    }
 }
 
 } // namespace

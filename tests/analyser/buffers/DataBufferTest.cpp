@@ -242,6 +242,35 @@ TEST_F(DataBufferBase, SaveToFolderWritesTheUnsavedRecord) {
     EXPECT_EQ(buffer.records.entries[0].header.secondTime, time);
 }
 
+// A record that fits the write buffer reaches the disk only when the file is closed: a full disk
+// there takes the record back and keeps it unsaved, so a retry lands in step.
+TEST_F(DataBufferBase, SaveToFolderTakesBackARecordTheCloseCouldNotWrite) {
+    Add(1000, 2.0);
+    ASSERT_TRUE(buffer.SaveToFolder(dir.path(), FILETIME{1000, 0}, dir.path()));
+    const QByteArray before = ReadBytes(dataFile);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_LT(before.size(), BUFSIZ) << "the record must wait in the buffer until the close";
+
+    Add(2000, 7.0);
+    {
+        testsupport::ScopedFileSizeLimit limit(static_cast<rlim_t>(before.size() + 10));
+        EXPECT_FALSE(buffer.SaveToFolder(dir.path(), FILETIME{2000, 0}, dir.path()));
+    }
+    EXPECT_EQ(ReadBytes(dataFile), before);
+    EXPECT_EQ(buffer.recordUnsaved, 1);
+    ASSERT_TRUE(buffer.setup.body.measurement.stampA);
+    EXPECT_EQ(buffer.setup.body.measurement.stampA->time, (FILETIME{1000, 0}));
+
+    ASSERT_TRUE(buffer.SaveToFolder(dir.path(), FILETIME{3000, 0}, dir.path()));
+    ArrayBuffer reader;
+    Bind(reader, setup);
+    ASSERT_TRUE(reader.Open(dir.path(), dir.path()));
+    ASSERT_EQ(reader.RecordCount(), 2u);
+    EXPECT_EQ(reader.records.entries[1].header.recordTime, (FILETIME{3000, 0}));
+    ASSERT_TRUE(reader.SelectRecord(1));
+    EXPECT_EQ(reader.samples[0], 7.0);
+}
+
 TEST_F(DataBufferBase, PreTriggerCountAndDcLevelsLieInTheirHeaderBytes) {
     buffer.AllocateSamples(5);
     DataHeader header = Header(1000);
