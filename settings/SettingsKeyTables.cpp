@@ -67,6 +67,7 @@ struct KeyDef {
     uint8_t flags = 0;
     QString saveAfter;                             // Save writes the key right after this one
     int32_t* active = nullptr;                     // the flag of a bound
+    QString* unread = nullptr;                     // a secret's stored form that did not decrypt
     void (*after)(cUserGlobalSettings&) = nullptr; // a correction right after the key is read
 
     KeyDef NotWritten() && {
@@ -116,8 +117,10 @@ KeyDef Dbl(const char16_t* key, double& f, double def) {
 KeyDef Text(const char16_t* key, QString& f, const QString& def = QString()) {
     return KeyDef(K(key), Kind::Text, &f, def);
 }
-KeyDef Secret(const char16_t* key, QString& f) {
-    return KeyDef(K(key), Kind::Secret, &f, QString());
+KeyDef Secret(const char16_t* key, QString& f, QString& unread) {
+    KeyDef d(K(key), Kind::Secret, &f, QString());
+    d.unread = &unread;
+    return d;
 }
 constexpr COLORREF Rgb(uint32_t r, uint32_t g, uint32_t b) {
     return r | (g << 8) | (b << 16);
@@ -522,7 +525,7 @@ std::vector<SectionDef> BuildTables(cUserGlobalSettings& s) {
              Flag(u"DbgSkipEval", s.DbgSkipEval, 0).NotWritten(),
              // The AI chat service: its address, its API key and the store of its file search.
              Text(u"AI_ChatUrl", s.AiChatUrl),
-             Secret(u"AI_ChatKey", s.AiChatKey),
+             Secret(u"AI_ChatKey", s.AiChatKey, s.AiChatKeyUnread),
              Text(u"AI_ChatVectorStore", s.AiChatVectorStore),
              // The ffmpeg program of the video tool; empty: the one on PATH.
              Text(u"FFmpegPath", s.FFmpegPath).NotWritten(),
@@ -643,7 +646,8 @@ void LoadKey(cUserGlobalSettings& s, const QString& sec, const KeyDef& d) {
         // A protected form, or a clear text typed in by hand.
         QString stored;
         s.ReadString(sec, key, stored, QString());
-        ProgramSecretStore().Unprotect(stored, *std::get<QString*>(d.field));
+        const bool read = ProgramSecretStore().Unprotect(stored, *std::get<QString*>(d.field));
+        *d.unread = read ? QString() : stored;
         break;
     }
     case Kind::Colour:
@@ -702,7 +706,8 @@ void LoadKey(cUserGlobalSettings& s, const QString& sec, const KeyDef& d) {
     }
 }
 
-void SaveKey(cUserGlobalSettings& s, const QString& sec, const KeyDef& d) {
+// False when a value was left unwritten (a secret without its protected form).
+bool SaveKey(cUserGlobalSettings& s, const QString& sec, const KeyDef& d) {
     const QString& key = d.key;
     switch (d.kind) {
     case Kind::Int:
@@ -722,9 +727,19 @@ void SaveKey(cUserGlobalSettings& s, const QString& sec, const KeyDef& d) {
         s.WriteString(sec, key, *std::get<QString*>(d.field));
         break;
     case Kind::Secret: {
+        const QString& clear = *std::get<QString*>(d.field);
+        // A text that did not decrypt here is kept for the key file that reads it.
+        if (clear.isEmpty() && !d.unread->isEmpty()) {
+            s.WriteString(sec, key, *d.unread);
+            break;
+        }
         QString stored;
-        ProgramSecretStore().Protect(*std::get<QString*>(d.field), stored);
+        // Without its protected form the file keeps what it holds: never the clear text, never
+        // an empty text over the user's only copy.
+        if (!ProgramSecretStore().Protect(clear, stored))
+            return false;
         s.WriteString(sec, key, stored);
+        d.unread->clear();
         break;
     }
     case Kind::Colour:
@@ -766,6 +781,7 @@ void SaveKey(cUserGlobalSettings& s, const QString& sec, const KeyDef& d) {
             s.WriteInt(sec, key, kept);
         break;
     }
+    return true;
 }
 
 // The keys of a section in the order Save writes them.
@@ -806,6 +822,14 @@ std::vector<const SectionDef*> SectionSaveOrder(const std::vector<SectionDef>& t
     return order;
 }
 
+// The keys ("[section] key") that kept their old text in the file, and why.
+void LogKeysNotSaved(const QStringList& keys, const QString& why) {
+    const QString list = keys.join(QStringLiteral(", "));
+    WriteLog(QStringLiteral("Setting %s not saved: %s; the other settings were saved"), list, why);
+    qWarning("Setting %s not saved: %s; the other settings were saved", qUtf8Printable(list),
+             qUtf8Printable(why));
+}
+
 } // namespace
 
 bool cUserGlobalSettings::Load() {
@@ -824,6 +848,7 @@ bool cUserGlobalSettings::Save() {
     // One edit of the file, the colours and fonts of the hook included: each key sees the
     // writes before it, and the file is replaced once.
     QStringList refused;
+    QStringList unprotected;
     const bool written = RunAsOneEdit(
         [&] {
             for (const SectionDef* section : SectionSaveOrder(tables))
@@ -832,7 +857,8 @@ bool cUserGlobalSettings::Save() {
                         continue;
                     if ((d->flags & WriteIfShowOptionsFlag) && !ShowOptions)
                         continue;
-                    SaveKey(*this, section->name, *d);
+                    if (!SaveKey(*this, section->name, *d))
+                        unprotected.push_back(u'[' + section->name + QStringLiteral("] ") + d->key);
                 }
             RunColourFontSaveHook();
         },
@@ -847,14 +873,14 @@ bool cUserGlobalSettings::Save() {
         errno = error;
         return false;
     }
-    if (!refused.isEmpty()) {
-        // A line break would end the key's line in the file: that key keeps its old value.
-        const QString keys = refused.join(QStringLiteral(", "));
-        WriteLog(QStringLiteral(
-                     "Setting %s not saved: its value holds a line break; the other settings were saved"),
-                 keys);
-        qWarning("Setting %s not saved: its value holds a line break; the other settings were saved",
-                 qUtf8Printable(keys));
+    // A line break would end the key's line in the file; a secret without its protected form
+    // would lose the user's only copy: those keys keep their old text.
+    if (!refused.isEmpty())
+        LogKeysNotSaved(refused, QStringLiteral("its value holds a line break"));
+    if (!unprotected.isEmpty())
+        LogKeysNotSaved(unprotected, QStringLiteral("the secret key file %1 could not be read or made")
+                                         .arg(ProgramSecretStore().GetKeyFilePath()));
+    if (!refused.isEmpty() || !unprotected.isEmpty()) {
         errno = EINVAL;
         return false;
     }

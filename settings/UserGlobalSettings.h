@@ -604,6 +604,9 @@ public:
     // key (clear here, protected in cfg.ini) and the vector store of the file search.
     QString AiChatUrl;
     QString AiChatKey;
+    // The file's form of the API key when it did not decrypt here (another or a lost key file):
+    // written back as it is while the key stays empty, so that the right key file still reads it.
+    QString AiChatKeyUnread;
     QString AiChatVectorStore;
     // The ffmpeg program the video tool converts with ("Other_v2"); empty: the one on PATH.
     QString FFmpegPath;

@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "core/IniProfile.h"
+#include "core/ProgramLog.h"
 #include "platform/PathSeparators.h"
 #include "platform/ProgramPath.h"
 #include "platform/Registry.h"
@@ -131,7 +132,20 @@ void MigrateVirtualUnitSettings() {
             s.VirtUnitZemo4DataDir.clear();
         }
     }
-    for (const char* key :
-         {"VirtualUnitFolder", "VirtualUnitDataFolder", "DetectVirtUnitZemo4", "csVirtualUnitDataFolder"})
-        s.DeleteKey(kOther, QString::fromLatin1(key));
+    // The new keys reach the file in the same edit that deletes the old ones: a run ended
+    // before the next save of the settings keeps one form or the other.
+    const bool written = s.RunAsOneEdit([&] {
+        s.WriteString(kOther, QStringLiteral("VirtUnitZemo4Dir"), s.VirtUnitZemo4Dir);
+        s.WriteString(kOther, QStringLiteral("VirtUnitZemo4DataDir"), s.VirtUnitZemo4DataDir);
+        for (const char* key :
+             {"VirtualUnitFolder", "VirtualUnitDataFolder", "DetectVirtUnitZemo4", "csVirtualUnitDataFolder"})
+            s.DeleteKey(kOther, QString::fromLatin1(key));
+    });
+    if (!written) {
+        // The old keys stay for the next start to take over.
+        const QString text = QStringLiteral("Virtual unit folders not taken over: %1 can't be written (%2)")
+                                 .arg(s.GetIniPath(), qt_error_string(errno));
+        WriteLog(QStringLiteral("%s"), text);
+        qWarning("%s", qUtf8Printable(text));
+    }
 }

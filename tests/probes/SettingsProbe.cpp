@@ -7,6 +7,7 @@
 //                              getters again (names prefixed "again.")
 //     settings_probe routefix  TakeRouteFixFlags twice
 //     settings_probe mingraph  Save, the two least graph sizes asked, Save again
+//     settings_probe loadsave  Load, then Save; prints "saved=" and Save's result
 #include "core/ProgramFolders.h"
 #include "platform/PrivateProfile.h"
 #include "settings/UserGlobalSettings.h"
@@ -129,6 +130,9 @@ int main(int argc, char** argv) {
         Print("", "width", g_UserGlobalSettings.GetMinGraphWidth());
         Print("", "height", g_UserGlobalSettings.GetMinGraphHeight());
         g_UserGlobalSettings.Save();
+    } else if (std::strcmp(argv[1], "loadsave") == 0) {
+        g_UserGlobalSettings.Load();
+        Print("", "saved", g_UserGlobalSettings.Save());
     } else {
         return 2;
     }

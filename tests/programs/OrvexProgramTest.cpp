@@ -11,6 +11,7 @@
 #include "service/ServiceHarness.h"
 #include "support/FormRecorder.h"
 #include "support/FullPipe.h"
+#include "support/QStringPrinter.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TestSupport.h"
 #include "tools/makelng/EnglishTexts.h"
@@ -338,6 +339,33 @@ TEST_F(OrvexProgramTest, SampleDatabaseCutShortIsNotKept) {
 
     EXPECT_EQ(RunUntilShownThenTerminate(), 0);
     EXPECT_EQ(testsupport::ReadBytes(database), m_database);
+}
+
+// A first start on the settings of an older version, killed once its frame is shown, before any
+// save of the settings: the next start still has the virtual unit's folders.
+TEST_F(OrvexProgramTest, VirtualUnitFoldersTakenOverOutliveAKilledFirstStart) {
+    ASSERT_NO_FATAL_FAILURE(PutBackups(1000));
+    const QString unit = m_root + "/vu";
+    ASSERT_TRUE(QDir().mkpath(unit + "/Zemo4_DISC"));
+    const QString cfg = m_root + "/userdata/cfg.ini";
+    ASSERT_TRUE(testsupport::WriteBytes(cfg, "[Other_v2]\r\nInfoDlgOnStartup=0\r\nVirtualUnitFolder=" +
+                                                 unit.toUtf8() + "\r\nVirtualUnitDataFolder=1\r\n"));
+    const auto fromFile = [&](const char* key) {
+        return platform::GetPrivateProfileString(QStringLiteral("Other_v2"), QLatin1String(key),
+                                                 QStringLiteral("<missing>"), cfg);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(Start(m_first, m_program, {}));
+    ASSERT_TRUE(WaitForShownFrame(m_first)) << m_first.readAllStandardError().constData();
+    m_first.kill();
+    ASSERT_TRUE(m_first.waitForFinished(20000));
+    EXPECT_EQ(fromFile("VirtualUnitFolder"), QStringLiteral("<missing>"));
+    EXPECT_EQ(fromFile("VirtUnitZemo4Dir"), unit);
+
+    // The next start reads them and saves them as they are at its end.
+    EXPECT_EQ(RunUntilShownThenTerminate(), 0);
+    EXPECT_EQ(fromFile("VirtUnitZemo4Dir"), unit);
+    EXPECT_EQ(fromFile("VirtUnitZemo4DataDir"), unit + "/Zemo4_DISC");
 }
 
 TEST_F(OrvexProgramTest, SecondProgramHandsItsFileArgumentToTheRunningOne) {

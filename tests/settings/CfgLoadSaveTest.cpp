@@ -3,12 +3,16 @@
 #include "CfgKeyTable.h"
 #include "SettingsTestSupport.h"
 
+#include "platform/SecretStore.h"
+
+#include <QProcess>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace {
@@ -255,22 +259,6 @@ TEST_F(CfgIniTest, AMissingFileIsCreatedAsUtf16BySave) {
     EXPECT_EQ(t.Language.first, QStringLiteral("Čeština"));
 }
 
-// The warnings of the code under test, while the object lives.
-class WarningRecorder {
-public:
-    WarningRecorder() : m_Previous(qInstallMessageHandler(&Record)) { s_Lines.clear(); }
-    ~WarningRecorder() { qInstallMessageHandler(m_Previous); }
-    static QStringList Lines() { return s_Lines; }
-
-private:
-    static void Record(QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg)
-            s_Lines << text;
-    }
-    QtMessageHandler m_Previous;
-    static inline QStringList s_Lines;
-};
-
 TEST_F(CfgIniTest, SaveWithoutTheDataFolderAnswersFalseAndNamesTheFile) {
     cUserGlobalSettings s;
     s.Load();
@@ -305,13 +293,103 @@ TEST_F(CfgIniTest, AValueWithALineBreakIsNamedAndTheOtherKeysAreSaved) {
         ASSERT_EQ(warnings.Lines().size(), 1) << warnings.Lines().join(u'\n').toStdString();
         const QString message = warnings.Lines().first();
         EXPECT_TRUE(message.contains(QStringLiteral("[Online] QTXDataDir"))) << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("the other settings were saved"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("the other settings were saved")))
+            << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("Settings not saved"))) << message.toStdString();
         EXPECT_EQ(Value(QStringLiteral("Online"), QStringLiteral("QTXDataDir")), QStringLiteral("D:\\old\\"));
-        EXPECT_EQ(Value(QStringLiteral("Online"), QStringLiteral("QTXBinRegDir")), QStringLiteral("D:\\reg-new"));
+        EXPECT_EQ(Value(QStringLiteral("Online"), QStringLiteral("QTXBinRegDir")),
+                  QStringLiteral("D:\\reg-new"));
         EXPECT_EQ(Value(QStringLiteral("Other_v2"), QStringLiteral("ValPrec")), QStringLiteral("6"));
         EXPECT_FALSE(CfgText().contains(QStringLiteral("D:\\new")));
         WriteCfg(QStringLiteral("[Online]\nQTXDataDir=D:\\old\\\nQTXBinRegDir=D:\\reg-old\n"));
+    }
+}
+
+// A secret the file holds outlives a key file that does not read it: the file keeps its text, so
+// that the right key file read later still gives it back. Each case runs Load and Save in a fresh
+// probe process, whose data folder (paths.ini beside the copied probe) is the case's own, so that
+// the secret store reads the key file afresh.
+TEST_F(CfgIniTest, AStoredSecretOutlivesAKeyFileThatDoesNotRead) {
+    const QString typed = QStringLiteral("typed-by-hand");
+    struct Case {
+        const char* what;
+        // The key file at the path made unreadable, or another key's; the text cfg.ini holds.
+        std::function<QString(const QString& keyPath, const QString& folder)> prepare;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"a key file of five bytes",
+         [&](const QString& keyPath, const QString&) {
+             EXPECT_TRUE(testsupport::WriteBytes(keyPath, "12345"));
+             return typed;
+         },
+         false},
+        {"a folder as the key file",
+         [&](const QString& keyPath, const QString&) {
+             EXPECT_TRUE(QDir().mkpath(keyPath));
+             return typed;
+         },
+         false},
+        {"a link to a good key file",
+         [&](const QString& keyPath, const QString& folder) {
+             QString stored;
+             SecretStore good(folder + QStringLiteral("/good.key"));
+             EXPECT_TRUE(good.Protect(QStringLiteral("x"), stored));
+             EXPECT_TRUE(QFile::link(good.GetKeyFilePath(), keyPath));
+             return typed;
+         },
+         false},
+        {"a form protected by another key file",
+         [&](const QString& keyPath, const QString& folder) {
+             QString stored, other;
+             SecretStore first(folder + QStringLiteral("/first.key"));
+             EXPECT_TRUE(first.Protect(typed, stored));
+             SecretStore replacing(keyPath);
+             EXPECT_TRUE(replacing.Protect(QStringLiteral("x"), other));
+             return stored;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder folder;
+        const QString program = folder.file(QStringLiteral("settings_probe"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_SETTINGS_PROBE), program));
+        const QString data = folder.file(QStringLiteral("data"));
+        ASSERT_TRUE(QDir().mkpath(data));
+        ASSERT_TRUE(testsupport::WriteBytes(folder.file(QStringLiteral("paths.ini")),
+                                            "[Paths]\r\nData=" + data.toUtf8() + "\r\n"));
+        const QString cfg = data + QStringLiteral("/cfg.ini");
+        const QString stored = c.prepare(data + QStringLiteral("/secret.key"), folder.path());
+        WriteCfgAt(cfg,
+                   QStringLiteral("[Other_v2]\nAI_ChatKey=") + stored + QStringLiteral("\nQrFontSizeMm=9\n"));
+
+        QProcess probe;
+        probe.start(program, {QStringLiteral("loadsave")});
+        ASSERT_TRUE(probe.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(probe.readAllStandardError());
+        EXPECT_EQ(probe.exitCode(), 0) << errors.toStdString();
+        EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(),
+                  QStringLiteral("saved=") + QString::number(c.saved ? 1 : 0));
+
+        // Read back from the file: the text is as it was, the other settings were written.
+        const auto fromFile = [&](const char* key) {
+            return platform::GetPrivateProfileString(QStringLiteral("Other_v2"), QLatin1String(key),
+                                                     QStringLiteral("<missing>"), cfg);
+        };
+        EXPECT_EQ(fromFile("AI_ChatKey"), stored);
+        EXPECT_EQ(fromFile("QrFontSizeMm"), QStringLiteral("9"));
+        EXPECT_NE(fromFile("QrCodeSizeMm"), QStringLiteral("<missing>"));
+        if (!c.saved) {
+            EXPECT_TRUE(errors.contains(QStringLiteral("[Other_v2] AI_ChatKey"))) << errors.toStdString();
+        }
+        EXPECT_FALSE(errors.contains(typed)) << errors.toStdString();
+        // The first key file, back in its place, still reads the kept form.
+        if (SecretStore::IsProtected(stored)) {
+            QString clear;
+            EXPECT_TRUE(SecretStore(folder.file(QStringLiteral("first.key"))).Unprotect(stored, clear));
+            EXPECT_EQ(clear, typed);
+        }
     }
 }
 

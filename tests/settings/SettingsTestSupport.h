@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,22 @@ inline RegionalSettings German() {
     return GermanSettings();
 }
 
+// The warnings of the code under test, while the object lives.
+class WarningRecorder {
+public:
+    WarningRecorder() : m_Previous(qInstallMessageHandler(&Record)) { s_Lines.clear(); }
+    ~WarningRecorder() { qInstallMessageHandler(m_Previous); }
+    static QStringList Lines() { return s_Lines; }
+
+private:
+    static void Record(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            s_Lines << text;
+    }
+    QtMessageHandler m_Previous;
+    static inline QStringList s_Lines;
+};
+
 // Each test starts without cfg.ini, with the data folder present, the global object at its
 // value precision of 3 and no key-state query.
 class CfgIniTest : public ::testing::Test {
@@ -47,12 +65,13 @@ protected:
         QFile::remove(CfgPath());
     }
     static QString CfgPath() { return GetCfgIniPath(); }
-    // Writes cfg.ini as UTF-16LE with BOM, lines joined by CR LF.
-    static void WriteCfg(const QString& text) {
+    // Writes cfg.ini (or another file of its form) as UTF-16LE with BOM, lines joined by CR LF.
+    static void WriteCfg(const QString& text) { WriteCfgAt(CfgPath(), text); }
+    static void WriteCfgAt(const QString& path, const QString& text) {
         QByteArray bytes("\xFF\xFE", 2);
         const QString crlf = QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
         bytes.append(reinterpret_cast<const char*>(crlf.utf16()), crlf.size() * 2);
-        ASSERT_TRUE(testsupport::WriteBytes(CfgPath(), bytes));
+        ASSERT_TRUE(testsupport::WriteBytes(path, bytes));
     }
     static QString Value(const QString& section, const QString& key) {
         return platform::GetPrivateProfileString(section, key, QStringLiteral("<missing>"), CfgPath());

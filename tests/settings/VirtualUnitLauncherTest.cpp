@@ -5,6 +5,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/Registry.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/FileLockHolder.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -211,6 +212,64 @@ TEST_F(VirtualUnitTest, NoOlderKeysTakeNothingOverAndASavedKeyStopsTheMigration)
     CheckVirtualUnitSettings();
     EXPECT_EQ(g_UserGlobalSettings.VirtUnitZemo4Dir, QStringLiteral("kept"));
     EXPECT_TRUE(g_UserGlobalSettings.KeyExistsInSection(kOther, QStringLiteral("VirtualUnitFolder")));
+}
+
+// The folders taken over are in the file as soon as the old keys are gone, without a save of the
+// settings: a run ended before its next save leaves the next start one form or the other.
+TEST_F(VirtualUnitTest, TheTakenOverFoldersAreInTheFileTheOldKeysLeft) {
+    struct Case {
+        const char* what;
+        const char* dataMade;     // sub-folder made below F; nullptr: none
+        const char* expectedData; // relative to F; nullptr: both settings empty
+    };
+    const Case cases[] = {
+        {"disc folder present", "Zemo4_DISC", "/Zemo4_DISC"},
+        {"disc folder missing", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(Path(QStringLiteral("old"))).removeRecursively();
+        MakeFolder(QStringLiteral("old"));
+        if (c.dataMade)
+            MakeFolder(QStringLiteral("old/") + QLatin1String(c.dataMade));
+        const QString f = Path(QStringLiteral("old"));
+        ASSERT_TRUE(testsupport::WriteBytes(GetCfgIniPath(), "[Other_v2]\r\nVirtualUnitFolder=" + f.toUtf8() +
+                                                                 "\r\nVirtualUnitDataFolder=1\r\n"));
+        g_UserGlobalSettings.Load();
+        CheckVirtualUnitSettings();
+
+        const auto fromFile = [](const char* key) {
+            return platform::GetPrivateProfileString(kOther, QLatin1String(key), QStringLiteral("<missing>"),
+                                                     GetCfgIniPath());
+        };
+        EXPECT_EQ(fromFile("VirtUnitZemo4Dir"), c.expectedData ? f : QString());
+        EXPECT_EQ(fromFile("VirtUnitZemo4DataDir"),
+                  c.expectedData ? f + QLatin1String(c.expectedData) : QString());
+        for (const char* key : {"VirtualUnitFolder", "VirtualUnitDataFolder"})
+            EXPECT_EQ(fromFile(key), QStringLiteral("<missing>")) << key;
+        // The next start reads the folders and takes nothing over again.
+        cUserGlobalSettings next;
+        next.Load();
+        EXPECT_EQ(next.VirtUnitZemo4DataDir, c.expectedData ? f + QLatin1String(c.expectedData) : QString());
+        EXPECT_TRUE(next.KeyExistsInSection(kOther, QStringLiteral("VirtUnitZemo4Dir")));
+    }
+}
+
+// A file another process holds past the wait keeps the old keys for the next start, and the
+// failure is told.
+TEST_F(VirtualUnitTest, AFileThatCannotBeEditedKeepsTheOldKeys) {
+    MakeFolder(QStringLiteral("old/Zemo4_DISC"));
+    const QByteArray before = "[Other_v2]\r\nVirtualUnitFolder=" + Path(QStringLiteral("old")).toUtf8() +
+                              "\r\nVirtualUnitDataFolder=1\r\n";
+    ASSERT_TRUE(testsupport::WriteBytes(GetCfgIniPath(), before));
+    testsupport::FileLockHolder holder(GetCfgIniPath());
+    ASSERT_TRUE(holder.held());
+    WarningRecorder warnings;
+    MigrateVirtualUnitSettings();
+    holder.release();
+    EXPECT_TRUE(warnings.Lines().join(u'\n').contains(QStringLiteral("Virtual unit folders not taken over")))
+        << warnings.Lines().join(u'\n').toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(GetCfgIniPath()), before);
 }
 
 } // namespace
