@@ -7,6 +7,7 @@
 #include "core/DateTimeText.h"
 #include "core/I_InfoWnd.h"
 #include "core/PhysicalUnitUtils.h"
+#include "core/VectorState.h"
 #include "core/k220/PhysicalUnit.h"
 #include "database/I_Db.h"
 #include "instruments/framework/InstrumentProject.h"
@@ -295,6 +296,7 @@ PhaseSample LineAsMeasured(double amplitude, double phase, bool& outside) {
 // Phases outside [0, 360) are rare and folded in a second pass. Two lines at a time go through
 // the same comparisons, clamps and conversions as ClampToFloat, without a branch a line.
 void PhaseSamplesAsMeasured(PhaseSample* out, const double* amplitudes, const double* phases, uint32_t n) {
+    ClearUpperVectorHalves();
     if (!phases) {
         for (uint32_t l = 0; l < n; ++l)
             out[l] = PhaseSample{ClampToFloat(amplitudes[l]), 0.0f, 0};
