@@ -14,6 +14,7 @@
 #include "model/cells/DataCell.h"
 #include "model/cells/ModelUtils.h"
 #include "model/cells/PackedSamples.h"
+#include "model/tree/Branch.h"
 #include "model/tree/TreePaths.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -238,8 +239,15 @@ double CSpeedRatioScope::RatioOf(const CDataCell& cell) {
     if (!scope)
         return cell.GetSpeedRatioToMachine();
     const auto [it, added] = scope->m_ratios.try_emplace(cell.GetParent(), 1.0);
-    if (added)
-        it->second = cell.GetSpeedRatioToMachine();
+    if (!added)
+        return it->second;
+    CBranch* machine = cell.GetMachine();
+    if (!machine)
+        return it->second;
+    const auto [tacho, newMachine] = scope->m_tachos.try_emplace(machine, nullptr);
+    if (newMachine)
+        tacho->second = machine->GetTachoBranchOfMachine();
+    it->second = cell.GetSpeedRatioToMachine(machine, tacho->second);
     return it->second;
 }
 
