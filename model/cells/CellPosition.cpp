@@ -101,10 +101,11 @@ double CDataCell::GetSpeedFactorToMachine() const {
 
 double CDataCell::GetSpeedRatioToMachine() const {
     CBranch* machine = GetMachine();
-    if (!machine)
-        return 1.0;
-    CBranch* tacho = machine->GetTachoBranchOfMachine();
-    if (!tacho)
+    return machine ? GetSpeedRatioToMachine(machine, machine->GetTachoBranchOfMachine()) : 1.0;
+}
+
+double CDataCell::GetSpeedRatioToMachine(CBranch* machine, CBranch* tacho) const {
+    if (!machine || !tacho)
         return 1.0;
     if (TachoHereOf(tacho) == 2) {
         // The tacho measures the branch's input, the speed of its parent.

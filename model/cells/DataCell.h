@@ -650,6 +650,9 @@ public:
     double GetSpeedFactorToMachine() const;
     // Shaft speed at the cell over the machine's reference speed; 1 when it cannot be formed.
     double GetSpeedRatioToMachine() const;
+    // The same for the cell's machine (GetMachine) and that machine's tacho branch
+    // (GetTachoBranchOfMachine) when the caller has them already.
+    double GetSpeedRatioToMachine(CBranch* machine, CBranch* tacho) const;
     // The shaft speed at the cell in Hz: 0 for a speed of 0 or less, the parent's tree speed for
     // the no-speed value, else the machine speed times the ratio.
     double MachineSpeedToCellSpeed(double machineHz) const;

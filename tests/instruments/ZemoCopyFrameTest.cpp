@@ -229,6 +229,54 @@ TEST_F(CopyFrame, SpeedsAndTemperatures) {
     EXPECT_NEAR(values[0].value1, 68.0, 1e-9);
 }
 
+TEST_F(CopyFrame, SpeedRatiosOfOneReadAreTheCellsOwn) {
+    // Two machines in one read, each machine > stage1 (x2) > stage2 (x3) > point, with a point
+    // below stage1 and cells directly below the machine; the tacho moves from case to case.
+    struct Case {
+        const char* name;
+        int32_t atMachine;
+        int32_t atStage2;
+        int32_t atOtherMachine;
+    };
+    const Case cases[] = {
+        {"tacho at the machines", 1, 0, 1},
+        {"tacho at the second stage", 0, 1, 0},
+        {"tacho at the second stage's input", 0, 2, 1},
+        {"tacho at the machine's input", 2, 0, 0},
+        {"no tacho", 0, 0, 2},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CDataCell*> cells;
+        for (const int32_t tachoAtMachine : {c.atMachine, c.atOtherMachine}) {
+            CBranch* m = plant.AddMachine(QStringLiteral("M%1").arg(++made));
+            m->SetSpeedFactor(5);
+            m->GetParams()->TachoHere = tachoAtMachine;
+            CBranch* stage1 = plant.AddBranch(m, BRANCH_GENERAL, QStringLiteral("S1"));
+            stage1->SetSpeedFactor(2);
+            CBranch* stage2 = plant.AddBranch(stage1, BRANCH_GENERAL, QStringLiteral("S2"));
+            stage2->SetSpeedFactor(3);
+            if (tachoAtMachine == c.atMachine)
+                stage2->GetParams()->TachoHere = c.atStage2;
+            for (CBranch* parent : {plant.AddPoint(stage2, QStringLiteral("P2")),
+                                    plant.AddPoint(stage1, QStringLiteral("P1")), m})
+                for (int k = 0; k < 2; ++k)
+                    cells.push_back(Cell(7, k220::UnitMmPerS, parent));
+        }
+        std::vector<double> own;
+        for (const CDataCell* cell : cells)
+            own.push_back(cell->GetSpeedRatioToMachine());
+        const CSpeedRatioScope scope;
+        // Every cell twice, the machines alternating: each look-up equals the cell's own ratio.
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < cells.size(); ++i) {
+                const size_t k = (i % 2 == 0 ? i / 2 : cells.size() / 2 + i / 2);
+                EXPECT_EQ(CSpeedRatioScope::RatioOf(*cells[k]), own[k]) << k;
+            }
+    }
+}
+
 // A record copy over the frame: one time record per kept entry.
 class RecordFrame : public CopyFrame {
 protected:

@@ -7,12 +7,14 @@
 #include "core/DateTimeText.h"
 #include "core/I_InfoWnd.h"
 #include "core/PhysicalUnitUtils.h"
+#include "core/VectorState.h"
 #include "core/k220/PhysicalUnit.h"
 #include "database/I_Db.h"
 #include "instruments/framework/InstrumentProject.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/ModelUtils.h"
 #include "model/cells/PackedSamples.h"
+#include "model/tree/Branch.h"
 #include "model/tree/TreePaths.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -237,8 +239,15 @@ double CSpeedRatioScope::RatioOf(const CDataCell& cell) {
     if (!scope)
         return cell.GetSpeedRatioToMachine();
     const auto [it, added] = scope->m_ratios.try_emplace(cell.GetParent(), 1.0);
-    if (added)
-        it->second = cell.GetSpeedRatioToMachine();
+    if (!added)
+        return it->second;
+    CBranch* machine = cell.GetMachine();
+    if (!machine)
+        return it->second;
+    const auto [tacho, newMachine] = scope->m_tachos.try_emplace(machine, nullptr);
+    if (newMachine)
+        tacho->second = machine->GetTachoBranchOfMachine();
+    it->second = cell.GetSpeedRatioToMachine(machine, tacho->second);
     return it->second;
 }
 
@@ -295,6 +304,7 @@ PhaseSample LineAsMeasured(double amplitude, double phase, bool& outside) {
 // Phases outside [0, 360) are rare and folded in a second pass. Two lines at a time go through
 // the same comparisons, clamps and conversions as ClampToFloat, without a branch a line.
 void PhaseSamplesAsMeasured(PhaseSample* out, const double* amplitudes, const double* phases, uint32_t n) {
+    ClearUpperVectorHalves();
     if (!phases) {
         for (uint32_t l = 0; l < n; ++l)
             out[l] = PhaseSample{ClampToFloat(amplitudes[l]), 0.0f, 0};

@@ -19,6 +19,7 @@
 #include <functional>
 #include <unordered_map>
 
+class CBranch;
 class CDataCell;
 class I_TreeItem;
 class I_Db;
@@ -166,6 +167,8 @@ private:
     CSpeedRatioScope* m_previous;
     // The ratio depends on the cell's parent alone.
     std::unordered_map<const I_TreeItem*, double> m_ratios;
+    // Each machine's tacho branch, a search of the machine's whole tree, for all its parents.
+    std::unordered_map<CBranch*, CBranch*> m_tachos;
 };
 
 // The cell's speed of a measured machine speed, as CDataCell::MachineSpeedToCellSpeed gives it,
