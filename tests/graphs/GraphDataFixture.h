@@ -192,6 +192,18 @@ protected:
                QStringLiteral("refuse_values");
     }
     void AllowStoredValues() { SqliteTool(m_Path, QStringLiteral("DROP TRIGGER refuse_values;")); }
+    // The names of the cells of the kind under the item, each of which must hold no value.
+    template <class Cell> static std::vector<std::string> EmptyCellsUnder(const I_TreeItem* parent) {
+        std::vector<std::string> names;
+        for (uint64_t i = 0; parent && i < parent->GetChildCount(); ++i)
+            if (auto* c = dynamic_cast<Cell*>(parent->GetChild(i))) {
+                std::vector<MeasValue> values;
+                c->GetStaticValues(values, 0);
+                EXPECT_TRUE(values.empty()) << c->GetName().toStdString();
+                names.push_back(c->GetName().toStdString());
+            }
+        return names;
+    }
     // The window's cells: the listed ids, found again in the open file (after Reopen).
     void SetParamsCells(const std::vector<int32_t>& ids, int32_t active) {
         m_Params.Cells.RemoveAll();

@@ -858,15 +858,7 @@ TEST_F(DensityWndTest, ATrendCellWhoseValuesAreRefusedIsToldAsFailed) {
     Close();
     AllowStoredValues();
     Reopen();
-    std::vector<std::string> made;
-    for (size_t i = 0; i < m_Point->GetChildCount(); ++i)
-        if (auto* c = dynamic_cast<CDataCellWideband*>(m_Point->GetChild(i))) {
-            std::vector<MeasValue> values;
-            c->GetStaticValues(values, 0);
-            EXPECT_TRUE(values.empty());
-            made.push_back(c->GetName().toStdString());
-        }
-    EXPECT_EQ(made, std::vector<std::string>{name});
+    EXPECT_EQ(EmptyCellsUnder<CDataCellWideband>(m_Point), std::vector<std::string>{name});
 }
 
 TEST_F(DensityWndTest, TheTrendExportWithTwoCellsDoesNothing) {

@@ -923,15 +923,7 @@ TEST_F(FRespWndTest, ApsCellWhoseValuesAreRefusedIsToldAsFailed) {
     EXPECT_GE(m_Page->host.log->IndexOf("InvalidateTree"), 0);
     AllowStoredValues();
     Reopen();
-    std::vector<std::string> apsCells;
-    for (size_t i = 0; i < m_Point->GetChildCount(); ++i)
-        if (auto* c = dynamic_cast<CDataCellAPS*>(m_Point->GetChild(i))) {
-            std::vector<MeasValue> values;
-            c->GetStaticValues(values, 0);
-            EXPECT_TRUE(values.empty());
-            apsCells.push_back(c->GetName().toStdString());
-        }
-    EXPECT_EQ(apsCells, std::vector<std::string>{"APS 1,000 Hz -> Pump 1"});
+    EXPECT_EQ(EmptyCellsUnder<CDataCellAPS>(m_Point), std::vector<std::string>{"APS 1,000 Hz -> Pump 1"});
 }
 
 } // namespace

@@ -354,16 +354,8 @@ TEST_F(OrdAWndTest, ApsExportWhoseValuesAreRefusedIsToldAsFailed) {
     CloseWindows();
     AllowStoredValues();
     Reopen();
-    I_TreeItem* parent = m_Db->FindTreeItem(point);
-    std::vector<std::string> made;
-    for (uint64_t i = 0; i < parent->GetChildCount(); ++i)
-        if (auto* c = dynamic_cast<CDataCellAPS*>(parent->GetChild(i))) {
-            std::vector<MeasValue> values;
-            c->GetStaticValues(values, 0);
-            EXPECT_TRUE(values.empty());
-            made.push_back(c->GetName().toStdString());
-        }
-    EXPECT_EQ(made, std::vector<std::string>{"aps_ord_2"});
+    EXPECT_EQ(EmptyCellsUnder<CDataCellAPS>(m_Db->FindTreeItem(point)),
+              std::vector<std::string>{"aps_ord_2"});
 }
 
 TEST_F(OrdAWndTest, ApsExportOfAnOrderWithoutValuesSaysNoData) {
