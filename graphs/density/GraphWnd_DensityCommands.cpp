@@ -555,9 +555,9 @@ bool GraphWnd_Density::ExportTrendToCell() {
         return false;
     }
     host->AttachNewTreeItem(wideband);
-    if (!values.empty())
-        wideband->StoreStaticValues(values, nullptr, 0, 100);
+    // A failed store leaves the new cell empty in the tree; the data layer has said why.
+    const bool stored = values.empty() || wideband->StoreStaticValues(values, nullptr, 0, 100);
     host->AddCellsToMatchingRoutes({wideband});
     host->InvalidateTree(true);
-    return true;
+    return stored;
 }

@@ -156,6 +156,8 @@ bool GraphWnd_FResp::ExportToApsCell() {
 
     std::vector<FRespValuesAtX> entries;
     buffer->GetValuesAtX(cursor.GetPosition(), &entries);
+    // A failed store leaves the new cell empty in the tree; the data layer has said why.
+    bool stored = true;
     if (!entries.empty()) {
         std::vector<MeasValue> values;
         values.reserve(entries.size());
@@ -168,9 +170,9 @@ bool GraphWnd_FResp::ExportToApsCell() {
             v.time = MsToFileTime(e.Time);
             values.push_back(v);
         }
-        aps->StoreStaticValues(values, nullptr, 0, 100);
+        stored = aps->StoreStaticValues(values, nullptr, 0, 100);
         if (host)
             host->InvalidateTree(true);
     }
-    return true;
+    return stored;
 }

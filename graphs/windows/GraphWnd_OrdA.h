@@ -182,7 +182,7 @@ public:
     // "Pump 1-A" at order 2: "Pump_1_A_ORD[2]".
     static QString ProposeOrderFileName(const QString& cellName, double order);
     bool ExportOrderCsv();
-    // 0 when the name dialog was cancelled, else 1.
+    // 0 when the name dialog was cancelled or the values were not stored, else 1.
     int ExportOrderToApsCell();
 
     // ======== Members ========

@@ -758,8 +758,9 @@ int GraphWnd_OrdA::ExportOrderToApsCell() {
         return 1;
     }
     host->AttachNewTreeItem(aps);
-    aps->StoreStaticValues(values, nullptr, 0.0, 100.0);
+    // A failed store leaves the new cell empty in the tree; the data layer has said why.
+    const bool stored = aps->StoreStaticValues(values, nullptr, 0.0, 100.0);
     host->AddCellsToMatchingRoutes({aps});
     host->InvalidateTree(true);
-    return 1;
+    return stored ? 1 : 0;
 }

@@ -224,9 +224,15 @@ void GraphWnd_Static2::DeleteValuesBeyond(bool above) {
         return;
     CDbTransaction scope(cellDb);
     std::vector<MeasValue> values;
+    bool read = false;
     {
         WaitCursor wait;
-        cellDb->ReadStaticValues(cell, values);
+        read = cellDb->ReadStaticValues(cell, values);
+    }
+    // A part of the values would be written back as the whole cell: the rest would go.
+    if (!read) {
+        ShowMessageBox(g_strCommon.MsgActionFailed, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+        return;
     }
     const PhysicalUnit cellUnit = cell->GetUnit();
     if (values.empty())

@@ -179,6 +179,31 @@ protected:
         EXPECT_TRUE(cell->StoreDynRecordValues(id, MsToFileTime(ms), 2, 1.0, speed, 0, 0, s, 0.f, 3, 0));
         return id;
     }
+    // The file refuses every new block of stored values from now on, as a full disk would,
+    // while the cells' own rows are still written; true when it does. Allowed again before the
+    // file is reopened.
+    bool RefuseStoredValues() {
+        SqliteTool(m_Path, QStringLiteral("CREATE TRIGGER refuse_values BEFORE INSERT ON Tbl_Cell_Stats "
+                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        return RefusesStoredValues();
+    }
+    bool RefusesStoredValues() const {
+        return SqliteTool(m_Path, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger';")) ==
+               QStringLiteral("refuse_values");
+    }
+    void AllowStoredValues() { SqliteTool(m_Path, QStringLiteral("DROP TRIGGER refuse_values;")); }
+    // The names of the cells of the kind under the item, each of which must hold no value.
+    template <class Cell> static std::vector<std::string> EmptyCellsUnder(const I_TreeItem* parent) {
+        std::vector<std::string> names;
+        for (uint64_t i = 0; parent && i < parent->GetChildCount(); ++i)
+            if (auto* c = dynamic_cast<Cell*>(parent->GetChild(i))) {
+                std::vector<MeasValue> values;
+                c->GetStaticValues(values, 0);
+                EXPECT_TRUE(values.empty()) << c->GetName().toStdString();
+                names.push_back(c->GetName().toStdString());
+            }
+        return names;
+    }
     // The window's cells: the listed ids, found again in the open file (after Reopen).
     void SetParamsCells(const std::vector<int32_t>& ids, int32_t active) {
         m_Params.Cells.RemoveAll();

@@ -842,6 +842,25 @@ TEST_F(DensityWndTest, TheTrendGoesIntoANewOverallValueCell) {
     }
 }
 
+// A file that refuses the values: the export says it failed, and its cell stays in the tree,
+// empty.
+TEST_F(DensityWndTest, ATrendCellWhoseValuesAreRefusedIsToldAsFailed) {
+    WriteRecords(3);
+    MakeWindow([](GraphView* v) { v->ViewType = 2; });
+    const std::string name =
+        (QStringLiteral("density_trend_") + FormatIntGrouped(m_Cell->GetId())).toStdString();
+    ASSERT_TRUE(RefuseStoredValues());
+    modaltest::WhenModal([](QWidget* modal) { controlstest::ClickButton(modal, IDOK); });
+    m_Log->Clear();
+    EXPECT_FALSE(m_Window->ExportTrendToCell());
+    ASSERT_EQ(m_Host.attached.size(), 1u);
+    EXPECT_GE(m_Log->IndexOf("InvalidateTree"), 0);
+    Close();
+    AllowStoredValues();
+    Reopen();
+    EXPECT_EQ(EmptyCellsUnder<CDataCellWideband>(m_Point), std::vector<std::string>{name});
+}
+
 TEST_F(DensityWndTest, TheTrendExportWithTwoCellsDoesNothing) {
     WriteRecords(2);
     CDataCellDensity* second = AddDensity(QStringLiteral("Second"));

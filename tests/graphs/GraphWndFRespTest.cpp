@@ -910,4 +910,20 @@ TEST_F(FRespWndTest, CursorBeyondEveryRecord) {
     EXPECT_EQ(apsCells, 1);
 }
 
+// A file that refuses the values: the export says it failed, and its cell stays in the tree,
+// empty.
+TEST_F(FRespWndTest, ApsCellWhoseValuesAreRefusedIsToldAsFailed) {
+    GraphWnd_FResp* w = Make();
+    CursorAt(w, 1000.0);
+    ASSERT_TRUE(RefuseStoredValues());
+    modaltest::WhenModal([](QWidget* modal) { ClickButton(modal, IDOK); });
+    m_Page->host.log->Clear();
+    EXPECT_FALSE(w->ExportToApsCell());
+    ASSERT_EQ(m_Page->host.attachedItems.size(), 1u);
+    EXPECT_GE(m_Page->host.log->IndexOf("InvalidateTree"), 0);
+    AllowStoredValues();
+    Reopen();
+    EXPECT_EQ(EmptyCellsUnder<CDataCellAPS>(m_Point), std::vector<std::string>{"APS 1,000 Hz -> Pump 1"});
+}
+
 } // namespace

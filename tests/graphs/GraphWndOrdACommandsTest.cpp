@@ -338,6 +338,26 @@ TEST_F(OrdAWndTest, ApsExportMakesACellReadBackAfterReopening) {
     }
 }
 
+// A file that refuses the values: the export says it failed, and its cell stays in the tree,
+// empty.
+TEST_F(OrdAWndTest, ApsExportWhoseValuesAreRefusedIsToldAsFailed) {
+    const int32_t a = AddRunCell(QStringLiteral("a"), 3);
+    RecordingOrdAWnd* w = MakeWindow({a}, 3);
+    Command(GraphWnd_OrdA::ID_CURSOR_SINGLE);
+    w->xCursor.SetPosition(2.0, false);
+    const int32_t point = m_Point->GetId();
+    ASSERT_TRUE(RefuseStoredValues());
+    modaltest::WhenModal([](QWidget* modal) { controlstest::ClickButton(modal, platform::ui::IDOK); });
+    EXPECT_EQ(w->ExportOrderToApsCell(), 0);
+    EXPECT_EQ(m_Log->Count("AddCellsToMatchingRoutes"), 1u);
+    EXPECT_GE(m_Log->Count("InvalidateTree"), 1u);
+    CloseWindows();
+    AllowStoredValues();
+    Reopen();
+    EXPECT_EQ(EmptyCellsUnder<CDataCellAPS>(m_Db->FindTreeItem(point)),
+              std::vector<std::string>{"aps_ord_2"});
+}
+
 TEST_F(OrdAWndTest, ApsExportOfAnOrderWithoutValuesSaysNoData) {
     const int32_t a = AddRunCell(QStringLiteral("a"), 2);
     RecordingOrdAWnd* w = MakeWindow({a}, 3);

@@ -320,6 +320,54 @@ TEST_F(GraphWndStatic2LimitsOnASmallDisk, ADeletionWhoseCommitFindsNoRoomIsToldA
         QStringLiteral("3"));
 }
 
+// A block past the first cannot be read: the values read so far are not the cell's values, so
+// nothing is asked and nothing is written; the user is told the deletion failed.
+TEST_F(GraphWndStatic2LimitsTest, ACellWhoseValuesDoNotAllReadKeepsThemAll) {
+    // Three blocks; every other value lies above the threshold, in every block.
+    std::vector<double> series;
+    for (int i = 0; i < 2 * I_Db::kStatBlockValues + 1; ++i)
+        series.push_back(i % 2 ? 9 : 1);
+    const int32_t cell = Velocity(QStringLiteral("A"), series);
+    const auto sql = [&](const QString& statement) {
+        return graphtest::SqliteTool(m_Path, statement.arg(cell)).toStdString();
+    };
+    ASSERT_EQ(sql(QStringLiteral("SELECT count(*) FROM Tbl_Cell_Stats WHERE CellId = %1;")), "3");
+    // The second block claims more raw values than its bytes hold.
+    sql(QStringLiteral("UPDATE Tbl_Cell_Stats SET Flags = 0, Count = Size + 1 WHERE Id = (SELECT Id FROM "
+                       "Tbl_Cell_Stats WHERE CellId = %1 ORDER BY TimeTo LIMIT 1 OFFSET 1);"));
+    const QString sumOfCounts = QStringLiteral("SELECT sum(Count) FROM Tbl_Cell_Stats WHERE CellId = %1;");
+    const std::string before = sql(sumOfCounts);
+    MakeWindow({cell});
+    for (uint32_t command : {GraphWnd_Static2::ID_DELETE_GREATER, GraphWnd_Static2::ID_DELETE_LESS}) {
+        SCOPED_TRACE(command);
+        // Whatever comes up is answered as a user going on would: threshold 5, then Yes.
+        std::vector<BoxSeen> boxes;
+        bool asked = false;
+        auto answer = [&](QWidget* modal) {
+            if (qobject_cast<QMessageBox*>(modal)) {
+                boxes.emplace_back();
+                AnswerBox(boxes.back(), QMessageBox::Yes)(modal);
+            } else {
+                asked = true;
+                ThresholdDialog("5")(modal);
+            }
+        };
+        Driven({answer, answer, answer, answer}, [&] { m_Window->SendMessage(WM_COMMAND, command, 0); });
+        EXPECT_FALSE(asked);
+        QStringList texts;
+        for (const BoxSeen& box : boxes)
+            texts << box.text;
+        EXPECT_EQ(texts.join(u'|').toStdString(), g_strCommon.MsgActionFailed.toStdString());
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes.front().caption, g_strCommon.Warning);
+            EXPECT_EQ(boxes.front().icon, QMessageBox::Warning);
+        }
+    }
+    CloseAndReopen();
+    EXPECT_FALSE(m_Db->IsInTransaction());
+    EXPECT_EQ(sql(sumOfCounts), before);
+}
+
 TEST_F(GraphWndStatic2LimitsTest, AThresholdInTheDisplayUnitIsConvertedFirst) {
     // 1 in/s is 25.4 mm/s.
     const int32_t cell = Velocity(QStringLiteral("A"), {10, 30, 50});
