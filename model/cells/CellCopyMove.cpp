@@ -157,6 +157,14 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
     const bool began = !targetDb->IsInTransaction() && targetDb->BeginTransaction();
     bool committed = true;
     bool readAll = true;
+    // A record that was to go over and was not stored leaves the copy short as a read would.
+    bool storedAll = true;
+    // Behind a lock held elsewhere, or over a lost connection, every further store would fail
+    // as well, each after its own wait.
+    const bool targetRanOutBefore = targetDb->LockWaitRanOut();
+    auto targetStopped = [&] {
+        return targetDb->ConnectionWasLost() || (!targetRanOutBefore && targetDb->LockWaitRanOut());
+    };
     std::vector<int32_t> copied;
     // The labels follow the record they belong to; a record known to have none is not read.
     auto copyLabels = [&](int32_t sourceId, int32_t newId, bool mayHaveLabels) {
@@ -180,7 +188,9 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
         int newId = 0;
         if (!db->ReadDynRecordData(this, entry.Id, hdr, data, flags))
             readAll = false;
-        else if (targetDb->SaveDynRecord(target, newId, hdr, data.data(), data.size(), flags))
+        else if (!targetDb->SaveDynRecord(target, newId, hdr, data.data(), data.size(), flags))
+            storedAll = false;
+        else if (newId > 0) // not one the target held at that time already: that one stays
             copyLabels(entry.Id, newId, true);
     } else if (sel->Mode == 0) {
         // The stored blobs go over as they are, read in batches; the destination's times and
@@ -195,7 +205,8 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
         uint64_t latest = 0;
         bool stored = false;
         CDataCellDynamic* dynamicTarget = target->AsDynamic();
-        for (size_t start = 0; start < picks.size() && committed && readAll; start += limit) {
+        bool stopped = false;
+        for (size_t start = 0; start < picks.size() && committed && readAll && !stopped; start += limit) {
             const size_t end = std::min(picks.size(), start + limit);
             std::map<int, DynRecordInfo> batch;
             std::vector<int> labelled;
@@ -213,20 +224,25 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
             // Left whole when the database cannot tell: each record is then read.
             db->KeepLabelledRecords(this, labelled);
             std::sort(labelled.begin(), labelled.end());
-            for (size_t k = start; k < end && committed; ++k) {
+            for (size_t k = start; k < end && committed && !stopped; ++k) {
                 const uint64_t i = picks[k];
                 const DynRecordInfo& info = batch[index[i].Id];
                 int newId = 0;
                 const bool skip = !info.Data || (targetDb->GetSkipExistingRecords() &&
                                                  targetDb->HasDynRecordAtTime(target, info.Header));
-                if (!skip && targetDb->InsertDynRecord(target, newId, info.Header, info.Data.get(),
-                                                       info.DataLength, info.PackFlags)) {
+                const bool inserted =
+                    !skip && targetDb->InsertDynRecord(target, newId, info.Header, info.Data.get(),
+                                                       info.DataLength, info.PackFlags);
+                if (inserted) {
                     stored = true;
                     latest = std::max(latest, info.Header.Time);
                     if (dynamicTarget)
                         dynamicTarget->AddIndexEntry(newId, info.Header);
                     copyLabels(index[i].Id, newId,
                                std::binary_search(labelled.begin(), labelled.end(), index[i].Id));
+                } else if (!skip) {
+                    storedAll = false;
+                    stopped = targetStopped();
                 }
                 if (!sel->KeepTargetSeverity)
                     target->SetSeverityId(GetSeverityId());
@@ -272,7 +288,7 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
     }
     // The records copied leave the source even where others could not be read.
     const bool deleted = copied.empty() || DeleteRecordsById(copied);
-    return deleted && readAll ? 1 : 0;
+    return deleted && readAll && storedAll ? 1 : 0;
 }
 
 int CDataCellDynamic::CopyRecordConverted(CDataCell* target, int32_t recordId, bool clearSeverity) {
