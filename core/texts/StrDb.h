@@ -127,7 +127,8 @@
     X(MoveNotWholeBusy, "The move is incomplete: another workstation is using the data. The items that hold the cells below were not moved: they stay in the source database, and their copies lack those readings. Try again.") \
     X(MoveNotWhole, "The move is incomplete: some of the data could not be read or written. The items that hold the cells below were not moved: they stay in the source database, and their copies lack those readings.") \
     X(RouteFormatAlready, "This database has the route format already: nothing was changed.") \
-    X(BackupNotMade, "No backup was made: a file already at that path stays as it was.")
+    X(BackupNotMade, "No backup was made: a file already at that path stays as it was.") \
+    X(MoveDataNotWhole, "Move Data is incomplete: these cells still hold some or all of the data to be moved, and their destination cells may hold a copy of it already:")
 // clang-format on
 
 class strDb : public CStrSection {

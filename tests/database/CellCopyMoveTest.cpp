@@ -692,4 +692,78 @@ TEST_F(CellCopyMove, ACopyIntoALockedFileWaitsForTheLockOnce) {
     EXPECT_EQ(Held(m_B, 7, copyId), QString());
 }
 
+// The source cannot be emptied after the copy: the move is not whole, the data is in both
+// cells, and what the source holds still falls in the move's range.
+TEST_F(CellCopyMove, AMoveWhoseSourceCannotBeEmptiedIsNotWhole) {
+    // Takes the source's lock when the move comes to its source.
+    struct LockingProgress : RecordingInfoWnd {
+        int SetInfoText(const QString& text) override {
+            Reached(text, -1);
+            return RecordingInfoWnd::SetInfoText(text);
+        }
+        int SetInfoTextAndValue(const QString& text, double percent) override {
+            Reached(text, percent);
+            return RecordingInfoWnd::SetInfoTextAndValue(text, percent);
+        }
+        void Reached(const QString& text, double percent) {
+            if (!holder && text.endsWith(step) && (atPercent < 0 || percent == atPercent))
+                holder = std::make_unique<testsupport::SqliteWriteHolder>(path);
+        }
+        QString path;
+        QString step;
+        double atPercent = -1;
+        std::unique_ptr<testsupport::SqliteWriteHolder> holder;
+    };
+    struct Case {
+        int32_t type;
+        const char* step;
+        double atPercent; // the step's text is shown at this percentage (-1: at any)
+        const char* held;
+    };
+    const Case cases[] = {
+        {7, " [DeleteDynData]", -1, "1.0,2.0,3.0"},
+        {1, " [PutStaticData]", 100, "1,2,3"},
+        {16, " [DeleteFromSrc]", -1, "note 1,note 2,note 3"},
+    };
+    m_A.db->CSqliteDb::Execute(QStringLiteral("PRAGMA busy_timeout = 100;"));
+    ASSERT_TRUE(m_A.db->BoundLockWait(1));
+    const MoveDataSelection all = Last(3, true);
+    MoveDataSelection later;
+    later.Mode = 2;
+    later.From = At(10);
+    later.To = At(20);
+    std::vector<std::pair<int32_t, int32_t>> ids;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        CDataCell* source = AddCell(m_A, c.type, QStringLiteral("Source %1").arg(c.type));
+        CDataCell* target = AddCell(m_B, c.type, QStringLiteral("Target %1").arg(c.type));
+        for (int i = 1; i <= 3; ++i) {
+            if (c.type == 7)
+                StoreSpectrum(source->AsDynamic(), i, i);
+            else if (c.type == 16)
+                StoreRecording(source, i, QByteArray(i, 'r'));
+        }
+        if (c.type == 1)
+            StoreValues(dynamic_cast<CDataCellStatic*>(source), {{1, 1}, {2, 2}, {3, 3}});
+        LockingProgress progress;
+        progress.path = m_A.path;
+        progress.step = QString::fromLatin1(c.step);
+        progress.atPercent = c.atPercent;
+        EXPECT_EQ(source->MoveDataTo(target, &all, &progress, 0, 100), 0);
+        ASSERT_TRUE(progress.holder && progress.holder->held());
+        progress.holder.reset();
+        EXPECT_TRUE(HoldsEntriesToMove(source, all));
+        EXPECT_FALSE(HoldsEntriesToMove(source, later));
+        ids.emplace_back(source->GetId(), target->GetId());
+    }
+    m_A.db->BoundLockWait(0);
+    Reopen(m_A);
+    Reopen(m_B);
+    for (size_t k = 0; k < ids.size(); ++k) {
+        SCOPED_TRACE(cases[k].step);
+        EXPECT_EQ(Held(m_A, cases[k].type, ids[k].first), QLatin1String(cases[k].held));
+        EXPECT_EQ(Held(m_B, cases[k].type, ids[k].second), QLatin1String(cases[k].held));
+    }
+}
+
 } // namespace
