@@ -766,4 +766,23 @@ TEST_F(CellCopyMove, AMoveWhoseSourceCannotBeEmptiedIsNotWhole) {
     }
 }
 
+// A copy that takes its recordings from the source stops at the first the source keeps: the
+// copy is not whole, and the source keeps every recording.
+TEST_F(CellCopyMove, ARecordingCopyWhoseSourceKeepsARecordingIsNotWhole) {
+    CDataCell* rec = AddCell(m_A, 16, QStringLiteral("Recording"));
+    for (int i = 1; i <= 3; ++i)
+        StoreRecording(rec, i, QByteArray(i, 'r'));
+    m_A.Tool(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON Tbl_Records WHEN OLD.CellId = %1 "
+                            "BEGIN SELECT RAISE(ABORT, 'kept'); END;")
+                 .arg(rec->GetId()));
+    CDataCell* copy = CloneToB(rec);
+    const CopyDataSelection moved = Range(0, 10, true);
+    EXPECT_EQ(rec->CopyDataTo(copy, &moved, nullptr, 0, 100), 0);
+    const int32_t ids[] = {rec->GetId(), copy->GetId()};
+    Reopen(m_A);
+    Reopen(m_B);
+    EXPECT_EQ(Held(m_A, 16, ids[0]), QStringLiteral("note 1,note 2,note 3"));
+    EXPECT_EQ(Held(m_B, 16, ids[1]), QStringLiteral("note 1"));
+}
+
 } // namespace
