@@ -2,11 +2,15 @@
 // cells of another item of the same structure.
 #include "app/DbChild.h"
 #include "app/tree/DBTree.h"
+#include "app/tree/TreeCopyEngine.h"
 #include "controls/MoveDataDlg.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
 #include "core/texts/StrExpImp.h"
+#include "database/I_Db.h"
 #include "model/cells/CellCopyMove.h"
 #include "model/cells/DataCell.h"
+#include "model/tree/TreePaths.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
@@ -20,6 +24,8 @@ struct MoveDataJob {
     std::vector<CDataCell*> sources;
     std::vector<CDataCell*> destinations;
     MoveDataSelection options;
+    // The source cells whose move failed with data of the range left in them, in move order.
+    std::vector<QString> notWholePaths;
 };
 
 } // namespace
@@ -41,7 +47,15 @@ void CDBChild::RunMoveData(ProgressJob* job) {
             return;
         const double from = double(i) * 100.0 / double(n);
         const double to = double(i + 1) * 100.0 / double(n);
-        source->MoveDataTo(destination, &work->options, work->window->GetProgressWindow(), from, to);
+        I_Db* db = source->GetDb();
+        const bool ranOutBefore = db && db->LockWaitRanOut();
+        if (source->MoveDataTo(destination, &work->options, work->window->GetProgressWindow(), from, to))
+            continue;
+        // A failed move of a cell without data in the range left nothing behind. A source whose
+        // lock wait ran out in the move, or whose connection is lost, is not read again.
+        const bool stopped = db && (db->ConnectionWasLost() || (!ranOutBefore && db->LockWaitRanOut()));
+        if (stopped || HoldsEntriesToMove(source, work->options))
+            work->notWholePaths.push_back(GetTreeItemPath(source, true));
     }
 }
 
@@ -67,6 +81,7 @@ void CDBChild::OnMoveData() {
         return;
     I_DB_TreeItem* source = dlg.m_pSource ? dlg.m_pSource->AsDbItem() : nullptr;
     I_DB_TreeItem* destination = dlg.m_pDestination ? dlg.m_pDestination->AsDbItem() : nullptr;
+    std::vector<QString> notWhole;
     if (source && destination && source != destination) {
         MoveDataJob job;
         job.window = this;
@@ -80,6 +95,7 @@ void CDBChild::OnMoveData() {
         job.options.To = dlg.m_To;
         job.options.DeleteFromSource = !dlg.m_MakeCopy;
         Run(&CDBChild::RunMoveData, &job, g_strExpImp.MovingData + QStringLiteral(".."), nullptr, false);
+        notWhole = std::move(job.notWholePaths);
     }
     UpdateAllGraphs(1, 1);
     if (CDBTree* tree = GetTree())
@@ -87,4 +103,8 @@ void CDBChild::OnMoveData() {
     RepaintTree();
     RefreshDataList();
     last = {dlg.m_Mode, dlg.m_Count, dlg.m_From, dlg.m_To, dlg.m_MakeCopy};
+    // Told over the views that show what did move.
+    if (!notWhole.empty())
+        ShowMessageBox(this, g_strDb.MoveDataNotWhole + CellPathLines(notWhole), g_strCommon.Warning,
+                       MB_OK | MB_ICONWARNING);
 }

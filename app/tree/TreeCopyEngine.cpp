@@ -384,14 +384,18 @@ QString CopyNotWholeText(const TreeCopyJob& job, I_Db* sourceDb, bool move) {
     }
     if (job.notWholePaths.empty())
         return text;
+    return text + QStringLiteral("\n\n") + g_strDb.CopyCellsNotWhole + CellPathLines(job.notWholePaths);
+}
+
+QString CellPathLines(const std::vector<QString>& paths) {
     // A long list would not fit the box: its first cells stand for it.
     constexpr size_t kShownPaths = 10;
-    text += QStringLiteral("\n\n") + g_strDb.CopyCellsNotWhole;
-    for (size_t i = 0; i < job.notWholePaths.size() && i < kShownPaths; ++i)
-        text += QLatin1Char('\n') + job.notWholePaths[i];
-    if (job.notWholePaths.size() > kShownPaths)
-        text += QStringLiteral("\n...");
-    return text;
+    QString lines;
+    for (size_t i = 0; i < paths.size() && i < kShownPaths; ++i)
+        lines += QLatin1Char('\n') + paths[i];
+    if (paths.size() > kShownPaths)
+        lines += QStringLiteral("\n...");
+    return lines;
 }
 
 void TellCopyNotWhole(QWidget* parent, const TreeCopyJob& job, I_Db* sourceDb, bool move) {

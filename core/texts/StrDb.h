@@ -111,7 +111,7 @@
     X(LongWorkCellsDone, "The work stopped after %d of %d cells: those stay done, the others were not done.") \
     X(LongWorkBusy, "The work stopped: another workstation is using the data. Try again.")                \
     X(CopyNotWholeBusy, "The copy is incomplete: another workstation is using the data. Try again.")   \
-    X(CopyNotWhole, "The copy is incomplete: some of the data could not be read.")                      \
+    X(CopyNotWhole, "The copy is incomplete: some of the data could not be read or written.")             \
     X(CopyStoppedLost, "The copy stopped: the connection to the server was lost. What was copied before it stays.") \
     X(CopyCellsNotWhole, "The readings of these cells were not copied, or not all of them:")            \
     X(ReadingsNotReadBusy, "The times of the readings were not read: another workstation is using the data.") \
@@ -125,9 +125,10 @@
     X(LongWorkItemsAllDeleted, "The deletion is complete: every item was deleted.")                     \
     X(LongWorkItemsDeleted, "The deletion stopped after %d of %d items: those stay deleted, the others were kept, though the one it was deleting may have lost some of its cells.") \
     X(MoveNotWholeBusy, "The move is incomplete: another workstation is using the data. The items that hold the cells below were not moved: they stay in the source database, and their copies lack those readings. Try again.") \
-    X(MoveNotWhole, "The move is incomplete: some of the data could not be read. The items that hold the cells below were not moved: they stay in the source database, and their copies lack those readings.") \
+    X(MoveNotWhole, "The move is incomplete: some of the data could not be read or written. The items that hold the cells below were not moved: they stay in the source database, and their copies lack those readings.") \
     X(RouteFormatAlready, "This database has the route format already: nothing was changed.") \
-    X(BackupNotMade, "No backup was made: a file already at that path stays as it was.")
+    X(BackupNotMade, "No backup was made: a file already at that path stays as it was.") \
+    X(MoveDataNotWhole, "Move Data is incomplete: these cells still hold some or all of the data to be moved, and their destination cells may hold a copy of it already:")
 // clang-format on
 
 class strDb : public CStrSection {

@@ -78,6 +78,14 @@ bool ChooseMoveRange(const MoveDataSelection& sel, const std::vector<double>& ti
     return g >= 0 && h < n && h >= g;
 }
 
+bool ValueTimeEarlier(const MeasValue& a, const MeasValue& b) {
+    return a.time < b.time;
+}
+
+bool RecordingEarlier(const RecordingRec& a, const RecordingRec& b) {
+    return CompareSqlTimestamps(a.Time, b.Time) < 0;
+}
+
 // The entry nearest to t; on equal distance the earlier one, or the later one with laterWins.
 template <class Times> int64_t Nearest(const Times& times, double t, bool laterWins) {
     int64_t best = -1;
@@ -157,6 +165,14 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
     const bool began = !targetDb->IsInTransaction() && targetDb->BeginTransaction();
     bool committed = true;
     bool readAll = true;
+    // A record that was to go over and was not stored leaves the copy short as a read would.
+    bool storedAll = true;
+    // Behind a lock held elsewhere, or over a lost connection, every further store would fail
+    // as well, each after its own wait.
+    const bool targetRanOutBefore = targetDb->LockWaitRanOut();
+    auto targetStopped = [&] {
+        return targetDb->ConnectionWasLost() || (!targetRanOutBefore && targetDb->LockWaitRanOut());
+    };
     std::vector<int32_t> copied;
     // The labels follow the record they belong to; a record known to have none is not read.
     auto copyLabels = [&](int32_t sourceId, int32_t newId, bool mayHaveLabels) {
@@ -180,7 +196,9 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
         int newId = 0;
         if (!db->ReadDynRecordData(this, entry.Id, hdr, data, flags))
             readAll = false;
-        else if (targetDb->SaveDynRecord(target, newId, hdr, data.data(), data.size(), flags))
+        else if (!targetDb->SaveDynRecord(target, newId, hdr, data.data(), data.size(), flags))
+            storedAll = false;
+        else if (newId > 0) // not one the target held at that time already: that one stays
             copyLabels(entry.Id, newId, true);
     } else if (sel->Mode == 0) {
         // The stored blobs go over as they are, read in batches; the destination's times and
@@ -195,7 +213,8 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
         uint64_t latest = 0;
         bool stored = false;
         CDataCellDynamic* dynamicTarget = target->AsDynamic();
-        for (size_t start = 0; start < picks.size() && committed && readAll; start += limit) {
+        bool stopped = false;
+        for (size_t start = 0; start < picks.size() && committed && readAll && !stopped; start += limit) {
             const size_t end = std::min(picks.size(), start + limit);
             std::map<int, DynRecordInfo> batch;
             std::vector<int> labelled;
@@ -213,20 +232,25 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
             // Left whole when the database cannot tell: each record is then read.
             db->KeepLabelledRecords(this, labelled);
             std::sort(labelled.begin(), labelled.end());
-            for (size_t k = start; k < end && committed; ++k) {
+            for (size_t k = start; k < end && committed && !stopped; ++k) {
                 const uint64_t i = picks[k];
                 const DynRecordInfo& info = batch[index[i].Id];
                 int newId = 0;
                 const bool skip = !info.Data || (targetDb->GetSkipExistingRecords() &&
                                                  targetDb->HasDynRecordAtTime(target, info.Header));
-                if (!skip && targetDb->InsertDynRecord(target, newId, info.Header, info.Data.get(),
-                                                       info.DataLength, info.PackFlags)) {
+                const bool inserted =
+                    !skip && targetDb->InsertDynRecord(target, newId, info.Header, info.Data.get(),
+                                                       info.DataLength, info.PackFlags);
+                if (inserted) {
                     stored = true;
                     latest = std::max(latest, info.Header.Time);
                     if (dynamicTarget)
                         dynamicTarget->AddIndexEntry(newId, info.Header);
                     copyLabels(index[i].Id, newId,
                                std::binary_search(labelled.begin(), labelled.end(), index[i].Id));
+                } else if (!skip) {
+                    storedAll = false;
+                    stopped = targetStopped();
                 }
                 if (!sel->KeepTargetSeverity)
                     target->SetSeverityId(GetSeverityId());
@@ -272,7 +296,7 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
     }
     // The records copied leave the source even where others could not be read.
     const bool deleted = copied.empty() || DeleteRecordsById(copied);
-    return deleted && readAll ? 1 : 0;
+    return deleted && readAll && storedAll ? 1 : 0;
 }
 
 int CDataCellDynamic::CopyRecordConverted(CDataCell* target, int32_t recordId, bool clearSeverity) {
@@ -403,14 +427,16 @@ int CDataCellDynamic::MoveDataTo(CDataCell* target, const MoveDataSelection* sel
         show.Text(path + QStringLiteral(" [Eval]"));
         target->EvaluateAlarms(nullptr, 0, 100);
     }
+    // Records the source keeps are in both cells now: the move is not whole.
+    bool deleted = true;
     if (sel->DeleteFromSource) {
         show.Text(path + QStringLiteral(" [DeleteDynData]"));
-        DeleteRecordsById(moved);
+        deleted = DeleteRecordsById(moved);
         if (evaluate)
             EvaluateStoredData(nullptr, 0, 100);
         InsertIntoDb();
     }
-    return 1;
+    return deleted ? 1 : 0;
 }
 
 bool CDataCellDynamic::DeleteRecordsById(const std::vector<int32_t>& ids) {
@@ -529,8 +555,7 @@ int CDataCellStatic::MoveDataTo(CDataCell* target, const MoveDataSelection* sel,
         return 0;
     if (values.empty())
         return 1;
-    std::stable_sort(values.begin(), values.end(),
-                     [](const MeasValue& a, const MeasValue& b) { return a.time < b.time; });
+    std::stable_sort(values.begin(), values.end(), ValueTimeEarlier);
     std::vector<MeasValue> merged;
     if (!targetDb->ReadAllStatValues(target, merged))
         return 0;
@@ -550,8 +575,7 @@ int CDataCellStatic::MoveDataTo(CDataCell* target, const MoveDataSelection* sel,
         v.value1 = v.value1 * factor + offset;
         merged.push_back(v);
     }
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const MeasValue& a, const MeasValue& b) { return a.time < b.time; });
+    std::stable_sort(merged.begin(), merged.end(), ValueTimeEarlier);
 
     show.Both(path + QStringLiteral(" [PutStaticData]"), from + 2 * t);
     const bool written = targetDb->WriteAllStatValues(target, merged);
@@ -563,17 +587,19 @@ int CDataCellStatic::MoveDataTo(CDataCell* target, const MoveDataSelection* sel,
         show.Both(path + QStringLiteral(" [Eval]"), to);
         target->EvaluateAlarms(nullptr, 0, 100);
     }
+    // A source not rewritten keeps the moved values as well: the move is not whole.
+    bool rewritten = true;
     if (sel->DeleteFromSource) {
         show.Both(path + QStringLiteral(" [PutStaticData]"), to);
         values.erase(values.begin() + g, values.begin() + h + 1);
-        db->WriteAllStatValues(this, values);
+        rewritten = db->WriteAllStatValues(this, values);
         InsertIntoDb();
         if (evaluate) {
             show.Both(path + QStringLiteral(" [UpdateAlarm]"), to);
             EvaluateStoredData(nullptr, 0, 100);
         }
     }
-    return 1;
+    return rewritten ? 1 : 0;
 }
 
 // --- Recordings ---
@@ -614,8 +640,8 @@ int CDataCellRecord::CopyDataTo(CDataCell* target, const CopyDataSelection* sel,
         if (!targetDb->SaveRecordAndMark(target, copy, folder.Path(), nullptr, 0, 0))
             return 0;
         folder.Clear();
-        if (sel->DeleteFromSource)
-            db->DeleteRecordAndRefresh(this, {list[i]}, nullptr, 0, 0);
+        if (sel->DeleteFromSource && !db->DeleteRecordAndRefresh(this, {list[i]}, nullptr, 0, 0))
+            return 0;
         if (sel->Mode == 0) {
             p += (to - from) / double(list.size());
             show.Value(p);
@@ -639,9 +665,7 @@ int CDataCellRecord::MoveDataTo(CDataCell* target, const MoveDataSelection* sel,
     std::vector<RecordingRec> list;
     if (!db->GetRecordList(this, list))
         return 0;
-    std::stable_sort(list.begin(), list.end(), [](const RecordingRec& a, const RecordingRec& b) {
-        return CompareSqlTimestamps(a.Time, b.Time) < 0;
-    });
+    std::stable_sort(list.begin(), list.end(), RecordingEarlier);
     std::vector<double> times(list.size());
     for (size_t i = 0; i < list.size(); ++i)
         times[i] = SqlTimestampToMs(list[i].Time);
@@ -670,8 +694,9 @@ int CDataCellRecord::MoveDataTo(CDataCell* target, const MoveDataSelection* sel,
         show.Both(path + QStringLiteral(" [CopyRecord]"), p);
     }
     show.Text(path + QStringLiteral(" [DeleteFromSrc]"));
-    if (!moved.empty())
-        db->DeleteRecordAndRefresh(this, moved, nullptr, 0, 0);
+    // Recordings the source keeps are in both cells now.
+    if (!moved.empty() && !db->DeleteRecordAndRefresh(this, moved, nullptr, 0, 0))
+        return 0;
     return 1;
 }
 
@@ -731,4 +756,38 @@ int CDataCellBinType::MoveDataTo(CDataCell* target, const MoveDataSelection* sel
     (void)from;
     (void)to;
     return IsBalancing() || IsText() || GetDataType() == CDataCellFile::kDataType ? 1 : 0;
+}
+
+bool HoldsEntriesToMove(CDataCell* source, const MoveDataSelection& sel) {
+    I_Db* db = source ? source->GetDb() : nullptr;
+    if (!db)
+        return false;
+    std::vector<double> times;
+    if (CDataCellDynamic* dynamic = source->AsDynamic()) {
+        std::unique_ptr<DynRecordIndexEntry[]> index;
+        uint64_t count = 0;
+        if (!dynamic->GetRecordIndexByTime(index, count))
+            return true;
+        for (uint64_t i = 0; i < count; ++i)
+            times.push_back(FileTimeToMs(index[i].Header.Time));
+    } else if (source->IsStatic()) {
+        std::vector<MeasValue> values;
+        if (!db->ReadAllStatValues(source, values))
+            return true;
+        std::stable_sort(values.begin(), values.end(), ValueTimeEarlier);
+        for (const MeasValue& v : values)
+            times.push_back(GetRecordTimeMs(v));
+    } else if (source->IsRecord()) {
+        std::vector<RecordingRec> list;
+        if (!db->GetRecordList(source, list))
+            return true;
+        std::stable_sort(list.begin(), list.end(), RecordingEarlier);
+        for (const RecordingRec& rec : list)
+            times.push_back(SqlTimestampToMs(rec.Time));
+    } else {
+        return false;
+    }
+    int64_t g = 0;
+    int64_t h = -1;
+    return ChooseMoveRange(sel, times, g, h);
 }

@@ -24,6 +24,11 @@ struct MoveDataSelection {
     bool DeleteFromSource = false;
 };
 
+// Whether the source holds entries that a move with the selection takes, true where they cannot
+// be read: after a move that failed, what it left behind. Cells whose data no move takes hold
+// none.
+bool HoldsEntriesToMove(CDataCell* source, const MoveDataSelection& sel);
+
 // Pastes the bands and limit packs of a spectrum-like source onto the destination (new guids;
 // bands the packs need from the source's ancestors become the destination's own with branch id
 // 0). Non-zero when copied; nothing changes when the display units or data types differ. The

@@ -5,9 +5,14 @@
 #include "controls/MoveDataDlg.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/k220/DensityHistogram.h"
+#include "core/texts/StrDb.h"
+#include "model/tree/TreePaths.h"
 
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QProcess>
 #include <QRadioButton>
+#include <QTimer>
 
 using namespace cmdtest;
 using namespace modaltest;
@@ -208,6 +213,53 @@ TEST_F(DbMoveDataTest, MakeCopyKeepsTheSourceAndTheSameItemMovesNothing) {
     Reopened again(plant.path);
     EXPECT_EQ(again.MainValues(leftCell), (std::vector<double>{1.0, 2.0}));
     EXPECT_EQ(again.MainValues(rightCell), (std::vector<double>{1.0, 2.0, 3.0}));
+}
+
+// The file keeps the moved values in their source cell: the command tells that cell, and not
+// the recording cell that had nothing to move.
+TEST_F(DbMoveDataTest, AMoveThatLeavesDataInItsSourceTellsTheCell) {
+    BuildTwins();
+    CDataCell* recordings[2] = {};
+    for (int k = 0; k < 2; ++k)
+        recordings[k] = plant.AddCell(dynamic_cast<CBranch*>((k == 0 ? leftCell : rightCell)->GetParent()),
+                                      16, QStringLiteral("Recording"));
+    tree->ReloadRows();
+    ExpandAll();
+    QProcess sqlite;
+    sqlite.start(
+        QStringLiteral("sqlite3"),
+        {plant.path, QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON Tbl_Cell_Stats WHEN OLD.CellId = "
+                                    "%1 BEGIN SELECT RAISE(ABORT, 'kept'); END;")
+                         .arg(leftCell->GetId())});
+    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    ASSERT_EQ(sqlite.exitCode(), 0);
+    tree->SelectItems({left, right});
+    // Every box is answered, whatever the database shows of the failure as well.
+    std::vector<BoxSeen> boxes;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes.push_back({true, box->text(), box->windowTitle(), box->icon()});
+            if (box->text().startsWith(g_strDb.MoveDataNotWhole))
+                SaveArtefact(box, QStringLiteral("move-data-not-whole"));
+            box->buttons().front()->click();
+        }
+    });
+    answer.start(10);
+    ModalSteps driver({AcceptMove(false)}, nullptr);
+    child->RunCmdHandler(34277, 0);
+    answer.stop();
+    ASSERT_EQ(driver.done, 1u);
+    const auto told = std::find_if(boxes.begin(), boxes.end(), [](const BoxSeen& box) {
+        return box.text.startsWith(g_strDb.MoveDataNotWhole);
+    });
+    ASSERT_NE(told, boxes.end());
+    EXPECT_EQ(told->icon, QMessageBox::Warning);
+    EXPECT_TRUE(told->text.contains(GetTreeItemPath(leftCell, true)));
+    EXPECT_FALSE(told->text.contains(GetTreeItemPath(recordings[0], true)));
+    Reopened again(plant.path);
+    EXPECT_EQ(again.MainValues(rightCell), (std::vector<double>{1.0, 2.0, 3.0}));
+    EXPECT_EQ(again.MainValues(leftCell), (std::vector<double>{1.0, 2.0, 3.0}));
 }
 
 } // namespace

@@ -32,9 +32,10 @@ namespace {
 // In the order in which the catalogue registers them.
 std::vector<SectionCase> Cases() {
     return {
-        {&g_strDb, "Database", 121, "DatabaseName", "Database name", "BackupNotMade",
-         "No backup was made: a file already at that path stays as it was.", &g_strDb.DatabaseName,
-         &g_strDb.BackupNotMade},
+        {&g_strDb, "Database", 122, "DatabaseName", "Database name", "MoveDataNotWhole",
+         "Move Data is incomplete: these cells still hold some or all of the data to be moved, and their "
+         "destination cells may hold a copy of it already:",
+         &g_strDb.DatabaseName, &g_strDb.MoveDataNotWhole},
         {&g_strMenu, "Menu", 184, "Tree", "Tree", "Pellan_CreateMachines", "Create Machines", &g_strMenu.Tree,
          &g_strMenu.Pellan_CreateMachines},
         {&g_strNewDbSQLiteDlg, "NewDbSQLiteDlg", 8, "Title", "New Route Tree", "DefDbName", "New_Tree",

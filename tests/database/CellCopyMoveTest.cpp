@@ -6,6 +6,7 @@
 #include "model/cells/CellCopyMove.h"
 #include "model/cells/Labels.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/FileLockHolder.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestSupport.h"
 #include "tests/model/CellTestSupport.h"
@@ -83,6 +84,21 @@ protected:
         s.LastCount = n;
         s.DeleteFromSource = deleteFromSource;
         return s;
+    }
+
+    // What the file holds of the cell, in time order: the line steps of its records, its main
+    // values or the notes of its recordings.
+    static QString Held(PlantFile& file, int32_t type, int32_t cellId) {
+        if (type == 1) {
+            QStringList values;
+            for (double v : MainValues(file, cellId))
+                values << QString::number(v);
+            return values.join(QLatin1Char(','));
+        }
+        return type == 16 ? Rows(file, QStringLiteral("group_concat(Note, ',')"),
+                                 QStringLiteral("Tbl_Records"), cellId)
+                          : Rows(file, QStringLiteral("group_concat(DataStep, ',')"),
+                                 QStringLiteral("Tbl_Cell_Dyns"), cellId);
     }
 
     PlantFile m_A;
@@ -589,6 +605,184 @@ TEST_F(CellCopyMove, RecordingMovesUsePrivateFoldersOfTheirOwn) {
     EXPECT_EQ(
         QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
         QStringList{QStringLiteral("orvex_temp_rec")});
+}
+
+// A record the target refuses is not in the copy: the copy is not whole, the target holds the
+// others, and a move leaves the refused record in the source.
+TEST_F(CellCopyMove, RecordsTheTargetRefusesMakeTheCopyNotWholeAndStayInTheSource) {
+    CopyDataSelection nearestMoved = Near(2);
+    nearestMoved.DeleteFromSource = true;
+    struct Case {
+        const char* name;
+        CopyDataSelection sel;
+        const char* target; // line steps of the copied records
+        const char* source;
+    };
+    const Case cases[] = {
+        {"range", Range(0, 10), "1.0,3.0", "1.0,2.0,3.0"},
+        {"range moved", Range(0, 10, true), "1.0,3.0", "2.0"},
+        {"nearest", Near(2), "", "1.0,2.0,3.0"},
+        {"nearest moved", nearestMoved, "", "1.0,2.0,3.0"},
+    };
+    std::vector<std::pair<int32_t, int32_t>> ids;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* spec = AddCell<CDataCellDynamic>(m_A, 7, QString::fromLatin1(c.name));
+        int32_t second = 0;
+        for (int i = 1; i <= 3; ++i) {
+            const int32_t id = StoreSpectrum(spec, i, i);
+            second = i == 2 ? id : second;
+        }
+        if (ids.empty()) {
+            // Every source has its second record at the same time.
+            const QString time =
+                m_A.Tool(QStringLiteral("SELECT quote(Time) FROM Tbl_Cell_Dyns WHERE ID = %1;").arg(second));
+            ASSERT_FALSE(time.isEmpty());
+            m_B.Tool(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tbl_Cell_Dyns WHEN NEW.Time = %1 "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                         .arg(time));
+        }
+        CDataCell* copy = CloneToB(spec);
+        EXPECT_EQ(spec->CopyDataTo(copy, &c.sel, nullptr, 0, 100), 0);
+        ids.emplace_back(spec->GetId(), copy->GetId());
+    }
+    Reopen(m_A);
+    Reopen(m_B);
+    for (size_t k = 0; k < ids.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        EXPECT_EQ(Held(m_B, 7, ids[k].second), QLatin1String(cases[k].target));
+        EXPECT_EQ(Held(m_A, 7, ids[k].first), QLatin1String(cases[k].source));
+    }
+}
+
+// Behind another program's lock on the target the first record waits the lock wait out; the
+// records after it are not tried, each to wait again.
+TEST_F(CellCopyMove, ACopyIntoALockedFileWaitsForTheLockOnce) {
+    auto* spec = AddCell<CDataCellDynamic>(m_A, 7, QStringLiteral("Spectrum"));
+    for (int i = 1; i <= 3; ++i)
+        StoreSpectrum(spec, i, i, float(i), float(10 * i));
+    const int32_t sourceId = spec->GetId();
+    const QString first = m_A.Tool(
+        QStringLiteral("SELECT hex(Data) FROM Tbl_Cell_Dyns WHERE CellId = %1 ORDER BY Time LIMIT 1;")
+            .arg(sourceId));
+    ASSERT_FALSE(first.isEmpty());
+    CDataCell* copy = CloneToB(spec);
+    const int32_t copyId = copy->GetId();
+    ASSERT_TRUE(m_B.db->BoundLockWait(1));
+    {
+        testsupport::SqliteWriteHolder holder(m_B.path);
+        ASSERT_TRUE(holder.held());
+        m_B.db->StartTrace();
+        const CopyDataSelection all = Range(0, 10, true);
+        EXPECT_EQ(spec->CopyDataTo(copy, &all, nullptr, 0, 100), 0);
+        m_B.db->StopTrace();
+    }
+    m_B.db->BoundLockWait(0);
+    QStringList tried;
+    for (const QString& statement : m_B.db->expandedStatements)
+        if (statement.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive) &&
+            statement.contains(QLatin1String("Tbl_Cell_Dyns")))
+            tried << statement;
+    ASSERT_FALSE(tried.isEmpty());
+    for (const QString& statement : tried)
+        EXPECT_TRUE(statement.contains(first, Qt::CaseInsensitive)) << statement.left(200).toStdString();
+    Reopen(m_A);
+    Reopen(m_B);
+    EXPECT_EQ(Held(m_A, 7, sourceId), QStringLiteral("1.0,2.0,3.0"));
+    EXPECT_EQ(Held(m_B, 7, copyId), QString());
+}
+
+// The source cannot be emptied after the copy: the move is not whole, the data is in both
+// cells, and what the source holds still falls in the move's range.
+TEST_F(CellCopyMove, AMoveWhoseSourceCannotBeEmptiedIsNotWhole) {
+    // Takes the source's lock when the move comes to its source.
+    struct LockingProgress : RecordingInfoWnd {
+        int SetInfoText(const QString& text) override {
+            Reached(text, -1);
+            return RecordingInfoWnd::SetInfoText(text);
+        }
+        int SetInfoTextAndValue(const QString& text, double percent) override {
+            Reached(text, percent);
+            return RecordingInfoWnd::SetInfoTextAndValue(text, percent);
+        }
+        void Reached(const QString& text, double percent) {
+            if (!holder && text.endsWith(step) && (atPercent < 0 || percent == atPercent))
+                holder = std::make_unique<testsupport::SqliteWriteHolder>(path);
+        }
+        QString path;
+        QString step;
+        double atPercent = -1;
+        std::unique_ptr<testsupport::SqliteWriteHolder> holder;
+    };
+    struct Case {
+        int32_t type;
+        const char* step;
+        double atPercent; // the step's text is shown at this percentage (-1: at any)
+        const char* held;
+    };
+    const Case cases[] = {
+        {7, " [DeleteDynData]", -1, "1.0,2.0,3.0"},
+        {1, " [PutStaticData]", 100, "1,2,3"},
+        {16, " [DeleteFromSrc]", -1, "note 1,note 2,note 3"},
+    };
+    m_A.db->CSqliteDb::Execute(QStringLiteral("PRAGMA busy_timeout = 100;"));
+    ASSERT_TRUE(m_A.db->BoundLockWait(1));
+    const MoveDataSelection all = Last(3, true);
+    MoveDataSelection later;
+    later.Mode = 2;
+    later.From = At(10);
+    later.To = At(20);
+    std::vector<std::pair<int32_t, int32_t>> ids;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        CDataCell* source = AddCell(m_A, c.type, QStringLiteral("Source %1").arg(c.type));
+        CDataCell* target = AddCell(m_B, c.type, QStringLiteral("Target %1").arg(c.type));
+        for (int i = 1; i <= 3; ++i) {
+            if (c.type == 7)
+                StoreSpectrum(source->AsDynamic(), i, i);
+            else if (c.type == 16)
+                StoreRecording(source, i, QByteArray(i, 'r'));
+        }
+        if (c.type == 1)
+            StoreValues(dynamic_cast<CDataCellStatic*>(source), {{1, 1}, {2, 2}, {3, 3}});
+        LockingProgress progress;
+        progress.path = m_A.path;
+        progress.step = QString::fromLatin1(c.step);
+        progress.atPercent = c.atPercent;
+        EXPECT_EQ(source->MoveDataTo(target, &all, &progress, 0, 100), 0);
+        ASSERT_TRUE(progress.holder && progress.holder->held());
+        progress.holder.reset();
+        EXPECT_TRUE(HoldsEntriesToMove(source, all));
+        EXPECT_FALSE(HoldsEntriesToMove(source, later));
+        ids.emplace_back(source->GetId(), target->GetId());
+    }
+    m_A.db->BoundLockWait(0);
+    Reopen(m_A);
+    Reopen(m_B);
+    for (size_t k = 0; k < ids.size(); ++k) {
+        SCOPED_TRACE(cases[k].step);
+        EXPECT_EQ(Held(m_A, cases[k].type, ids[k].first), QLatin1String(cases[k].held));
+        EXPECT_EQ(Held(m_B, cases[k].type, ids[k].second), QLatin1String(cases[k].held));
+    }
+}
+
+// A copy that takes its recordings from the source stops at the first the source keeps: the
+// copy is not whole, and the source keeps every recording.
+TEST_F(CellCopyMove, ARecordingCopyWhoseSourceKeepsARecordingIsNotWhole) {
+    CDataCell* rec = AddCell(m_A, 16, QStringLiteral("Recording"));
+    for (int i = 1; i <= 3; ++i)
+        StoreRecording(rec, i, QByteArray(i, 'r'));
+    m_A.Tool(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON Tbl_Records WHEN OLD.CellId = %1 "
+                            "BEGIN SELECT RAISE(ABORT, 'kept'); END;")
+                 .arg(rec->GetId()));
+    CDataCell* copy = CloneToB(rec);
+    const CopyDataSelection moved = Range(0, 10, true);
+    EXPECT_EQ(rec->CopyDataTo(copy, &moved, nullptr, 0, 100), 0);
+    const int32_t ids[] = {rec->GetId(), copy->GetId()};
+    Reopen(m_A);
+    Reopen(m_B);
+    EXPECT_EQ(Held(m_A, 16, ids[0]), QStringLiteral("note 1,note 2,note 3"));
+    EXPECT_EQ(Held(m_B, 16, ids[1]), QStringLiteral("note 1"));
 }
 
 } // namespace
