@@ -1,5 +1,6 @@
 #include "graphs/data/NTrendLimitOverlay.h"
 
+#include "graphs/data/KeptBandsAndLimits.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendGenerators.h"
 #include "graphs/data/NTrendProviders.h"
@@ -112,8 +113,9 @@ bool SaveNTrendLimitOverlay(const NTrendLimitSetup& setup, CMovableTrendLimit* o
         pack->alarmId[i]->iVal = limits.levelIds[size_t(i)];
     if (d == 0)
         pack->ignore = 1;
+    CKeptBandsAndLimits kept(setup.cell);
     setup.cell->SetLimitPacks(*copy);
-    return setup.cell->InsertIntoDb();
+    return kept.Save();
 }
 
 CMovableTrendLimit* CINTrendGen_StaticDC::BuildLimitOverlay(const k220::PhysicalUnit& unit) {

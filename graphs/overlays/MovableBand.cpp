@@ -321,15 +321,18 @@ void CMovableBand::ReleaseRange(Owner*) {
         std::vector<CDataCell*> cells;
         holder->CollectCellsMatching(cells, m_Name);
         const int answer = AskAboutInheritedBand(holder);
+        // A range that could not be stored is not evaluated: the cells keep the stored one.
         if (answer == kInOriginalLocation) {
-            m_pProvider->ApplyBandRange(this);
+            if (!m_pProvider->ApplyBandRange(this))
+                return;
             RecalculateCellsWithProgress(db, &cells);
             if (m_pGraphWnd) {
                 RefreshDatabaseViews(m_pGraphWnd, cell);
                 m_pGraphWnd->RefreshBandInOtherWindows(m_Name);
             }
         } else if (answer == kMakeLocalCopy) {
-            m_pProvider->CopyBandToCell(this, m_Name);
+            if (!m_pProvider->CopyBandToCell(this, m_Name))
+                return;
             RecalculateCellsWithProgress(db, &cells);
             if (m_pGraphWnd)
                 RefreshDatabaseViews(m_pGraphWnd, cell);
@@ -337,7 +340,8 @@ void CMovableBand::ReleaseRange(Owner*) {
         return;
     }
     const int owned = m_pProvider->CellOwnsBand(this);
-    m_pProvider->ApplyBandRange(this);
+    if (!m_pProvider->ApplyBandRange(this))
+        return;
     if (owned) {
         std::vector<CDataCell*> cells{cell};
         RecalculateCellsWithProgress(db, &cells);
@@ -354,7 +358,11 @@ void CMovableBand::ReleaseLevels() {
     {
         CDbTransaction transaction(db);
         SortLevelThresholds(m_Levels);
-        m_pProvider->StoreBandLevels(this);
+        // Levels that could not be stored are not evaluated.
+        if (!m_pProvider->StoreBandLevels(this)) {
+            transaction.Rollback();
+            return;
+        }
         Run(&EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell, false);
     }
     if (m_pGraphWnd)

@@ -80,4 +80,7 @@ public:
 private:
     // Writes the limits through the owner and evaluates the cell written to.
     void StoreAndEvaluate(Owner* window, int force);
+
+    // The limits as last stored, shown again when a store fails.
+    LevelList m_StoredLimits;
 };

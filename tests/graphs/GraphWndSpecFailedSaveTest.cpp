@@ -1,0 +1,247 @@
+// The spectrum window's band and band-limit edits when the cell's row cannot be written (another
+// program holds the file's write lock past the wait for it): the cell in memory keeps what the file holds,
+// nothing is evaluated, the overlays show the stored band, and a later save of the cell writes no part of the
+// edit. The same edit with room again is stored and evaluated.
+#include "controls/AxisTransform.h"
+#include "core/TickSource.h"
+#include "database/DbRecords.h"
+#include "database/sqlite/SqliteDb.h"
+#include "graphs/data/SpecAmplitude.h"
+#include "graphs/overlays/MovableBand.h"
+#include "graphs/painters/GraphSpec.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/LimitPacks.h"
+#include "model/tree/TreeXml.h"
+#include "tests/controls/DialogDriving.h"
+#include "tests/graphs/BandDialogDriving.h"
+#include "tests/graphs/GraphWndSpecTestSupport.h"
+#include "tests/graphs/LimitValueDialogDriving.h"
+#include "tests/support/FileLockHolder.h"
+
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+
+using namespace specwnd_test;
+using controlstest::AnswerBox;
+using controlstest::ModalSequence;
+using modaltest::BoxSeen;
+using namespace banddialog_test;
+using namespace limitdialog_test;
+using platform::ui::POINT;
+
+namespace {
+
+const QString kOwnBand = QStringLiteral("b-own");
+
+// The monotonic clock, moved on by what the test adds: a press is held long without waiting.
+std::atomic<uint64_t> g_addedMs{0};
+uint64_t HeldTicks() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) + g_addedMs.load();
+}
+
+class GraphWndSpecFailedSaveTest : public SpecWndTest {
+protected:
+    void SetUp() override {
+        SpecWndTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        levels = m_Db->GetSeverityLevels();
+        ASSERT_GE(levels.size(), 3u);
+        g_UserGlobalSettings.EditLimByMouse = 1;
+        RunProgressJobsCounted(evaluations);
+        SetTickSource(&HeldTicks);
+        // The window's connection gives up on a held lock soon; it is made over the reopened file.
+        CSqliteDb::SetBusyWaitMs(300);
+    }
+    void TearDown() override {
+        SpecWndTest::TearDown();
+        CSqliteDb::SetBusyWaitMs(m_BusyWaitMs);
+        SetTickSource(nullptr);
+    }
+
+    // A cell with the band 10 to 30 Hz and its pack of limits 2 and 5, three records; the
+    // window on it showing bands with their limits.
+    int32_t MakeCell() {
+        std::vector<std::unique_ptr<BandXml>> bands;
+        bands.push_back(Band(kOwnBand, QStringLiteral("Low"), 10, 30));
+        std::vector<std::unique_ptr<LimitsPack>> packs;
+        packs.push_back(celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {2, 5},
+                                                 {levels[0].Id, levels[1].Id, levels[2].Id}, k220::UnitMmPerS,
+                                                 1, kOwnBand, 0));
+        CDataCellSpec* cell =
+            AddSpec(QStringLiteral("Bearing H"), k220::UnitMmPerS, std::move(bands), std::move(packs));
+        records = StoreSeries(cell, 0, 3, 64);
+        const int32_t id = cell->GetId();
+        MakeWindow({id}, [](GraphView* view) { view->BandViewType = 3; });
+        return id;
+    }
+    static QString Columns(const CellRec& row) {
+        return QStringList{row.Bands, row.Limits, row.IgnrInhBands, QString::number(row.MaxSeverityId)}.join(
+            QLatin1Char('|'));
+    }
+    // The cell's band and limit columns and severity as the sqlite3 tool reads them from the
+    // file, with the severities of its records.
+    QString Stored(int32_t id) {
+        QString text = graphtest::SqliteTool(
+            m_Path,
+            QStringLiteral("SELECT Bands, Limits, IgnrInhBands, MaxSeverityId FROM Tbl_Cell WHERE ID = %1;")
+                .arg(id));
+        for (int32_t record : records) {
+            DynRecordHeader header;
+            StoredItems(id, record, &header);
+            text += QStringLiteral(";%1").arg(int32_t(header.MaxSeverityId));
+        }
+        return text;
+    }
+    // The same columns as the cell in memory would write them.
+    QString InMemory(int32_t id) {
+        CDataCell* cell = m_Db->FindCell(id);
+        if (!cell)
+            return {};
+        CellRec row;
+        cell->FillDbRow(row);
+        return Columns(row);
+    }
+    static QString RowPart(const QString& stored) { return stored.section(QLatin1Char(';'), 0, 0); }
+
+    CMovableBand* Overlay() { return AmplitudeBand(kOwnBand); }
+    QWidget* Painter() { return m_Window->ampPainter; }
+    // A press at one point of the amplitude painter, a move to another and the release there.
+    void Drag(QPoint from, QPoint to) {
+        QWidget* painter = Painter();
+        QMouseEvent hover(QEvent::MouseMove, QPointF(from), painter->mapToGlobal(QPointF(from)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(painter, &hover);
+        QTest::mousePress(painter, Qt::LeftButton, {}, from);
+        // Moves are taken once the update the press asked for is drawn.
+        Idle();
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), painter->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(painter, &move);
+        // Held for half a second: a drag, not a short click.
+        g_addedMs += 500;
+        QTest::mouseRelease(painter, Qt::LeftButton, {}, to);
+        Idle();
+    }
+    QPoint At(double hz, double value) {
+        return QPoint(XOf(m_Window->ampPainter, hz), YOf(m_Window->ampPainter, value));
+    }
+
+    const int m_BusyWaitMs = CSqliteDb::GetBusyWaitMs();
+    std::vector<SeverityRec> levels;
+    std::vector<int32_t> records;
+    int evaluations = 0;
+};
+
+TEST_F(GraphWndSpecFailedSaveTest, AnEditTheFileRefusesLeavesTheCellAsStoredAndIsNotEvaluated) {
+    struct Case {
+        const char* name;
+        // The edit through the window; false when the window tells that nothing was done.
+        std::function<bool()> edit;
+        // The evaluations the stored edit runs (a new band has no limits yet).
+        int evaluated;
+    };
+    const Case cases[] = {
+        {"band added",
+         [this] {
+             BandDialogSeen seen;
+             ModalSequence sequence({BandDialog(seen)});
+             const bool added = m_Window->AddBandAtPoint(m_Window->ampPainter, POINT{0, 0});
+             Idle();
+             return added && seen.shown;
+         },
+         0},
+        {"band edited",
+         [this] {
+             BandDialogSeen seen;
+             ModalSequence sequence({BandDialog(seen, QStringLiteral("Wider"), QStringLiteral("45"))});
+             const bool edited = m_Window->EditBandFromPicture(m_Window->ampPainter, Overlay());
+             Idle();
+             return edited;
+         },
+         1},
+        {"band deleted",
+         [this] {
+             BoxSeen sure;
+             ModalSequence sequence({AnswerBox(sure, QMessageBox::Yes)});
+             const bool deleted = m_Window->DeleteBand(Overlay());
+             Idle();
+             return deleted;
+         },
+         1},
+        {"band limit added",
+         [this] {
+             LimitDialogSeen seen;
+             ModalSequence sequence({LimitDialog(seen, QStringLiteral("3.5"))});
+             const POINT at{XOf(m_Window->ampPainter, 20.0), YOf(m_Window->ampPainter, 3.5)};
+             const bool added = m_Window->AddBandLimitValue(m_Window->ampPainter, Overlay(), at);
+             Idle();
+             return added;
+         },
+         1},
+        {"band edge dragged",
+         [this] {
+             Drag(At(30.0, 1.0), At(36.0, 1.0));
+             return Overlay() && Overlay()->m_High != 30.0;
+         },
+         1},
+        {"band limit dragged",
+         [this] {
+             Drag(At(20.0, 5.0), At(20.0, 6.0));
+             CMovableBand* band = Overlay();
+             return band && band->GetLevels().thresholds != std::vector<double>{2, 5};
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t id = MakeCell();
+        ASSERT_NE(Overlay(), nullptr);
+        Overlay()->GetValue();
+        ASSERT_EQ(Overlay()->GetLevels().thresholds, (std::vector<double>{2, 5}));
+        const QString before = Stored(id);
+        ASSERT_EQ(InMemory(id), RowPart(before));
+
+        evaluations = 0;
+        bool told = true;
+        {
+            testsupport::SqliteWriteHolder other(m_Path);
+            ASSERT_TRUE(other.held());
+            told = c.edit();
+        }
+        EXPECT_FALSE(told);
+        EXPECT_EQ(evaluations, 0) << "nothing is evaluated against limits the file does not hold";
+        EXPECT_EQ(Stored(id), before);
+        EXPECT_EQ(InMemory(id), RowPart(before));
+        // The picture shows the stored band.
+        ASSERT_NE(Overlay(), nullptr);
+        EXPECT_EQ(Overlay()->m_Low, 10.0);
+        EXPECT_EQ(Overlay()->m_High, 30.0);
+        Overlay()->GetValue();
+        EXPECT_EQ(Overlay()->GetLevels().thresholds, (std::vector<double>{2, 5}));
+        Save(PainterPicture(Painter()), QStringLiteral("graphs-spec-failed-save-%1.png")
+                                            .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), '-')));
+
+        // A later save of the cell for another reason writes nothing of the refused edit.
+        ASSERT_TRUE(m_Db->FindCell(id)->InsertIntoDb());
+        EXPECT_EQ(Stored(id), before);
+
+        // With room the same edit is stored and evaluated.
+        EXPECT_TRUE(c.edit());
+        EXPECT_EQ(evaluations, c.evaluated);
+        const QString after = Stored(id);
+        EXPECT_NE(RowPart(after), RowPart(before));
+        EXPECT_EQ(InMemory(id), RowPart(after));
+        CloseWindow();
+        Reopen();
+        EXPECT_EQ(InMemory(id), RowPart(after));
+    }
+}
+
+} // namespace
