@@ -3,7 +3,6 @@
 // nothing is evaluated, the overlays show the stored band, and a later save of the cell writes no part of the
 // edit. The same edit with room again is stored and evaluated.
 #include "controls/AxisTransform.h"
-#include "core/TickSource.h"
 #include "database/DbRecords.h"
 #include "database/sqlite/SqliteDb.h"
 #include "graphs/data/SpecAmplitude.h"
@@ -15,6 +14,7 @@
 #include "tests/controls/DialogDriving.h"
 #include "tests/graphs/BandDialogDriving.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
+#include "tests/graphs/HeldPressClock.h"
 #include "tests/graphs/LimitValueDialogDriving.h"
 #include "tests/support/FileLockHolder.h"
 
@@ -22,8 +22,6 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
 
 using namespace specwnd_test;
@@ -38,13 +36,6 @@ namespace {
 
 const QString kOwnBand = QStringLiteral("b-own");
 
-// The monotonic clock, moved on by what the test adds: a press is held long without waiting.
-std::atomic<uint64_t> g_addedMs{0};
-uint64_t HeldTicks() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) + g_addedMs.load();
-}
-
 class GraphWndSpecFailedSaveTest : public SpecWndTest {
 protected:
     void SetUp() override {
@@ -55,14 +46,12 @@ protected:
         ASSERT_GE(levels.size(), 3u);
         g_UserGlobalSettings.EditLimByMouse = 1;
         RunProgressJobsCounted(evaluations);
-        SetTickSource(&HeldTicks);
         // The window's connection gives up on a held lock soon; it is made over the reopened file.
         CSqliteDb::SetBusyWaitMs(300);
     }
     void TearDown() override {
         SpecWndTest::TearDown();
         CSqliteDb::SetBusyWaitMs(m_BusyWaitMs);
-        SetTickSource(nullptr);
     }
 
     // A cell with the band 10 to 30 Hz and its pack of limits 2 and 5, three records; the
@@ -125,7 +114,7 @@ protected:
                          Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(painter, &move);
         // Held for half a second: a drag, not a short click.
-        g_addedMs += 500;
+        clock.HoldLong();
         QTest::mouseRelease(painter, Qt::LeftButton, {}, to);
         Idle();
     }
@@ -134,6 +123,7 @@ protected:
     }
 
     const int m_BusyWaitMs = CSqliteDb::GetBusyWaitMs();
+    heldpress_test::HeldPressClock clock;
     std::vector<SeverityRec> levels;
     std::vector<int32_t> records;
     int evaluations = 0;
@@ -220,11 +210,14 @@ TEST_F(GraphWndSpecFailedSaveTest, AnEditTheFileRefusesLeavesTheCellAsStoredAndI
         EXPECT_EQ(Stored(id), before);
         EXPECT_EQ(InMemory(id), RowPart(before));
         // The picture shows the stored band.
-        ASSERT_NE(Overlay(), nullptr);
-        EXPECT_EQ(Overlay()->m_Low, 10.0);
-        EXPECT_EQ(Overlay()->m_High, 30.0);
-        Overlay()->GetValue();
-        EXPECT_EQ(Overlay()->GetLevels().thresholds, (std::vector<double>{2, 5}));
+        if (CMovableBand* band = Overlay()) {
+            EXPECT_EQ(band->m_Low, 10.0);
+            EXPECT_EQ(band->m_High, 30.0);
+            band->GetValue();
+            EXPECT_EQ(band->GetLevels().thresholds, (std::vector<double>{2, 5}));
+        } else {
+            ADD_FAILURE() << "the stored band is not shown";
+        }
         Save(PainterPicture(Painter()), QStringLiteral("graphs-spec-failed-save-%1.png")
                                             .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), '-')));
 
