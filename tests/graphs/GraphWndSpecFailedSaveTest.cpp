@@ -22,7 +22,9 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 using namespace specwnd_test;
 using controlstest::AnswerBox;
@@ -118,6 +120,16 @@ protected:
         QTest::mouseRelease(painter, Qt::LeftButton, {}, to);
         Idle();
     }
+    // The colour most of five rows around the point hold: a hatch line or the signal crosses one.
+    QRgb ColourAround(const QImage& image, QPoint at) {
+        std::map<QRgb, int> seen;
+        for (int dy = -2; dy <= 2; ++dy)
+            if (image.rect().contains(at.x(), at.y() + dy))
+                ++seen[image.pixel(at.x(), at.y() + dy)];
+        const auto most = std::max_element(seen.begin(), seen.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        return most == seen.end() ? 0 : most->first;
+    }
     QPoint At(double hz, double value) {
         return QPoint(XOf(m_Window->ampPainter, hz), YOf(m_Window->ampPainter, value));
     }
@@ -175,15 +187,35 @@ TEST_F(GraphWndSpecFailedSaveTest, AnEditTheFileRefusesLeavesTheCellAsStoredAndI
              return added;
          },
          1},
+        {"band limit edited",
+         [this] {
+             // The upper limit line hovered, its value typed in the dialog.
+             CMovableBand* band = Overlay();
+             const ITransform* x = nullptr;
+             const ITransform* y = nullptr;
+             m_Window->ampPainter->GetTransforms(&x, &y);
+             platform::ui::RECT plot;
+             m_Window->ampPainter->GetPlotClientRect(&plot);
+             int hit = 0;
+             const QPoint at = At(20.0, 5.0);
+             band->UpdateHit(x, y, &plot, POINT{at.x(), at.y()}, &hit);
+             band->SetHitState(hit);
+             LimitDialogSeen seen;
+             ModalSequence sequence({LimitDialog(seen, QStringLiteral("6"))});
+             const bool edited = m_Window->EditBandLimitValue(m_Window->ampPainter, band, POINT{0, 0});
+             Idle();
+             return edited && seen.shown;
+         },
+         1},
         {"band edge dragged",
          [this] {
-             Drag(At(30.0, 1.0), At(36.0, 1.0));
+             Drag(At(30.0, 1.0), At(40.0, 1.0));
              return Overlay() && Overlay()->m_High != 30.0;
          },
          1},
         {"band limit dragged",
          [this] {
-             Drag(At(20.0, 5.0), At(20.0, 6.0));
+             Drag(At(20.0, 5.0), At(20.0, 20.0));
              CMovableBand* band = Overlay();
              return band && band->GetLevels().thresholds != std::vector<double>{2, 5};
          },
@@ -218,14 +250,22 @@ TEST_F(GraphWndSpecFailedSaveTest, AnEditTheFileRefusesLeavesTheCellAsStoredAndI
         } else {
             ADD_FAILURE() << "the stored band is not shown";
         }
-        Save(PainterPicture(Painter()), QStringLiteral("graphs-spec-failed-save-%1.png")
-                                            .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), '-')));
+        const QImage picture = PainterPicture(Painter());
+        Save(picture, QStringLiteral("graphs-spec-failed-save-%1.png")
+                          .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), '-')));
+        // The band ends at 30 Hz, and its upper zone starts at 5.
+        const QRgb outside = ColourAround(picture, At(60.0, 80.0));
+        EXPECT_EQ(ColourAround(picture, At(35.0, 40.0)), outside);
+        const QRgb upper = ColourAround(picture, At(20.0, 40.0));
+        EXPECT_NE(upper, outside);
+        EXPECT_EQ(ColourAround(picture, At(20.0, 12.0)), upper);
+        EXPECT_NE(ColourAround(picture, At(20.0, 3.5)), upper);
 
         // A later save of the cell for another reason writes nothing of the refused edit.
         ASSERT_TRUE(m_Db->FindCell(id)->InsertIntoDb());
         EXPECT_EQ(Stored(id), before);
 
-        // With room the same edit is stored and evaluated.
+        // With the lock free the same edit is stored and evaluated.
         EXPECT_TRUE(c.edit());
         EXPECT_EQ(evaluations, c.evaluated);
         const QString after = Stored(id);
