@@ -19,8 +19,6 @@
 #include "tests/support/FileLockHolder.h"
 
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -103,22 +101,8 @@ protected:
 
     CMovableBand* Overlay() { return AmplitudeBand(kOwnBand); }
     QWidget* Painter() { return m_Window->ampPainter; }
-    // A press at one point of the amplitude painter, a move to another and the release there.
     void Drag(QPoint from, QPoint to) {
-        QWidget* painter = Painter();
-        QMouseEvent hover(QEvent::MouseMove, QPointF(from), painter->mapToGlobal(QPointF(from)), Qt::NoButton,
-                          Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(painter, &hover);
-        QTest::mousePress(painter, Qt::LeftButton, {}, from);
-        // Moves are taken once the update the press asked for is drawn.
-        Idle();
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), painter->mapToGlobal(QPointF(to)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(painter, &move);
-        // Held for half a second: a drag, not a short click.
-        clock.HoldLong();
-        QTest::mouseRelease(painter, Qt::LeftButton, {}, to);
-        Idle();
+        heldpress_test::DragHeld(Painter(), from, to, clock, [this] { Idle(); });
     }
     // The colour most of five rows around the point hold: a hatch line or the signal crosses one.
     QRgb ColourAround(const QImage& image, QPoint at) {

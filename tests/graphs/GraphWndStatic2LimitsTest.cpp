@@ -28,7 +28,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScopeGuard>
-#include <QTest>
 
 #include <thread>
 
@@ -457,20 +456,7 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
         {"dragged",
          [&] {
              // The upper line taken with the mouse and let go at 4 after half a second.
-             CGraphNStatic* p = Painter();
-             const QPoint from = pixelOf(60, 5);
-             const QPoint to = pixelOf(60, 4);
-             QMouseEvent hover(QEvent::MouseMove, QPointF(from), p->mapToGlobal(QPointF(from)), Qt::NoButton,
-                               Qt::NoButton, Qt::NoModifier);
-             QCoreApplication::sendEvent(p, &hover);
-             QTest::mousePress(p, Qt::LeftButton, {}, from);
-             Idle();
-             QMouseEvent move(QEvent::MouseMove, QPointF(to), p->mapToGlobal(QPointF(to)), Qt::NoButton,
-                              Qt::LeftButton, Qt::NoModifier);
-             QCoreApplication::sendEvent(p, &move);
-             clock.HoldLong();
-             QTest::mouseRelease(p, Qt::LeftButton, {}, to);
-             Idle();
+             heldpress_test::DragHeld(Painter(), pixelOf(60, 5), pixelOf(60, 4), clock, [&] { Idle(); });
          },
          {2, 4}},
         {"deleted",

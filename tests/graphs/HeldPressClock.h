@@ -4,9 +4,15 @@
 // not a short click) without waiting for it.
 #include "core/TickSource.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace heldpress_test {
 
@@ -28,5 +34,25 @@ public:
     // The button held for half a second more than it was.
     void HoldLong() { AddedMs() += 500; }
 };
+
+// A mouse move to a point of the widget, with the buttons held.
+inline void MoveMouse(QWidget* widget, QPoint to, Qt::MouseButtons buttons) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), widget->mapToGlobal(QPointF(to)), Qt::NoButton, buttons,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
+// The mouse over from, pressed, moved to to and let go there half a second after the press;
+// idle runs after the press (a painter takes moves once the update the press asked for is
+// drawn) and after the release.
+inline void DragHeld(QWidget* widget, QPoint from, QPoint to, HeldPressClock& clock,
+                     const std::function<void()>& idle) {
+    MoveMouse(widget, from, Qt::NoButton);
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    idle();
+    MoveMouse(widget, to, Qt::LeftButton);
+    clock.HoldLong();
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+    idle();
+}
 
 } // namespace heldpress_test
