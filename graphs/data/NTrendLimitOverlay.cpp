@@ -23,8 +23,9 @@ CNTrendLimitOverlay::CNTrendLimitOverlay(CINTrendGen_StaticDC* generator, int32_
 int CNTrendLimitOverlay::StoreNTrendLimits(platform::ui::WndBase* window, int force, int32_t* cellId) {
     (void)window;
     const bool saved = m_pGenerator && m_pGenerator->SaveLimitOverlay(nullptr, force, 0);
+    // The cell is named even when its row was refused, so that the overlay shows what it holds.
     if (cellId)
-        *cellId = saved && m_pGenerator->GetCell() ? m_pGenerator->GetCell()->GetId() : 0;
+        *cellId = m_pGenerator && m_pGenerator->GetCell() ? m_pGenerator->GetCell()->GetId() : 0;
     return saved ? 1 : 0;
 }
 

@@ -413,7 +413,7 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineIsEditedAndDeletedFromItsMenu) {
     EXPECT_EQ(Stored(cell).back().second, packs[0].ids[1]);
 }
 
-// A limit line moved or deleted while another program holds the file's write lock: the cell
+// A limit line moved, edited or deleted while another program holds the file's write lock: the cell
 // keeps the stored pack, nothing is evaluated, the line goes back to the stored value, and a
 // later save of the cell writes nothing of the change. With the lock free the same edit is
 // stored and evaluated.
@@ -457,6 +457,17 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
          [&] {
              // The upper line taken with the mouse and let go at 4 after half a second.
              heldpress_test::DragHeld(Painter(), pixelOf(60, 5), pixelOf(60, 4), clock, [&] { Idle(); });
+         },
+         {2, 4}},
+        {"edited",
+         [&] {
+             overlay()->m_Selected = 1;
+             LimitDialogSeen seen;
+             Driven({LimitDialog(seen, QStringLiteral("4"))}, [&] {
+                 m_Window->menuItem.Set(m_Window->activePainter, overlay());
+                 m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_EDIT, 0);
+             });
+             EXPECT_TRUE(seen.shown);
          },
          {2, 4}},
         {"deleted",
