@@ -18,7 +18,9 @@
 #include "tests/graphs/LimitValueDialogDriving.h"
 #include "tests/support/FileLockHolder.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -35,6 +37,7 @@ using platform::ui::POINT;
 namespace {
 
 const QString kOwnBand = QStringLiteral("b-own");
+const QString kInheritedBand = QStringLiteral("b-machine");
 
 class GraphWndSpecFailedSaveTest : public SpecWndTest {
 protected:
@@ -54,9 +57,13 @@ protected:
         CSqliteDb::SetBusyWaitMs(m_BusyWaitMs);
     }
 
-    // A cell with the band 10 to 30 Hz and its pack of limits 2 and 5, three records; the
-    // window on it showing bands with their limits.
+    // A cell with the band 10 to 30 Hz and its pack of limits 2 and 5, three records, below the
+    // machine's band 45 to 55 Hz; the window on it showing bands with their limits.
     int32_t MakeCell() {
+        std::vector<std::unique_ptr<BandXml>> machineBands;
+        machineBands.push_back(Band(kInheritedBand, QStringLiteral("Shaft"), 45, 55));
+        m_Machine->SetBands(machineBands);
+        EXPECT_TRUE(m_Machine->InsertIntoDb());
         std::vector<std::unique_ptr<BandXml>> bands;
         bands.push_back(Band(kOwnBand, QStringLiteral("Low"), 10, 30));
         std::vector<std::unique_ptr<LimitsPack>> packs;
@@ -75,8 +82,10 @@ protected:
             QLatin1Char('|'));
     }
     // The cell's band and limit columns and severity as the sqlite3 tool reads them from the
-    // file, with the severities of its records.
+    // file, with the severities of its records and the machine's bands.
     QString Stored(int32_t id) {
+        const QString machine = graphtest::SqliteTool(
+            m_Path, QStringLiteral("SELECT Bands FROM Tbl_Tree WHERE ID = %1;").arg(m_Machine->GetId()));
         QString text = graphtest::SqliteTool(
             m_Path,
             QStringLiteral("SELECT Bands, Limits, IgnrInhBands, MaxSeverityId FROM Tbl_Cell WHERE ID = %1;")
@@ -84,9 +93,9 @@ protected:
         for (int32_t record : records) {
             DynRecordHeader header;
             StoredItems(id, record, &header);
-            text += QStringLiteral(";%1").arg(int32_t(header.MaxSeverityId));
+            text += QStringLiteral("\n#%1").arg(int32_t(header.MaxSeverityId));
         }
-        return text;
+        return text + QStringLiteral("\n#") + machine;
     }
     // The same columns as the cell in memory would write them.
     QString InMemory(int32_t id) {
@@ -97,12 +106,28 @@ protected:
         cell->FillDbRow(row);
         return Columns(row);
     }
-    static QString RowPart(const QString& stored) { return stored.section(QLatin1Char(';'), 0, 0); }
+    static QString RowPart(const QString& stored) { return stored.section(QStringLiteral("\n#"), 0, 0); }
 
     CMovableBand* Overlay() { return AmplitudeBand(kOwnBand); }
     QWidget* Painter() { return m_Window->ampPainter; }
     void Drag(QPoint from, QPoint to) {
         heldpress_test::DragHeld(Painter(), from, to, clock, [this] { Idle(); });
+    }
+    // The upper edge of the machine's band dragged to 58 Hz, the question about the inherited
+    // band answered with the button; true when the band no longer shows its stored edge.
+    bool DragInherited(int button) {
+        ModalSequence sequence({[button](QWidget* modal) {
+            auto* answer = modal->findChild<QAbstractButton*>(QString::number(button));
+            if (!answer) {
+                ADD_FAILURE() << "no question about the inherited band";
+                modal->close();
+                return;
+            }
+            QTest::mouseClick(answer, Qt::LeftButton);
+        }});
+        Drag(At(55.0, 1.0), At(58.0, 1.0));
+        CMovableBand* inherited = AmplitudeBand(kInheritedBand);
+        return !inherited || inherited->m_High != 55.0;
     }
     // The colour most of five rows around the point hold: a hatch line or the signal crosses one.
     QRgb ColourAround(const QImage& image, QPoint at) {
@@ -197,6 +222,10 @@ TEST_F(GraphWndSpecFailedSaveTest, AnEditTheFileRefusesLeavesTheCellAsStoredAndI
              return Overlay() && Overlay()->m_High != 30.0;
          },
          1},
+        {"inherited band moved where it is defined",
+         [this] { return DragInherited(CMovableBand::kInOriginalLocation); }, 1},
+        {"inherited band copied into the cell",
+         [this] { return DragInherited(CMovableBand::kMakeLocalCopy); }, 1},
         {"band limit dragged",
          [this] {
              Drag(At(20.0, 5.0), At(20.0, 20.0));
@@ -234,26 +263,34 @@ TEST_F(GraphWndSpecFailedSaveTest, AnEditTheFileRefusesLeavesTheCellAsStoredAndI
         } else {
             ADD_FAILURE() << "the stored band is not shown";
         }
+        if (CMovableBand* inherited = AmplitudeBand(kInheritedBand)) {
+            EXPECT_EQ(inherited->m_Low, 45.0);
+            EXPECT_EQ(inherited->m_High, 55.0);
+        } else {
+            ADD_FAILURE() << "the machine's band is not shown";
+        }
         const QImage picture = PainterPicture(Painter());
         Save(picture, QStringLiteral("graphs-spec-failed-save-%1.png")
                           .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), '-')));
         // The band ends at 30 Hz, and its upper zone starts at 5.
-        const QRgb outside = ColourAround(picture, At(60.0, 80.0));
+        const QRgb outside = ColourAround(picture, At(70.0, 80.0));
         EXPECT_EQ(ColourAround(picture, At(35.0, 40.0)), outside);
         const QRgb upper = ColourAround(picture, At(20.0, 40.0));
         EXPECT_NE(upper, outside);
         EXPECT_EQ(ColourAround(picture, At(20.0, 12.0)), upper);
         EXPECT_NE(ColourAround(picture, At(20.0, 3.5)), upper);
 
-        // A later save of the cell for another reason writes nothing of the refused edit.
+        // A later save of the cell and the machine for another reason writes nothing of the
+        // refused edit.
         ASSERT_TRUE(m_Db->FindCell(id)->InsertIntoDb());
+        ASSERT_TRUE(m_Machine->InsertIntoDb());
         EXPECT_EQ(Stored(id), before);
 
         // With the lock free the same edit is stored and evaluated.
         EXPECT_TRUE(c.edit());
         EXPECT_EQ(evaluations, c.evaluated);
         const QString after = Stored(id);
-        EXPECT_NE(RowPart(after), RowPart(before));
+        EXPECT_NE(after, before);
         EXPECT_EQ(InMemory(id), RowPart(after));
         CloseWindow();
         Reopen();
