@@ -1,7 +1,8 @@
-// The spectrum window's band and band-limit edits when the cell's row cannot be written (another
-// program holds the file's write lock past the wait for it): the cell in memory keeps what the file holds,
-// nothing is evaluated, the overlays show the stored band, and a later save of the cell writes no part of the
-// edit. The same edit with room again is stored and evaluated.
+// The spectrum window's band and band-limit edits when the cell's or the machine's row cannot be
+// written (another program holds the file's write lock past the wait for it): the items in
+// memory keep what the file holds, nothing is evaluated, the overlays show the stored bands, and
+// a later save writes no part of the edit. The same edit with the lock free is stored and
+// evaluated.
 #include "controls/AxisTransform.h"
 #include "database/DbRecords.h"
 #include "database/sqlite/SqliteDb.h"
