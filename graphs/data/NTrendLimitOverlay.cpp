@@ -1,5 +1,6 @@
 #include "graphs/data/NTrendLimitOverlay.h"
 
+#include "graphs/data/KeptBandsAndLimits.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendGenerators.h"
 #include "graphs/data/NTrendProviders.h"
@@ -22,8 +23,9 @@ CNTrendLimitOverlay::CNTrendLimitOverlay(CINTrendGen_StaticDC* generator, int32_
 int CNTrendLimitOverlay::StoreNTrendLimits(platform::ui::WndBase* window, int force, int32_t* cellId) {
     (void)window;
     const bool saved = m_pGenerator && m_pGenerator->SaveLimitOverlay(nullptr, force, 0);
+    // The cell is named even when its row was refused, so that the overlay shows what it holds.
     if (cellId)
-        *cellId = saved && m_pGenerator->GetCell() ? m_pGenerator->GetCell()->GetId() : 0;
+        *cellId = m_pGenerator && m_pGenerator->GetCell() ? m_pGenerator->GetCell()->GetId() : 0;
     return saved ? 1 : 0;
 }
 
@@ -112,8 +114,9 @@ bool SaveNTrendLimitOverlay(const NTrendLimitSetup& setup, CMovableTrendLimit* o
         pack->alarmId[i]->iVal = limits.levelIds[size_t(i)];
     if (d == 0)
         pack->ignore = 1;
+    CKeptBandsAndLimits kept(setup.cell);
     setup.cell->SetLimitPacks(*copy);
-    return setup.cell->InsertIntoDb();
+    return kept.Save();
 }
 
 CMovableTrendLimit* CINTrendGen_StaticDC::BuildLimitOverlay(const k220::PhysicalUnit& unit) {

@@ -5,6 +5,7 @@
 #include "core/NumericUtils.h"
 #include "graphs/data/BandToMovableBand.h"
 #include "graphs/data/BufferSpec.h"
+#include "graphs/data/KeptBandsAndLimits.h"
 #include "graphs/data/SpecRecords.h"
 #include "graphs/overlays/MovableBand.h"
 #include "model/alarms/LimitThresholds.h"
@@ -204,6 +205,7 @@ bool CProviderSpecAmplitude::AddBand(const QString& name, double from, double to
     CDataCell* cell = GetDataCell();
     if (!cell)
         return false;
+    CKeptBandsAndLimits kept(cell);
     BandList bands = OwnBands(cell);
     auto band = std::make_unique<BandXml>();
     band->guid = CreateGuidString();
@@ -214,8 +216,7 @@ bool CProviderSpecAmplitude::AddBand(const QString& name, double from, double to
     band->detectTp = detection;
     bands.push_back(std::move(band));
     cell->SetBands(bands);
-    cell->InsertIntoDb();
-    return true;
+    return kept.Save();
 }
 
 namespace {
@@ -232,9 +233,9 @@ bool ReplaceBand(I_DB_TreeItem* item, const QString& id, const QString& name, do
     band->max = to;
     band->unit = unit;
     band->detectTp = detection;
+    CKeptBandsAndLimits kept(item);
     item->SetBands(bands);
-    item->InsertIntoDb();
-    return true;
+    return kept.Save();
 }
 } // namespace
 
@@ -289,9 +290,13 @@ bool CProviderSpecAmplitude::UpdateBandFromOverlay(CMovableBand* overlay) {
         ConvertEdge(high, code, band->unit, speed);
         band->min = low;
         band->max = high;
+        CKeptBandsAndLimits kept(item);
         item->SetBands(bands);
-        item->InsertIntoDb();
-        return true;
+        if (kept.Save())
+            return true;
+        // The dragged overlay goes back to the stored edges.
+        SyncBandOverlays();
+        return false;
     }
     return false;
 }
@@ -316,6 +321,7 @@ bool CProviderSpecAmplitude::MakeBandLocalCopy(CMovableBand* overlay, QString& i
     copy->min = low;
     copy->max = high;
 
+    CKeptBandsAndLimits kept(cell);
     BandList bands = OwnBands(cell);
     const QString copyId = copy->guid;
     const QString copyName = copy->name;
@@ -337,9 +343,12 @@ bool CProviderSpecAmplitude::MakeBandLocalCopy(CMovableBand* overlay, QString& i
         if (moved)
             cell->SetLimitPacks(*packs);
     }
-    id = copyId;
     cell->SetBands(bands);
-    cell->InsertIntoDb();
+    if (!kept.Save()) {
+        SyncBandOverlays();
+        return false;
+    }
+    id = copyId;
     return true;
 }
 
@@ -347,6 +356,7 @@ bool CProviderSpecAmplitude::DeleteBand(const QString& id) {
     CDataCell* cell = GetDataCell();
     if (!cell)
         return false;
+    CKeptBandsAndLimits kept(cell);
     BandList bands = OwnBands(cell);
     bool removed = false;
     for (size_t i = bands.size(); i-- > 0;) {
@@ -377,21 +387,28 @@ bool CProviderSpecAmplitude::DeleteBand(const QString& id) {
     if (packsRemoved)
         cell->SetLimitPacks(*packs);
     cell->SetBands(bands);
-    cell->InsertIntoDb();
-    return true;
+    if (kept.Save())
+        return true;
+    // The overlay of the band that is still stored comes back.
+    SyncBandOverlays();
+    return false;
 }
 
-bool CProviderSpecAmplitude::DeleteBandLimitPacks(CMovableBand* overlay) {
-    if (!overlay)
-        return false;
-    I_DB_TreeItem* owner = FindBandOwner(overlay->m_Name);
-    if (!owner)
-        return false;
+namespace {
+
+// The cells whose packs may watch the band: the owner itself, or the cells below a branch.
+std::vector<CDataCell*> CellsWatchingBand(I_DB_TreeItem* owner, const QString& id) {
     std::vector<CDataCell*> cells;
     if (auto* ownerCell = dynamic_cast<CDataCell*>(owner))
         cells.push_back(ownerCell);
-    else
-        owner->CollectCellsMatching(cells, overlay->m_Name);
+    else if (owner)
+        owner->CollectCellsMatching(cells, id);
+    return cells;
+}
+
+// Removes the band's packs from the cells; false when a cell holding some could not be saved
+// (that cell keeps its stored packs).
+bool RemoveBandPacks(const std::vector<CDataCell*>& cells, const QString& id) {
     bool ok = true;
     for (CDataCell* cell : cells) {
         if (!cell)
@@ -401,32 +418,48 @@ bool CProviderSpecAmplitude::DeleteBandLimitPacks(CMovableBand* overlay) {
             continue;
         bool removed = false;
         for (int i = packs->limVect.GetCount(); i-- > 0;) {
-            if (packs->limVect[i] && packs->limVect[i]->bandGuid == overlay->m_Name) {
+            if (packs->limVect[i] && packs->limVect[i]->bandGuid == id) {
                 packs->limVect.RemoveAt(i);
                 removed = true;
             }
         }
         if (removed) {
+            CKeptBandsAndLimits kept(cell);
             cell->SetLimitPacks(*packs);
-            ok = cell->InsertIntoDb() && ok;
+            ok = kept.Save() && ok;
         }
     }
-    return !cells.empty() && ok;
+    return ok;
+}
+
+} // namespace
+
+bool CProviderSpecAmplitude::DeleteBandLimitPacks(CMovableBand* overlay) {
+    if (!overlay)
+        return false;
+    I_DB_TreeItem* owner = FindBandOwner(overlay->m_Name);
+    if (!owner)
+        return false;
+    const std::vector<CDataCell*> cells = CellsWatchingBand(owner, overlay->m_Name);
+    return RemoveBandPacks(cells, overlay->m_Name) && !cells.empty();
 }
 
 bool CProviderSpecAmplitude::DeleteBandFromOwner(CMovableBand* overlay) {
     if (!overlay)
         return true;
     I_DB_TreeItem* owner = FindBandOwner(overlay->m_Name);
-    DeleteBandLimitPacks(overlay);
+    // A band whose packs could not all be removed stays, so that no pack is left without it.
+    if (owner && !RemoveBandPacks(CellsWatchingBand(owner, overlay->m_Name), overlay->m_Name))
+        return false;
     if (owner) {
         BandList bands = OwnBands(owner);
         const size_t before = bands.size();
         std::erase_if(bands,
                       [&](const std::unique_ptr<BandXml>& b) { return b && b->guid == overlay->m_Name; });
         if (bands.size() != before) {
+            CKeptBandsAndLimits kept(owner);
             owner->SetBands(bands);
-            owner->InsertIntoDb();
+            return kept.Save();
         }
     }
     return true;
@@ -442,9 +475,9 @@ bool CProviderSpecAmplitude::AddLimitPack(LimitsPack* pack) {
     if (!packs)
         return false;
     packs->limVect.Add(pack);
+    CKeptBandsAndLimits kept(cell);
     cell->SetLimitPacks(*packs);
-    cell->InsertIntoDb();
-    return true;
+    return kept.Save();
 }
 
 bool CProviderSpecAmplitude::BandHasLimitPacks(const QString& id) {
@@ -470,11 +503,18 @@ bool CProviderSpecAmplitude::StoreBandLimitLevels(CMovableBand* overlay) {
     cell->CloneLimitPacksForBand(overlay->m_Name, packs, false);
     if (packs.size() != 1)
         return false;
+    CKeptBandsAndLimits kept(cell);
+    // A failed save puts the overlay's levels back to the stored ones.
+    const auto save = [&] {
+        if (kept.Save())
+            return true;
+        GetBandLimitThresholds(overlay);
+        return false;
+    };
     const LevelList& levels = overlay->GetLevels();
     if (levels.thresholds.empty() && packs.size() >= levels.levelIds.size()) {
         cell->ReplaceBandLimitPacks(overlay->m_Name, {}, false);
-        cell->InsertIntoDb();
-        return true;
+        return save();
     }
     LimitsPack* pack = packs.front().get();
     double k = 1.0, d = 0.0;
@@ -495,8 +535,7 @@ bool CProviderSpecAmplitude::StoreBandLimitLevels(CMovableBand* overlay) {
     for (size_t j = 0; j < levels.levelIds.size(); ++j)
         pack->alarmId[int(j)]->iVal = levels.levelIds[j];
     cell->ReplaceBandLimitPacks(overlay->m_Name, {pack}, false);
-    cell->InsertIntoDb();
-    return true;
+    return save();
 }
 
 bool CProviderSpecAmplitude::GetBandLimitThresholds(CMovableBand* overlay) {

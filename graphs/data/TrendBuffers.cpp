@@ -4,6 +4,7 @@
 #include "graphs/common/GraphViewDefaults.h"
 #include "graphs/data/BufferOrdA.h"
 #include "graphs/data/DynRec.h"
+#include "graphs/data/KeptBandsAndLimits.h"
 #include "graphs/data/ProviderTrend.h"
 #include "graphs/data/TrendGenerators.h"
 #include "graphs/overlays/MovableTrendLimit.h"
@@ -728,8 +729,9 @@ bool CAPTrendCell::SaveLimitOverlay() {
     std::sort(limits.thresholds.begin(), limits.thresholds.end());
     for (int i = 0; i < pack->limits.GetCount(); ++i)
         pack->limits[i]->dVal = factor * limits.thresholds[size_t(i)] + offset;
+    CKeptBandsAndLimits kept(m_pCell);
     m_pCell->SetLimitPacks(*copy);
-    return m_pCell->InsertIntoDb();
+    return kept.Save();
 }
 
 // --- CAPTrendAnyData ---------------------------------------------------------------------

@@ -145,19 +145,22 @@ int CMovableBand::GetSelectedLevel(double* value, int* idBelow, int* idAbove, in
 int CMovableBand::SetLevel(double value, int idBelow, int idAbove, int index, Owner* window) {
     if (!SetLevelAt(m_Levels, index, value, idBelow, idAbove))
         return 0;
-    m_pressed = 1;
-    m_dragState = kDragLevel;
-    Release(window);
-    return 1;
+    return CommitLevels(window);
 }
 
 int CMovableBand::DeleteSelectedLevel(Owner* window) {
     if (!IsHovered() || m_HitPart != kPartLevel || !RemoveLevelAt(m_Levels, m_SelectedLevel))
         return 0;
+    return CommitLevels(window);
+}
+
+int CMovableBand::CommitLevels(Owner* window) {
     m_pressed = 1;
     m_dragState = kDragLevel;
-    Release(window);
-    return 1;
+    // Without the provider or the window nothing is stored, as on a release.
+    const bool stored = !m_pProvider || !window || ReleaseLevels();
+    m_pressed = 0;
+    return stored ? 1 : 0;
 }
 
 int CMovableBand::FindHitPart(const ITransform* x, const ITransform* y, const RECT* plot, POINT point,
@@ -321,15 +324,18 @@ void CMovableBand::ReleaseRange(Owner*) {
         std::vector<CDataCell*> cells;
         holder->CollectCellsMatching(cells, m_Name);
         const int answer = AskAboutInheritedBand(holder);
+        // A range that could not be stored is not evaluated: the cells keep the stored one.
         if (answer == kInOriginalLocation) {
-            m_pProvider->ApplyBandRange(this);
+            if (!m_pProvider->ApplyBandRange(this))
+                return;
             RecalculateCellsWithProgress(db, &cells);
             if (m_pGraphWnd) {
                 RefreshDatabaseViews(m_pGraphWnd, cell);
                 m_pGraphWnd->RefreshBandInOtherWindows(m_Name);
             }
         } else if (answer == kMakeLocalCopy) {
-            m_pProvider->CopyBandToCell(this, m_Name);
+            if (!m_pProvider->CopyBandToCell(this, m_Name))
+                return;
             RecalculateCellsWithProgress(db, &cells);
             if (m_pGraphWnd)
                 RefreshDatabaseViews(m_pGraphWnd, cell);
@@ -337,7 +343,8 @@ void CMovableBand::ReleaseRange(Owner*) {
         return;
     }
     const int owned = m_pProvider->CellOwnsBand(this);
-    m_pProvider->ApplyBandRange(this);
+    if (!m_pProvider->ApplyBandRange(this))
+        return;
     if (owned) {
         std::vector<CDataCell*> cells{cell};
         RecalculateCellsWithProgress(db, &cells);
@@ -346,19 +353,24 @@ void CMovableBand::ReleaseRange(Owner*) {
         RefreshDatabaseViews(m_pGraphWnd, cell);
 }
 
-void CMovableBand::ReleaseLevels() {
+bool CMovableBand::ReleaseLevels() {
     CDataCell* cell = m_pProvider->GetCell();
     I_Db* db = m_pProvider->GetDb();
     if (!cell || !db)
-        return;
+        return true;
     {
         CDbTransaction transaction(db);
         SortLevelThresholds(m_Levels);
-        m_pProvider->StoreBandLevels(this);
+        // Levels that could not be stored are not evaluated.
+        if (!m_pProvider->StoreBandLevels(this)) {
+            transaction.Rollback();
+            return false;
+        }
         Run(&EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell, false);
     }
     if (m_pGraphWnd)
         RefreshDatabaseViews(m_pGraphWnd, cell);
+    return true;
 }
 
 int CMovableBand::Draw(Dc* dc, const ITransform* x, const ITransform* y, const RECT* plot, bool showTitle,

@@ -57,9 +57,10 @@ public:
     // 1 with the hovered level's threshold, the ids below and above it and its index; 0 (and
     // the index -1) when no level is hovered.
     int GetSelectedLevel(double* value, int* idBelow, int* idAbove, int* index) const;
-    // Sets level index and commits it as a level drag would; 0 for an invalid index.
+    // Sets level index and commits it as a level drag would; 0 for an invalid index or when the
+    // levels could not be stored.
     int SetLevel(double value, int idBelow, int idAbove, int index, Owner* window);
-    // Removes the hovered level and commits; 0 when no level is hovered.
+    // Removes the hovered level and commits; 0 when no level is hovered or it was not stored.
     int DeleteSelectedLevel(Owner* window);
 
     // The band by its display kind; 0 without context, transforms, display parameters or plot.
@@ -111,6 +112,9 @@ private:
     // know.
     void FindValueSeverity(int32_t& id, int32_t& level);
     void ReleaseRange(Owner* owner);
-    void ReleaseLevels();
+    // False when the levels could not be stored (the band then shows the stored ones).
+    bool ReleaseLevels();
+    // Commits a level change as its release would; its answer.
+    int CommitLevels(Owner* window);
     bool IsHovered() const { return m_hitState != 0; }
 };

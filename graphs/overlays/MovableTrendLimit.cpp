@@ -16,11 +16,13 @@ using platform::ui::Dc;
 
 CMovableTrendLimit::CMovableTrendLimit(ITrendLimitOwner* provider, int32_t identifier, I_Db* db,
                                        const LevelList& limits, int editable)
-    : m_pProvider(provider), m_Identifier(identifier), m_pDb(db), m_Limits(limits), m_Editable(editable) {}
+    : m_pProvider(provider), m_Identifier(identifier), m_pDb(db), m_Limits(limits), m_Editable(editable),
+      m_StoredLimits(limits) {}
 
 CMovableTrendLimit::CMovableTrendLimit(INTrendLimitSource* source, int32_t identifier, I_Db* db,
                                        const LevelList& limits, int editable)
-    : m_pNTrendSource(source), m_Identifier(identifier), m_pDb(db), m_Limits(limits), m_Editable(editable) {}
+    : m_pNTrendSource(source), m_Identifier(identifier), m_pDb(db), m_Limits(limits), m_Editable(editable),
+      m_StoredLimits(limits) {}
 
 bool CMovableTrendLimit::GetLimit(int index, double& value, COLORREF& colour) const {
     return GetLevelLimit(m_Limits, m_pDb, index, value, colour);
@@ -52,8 +54,7 @@ int CMovableTrendLimit::GetSelectedLimit(double* value, int* idBelow, int* idAbo
 int CMovableTrendLimit::SetLimit(int index, double value, int idBelow, int idAbove, Owner* window) {
     if (!SetLevelAt(m_Limits, index, value, idBelow, idAbove))
         return 0;
-    StoreAndEvaluate(window, 1);
-    return 1;
+    return StoreAndEvaluate(window, 1) ? 1 : 0;
 }
 
 int CMovableTrendLimit::DeleteSelectedLimit(Owner* window) {
@@ -108,23 +109,34 @@ void CMovableTrendLimit::Release(Owner* owner) {
     m_dragState = 0;
 }
 
-void CMovableTrendLimit::StoreAndEvaluate(Owner* window, int force) {
+bool CMovableTrendLimit::StoreAndEvaluate(Owner* window, int force) {
     // A line dragged past its neighbour keeps the list ascending.
     SortLevelThresholds(m_Limits);
     CDataCell* cell = nullptr;
+    int stored = 0;
     if (m_pProvider) {
-        m_pProvider->StoreTrendLimits();
+        stored = m_pProvider->StoreTrendLimits();
         cell = m_pProvider->GetCell();
     } else if (m_pNTrendSource) {
         int32_t id = 0;
-        m_pNTrendSource->StoreNTrendLimits(window, force, &id);
+        stored = m_pNTrendSource->StoreNTrendLimits(window, force, &id);
         cell = id > 0 && m_pDb ? m_pDb->FindCell(id) : nullptr;
     }
+    // Limits that could not be stored are not evaluated, and the lines go back to what the cell
+    // holds; without a cell or database to store into the change stays on the lines.
+    if (!stored) {
+        if (!cell || !cell->GetDb())
+            return true;
+        m_Limits = m_StoredLimits;
+        return false;
+    }
+    m_StoredLimits = m_Limits;
     if (!cell)
-        return;
+        return true;
     Run(&EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell, false);
     if (m_pGraphWnd)
         RefreshDatabaseViews(m_pGraphWnd, cell);
+    return true;
 }
 
 int CMovableTrendLimit::DrawSelectedLimit(Dc* dc, const ITransform* x, const ITransform* y,

@@ -43,7 +43,7 @@ public:
     // nothing valid is selected.
     int GetSelectedLimit(double* value, int* idBelow, int* idAbove) const;
     // Sets limit index and stores and evaluates as a release does, editable or not; 0 for an
-    // invalid index.
+    // invalid index or when the limits could not be stored.
     int SetLimit(int index, double value, int idBelow, int idAbove, Owner* window);
     // Removes the selected limit, then releases; 0 without a valid selection.
     int DeleteSelectedLimit(Owner* window);
@@ -78,6 +78,10 @@ public:
     IGraphWnd* m_pGraphWnd = nullptr;
 
 private:
-    // Writes the limits through the owner and evaluates the cell written to.
-    void StoreAndEvaluate(Owner* window, int force);
+    // Writes the limits through the owner and evaluates the cell written to; false when they
+    // could not be written (the lines then show the stored ones).
+    bool StoreAndEvaluate(Owner* window, int force);
+
+    // The limits as last stored, shown again when a store fails.
+    LevelList m_StoredLimits;
 };

@@ -16,6 +16,7 @@
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "graphs/base/DatabaseViews.h"
+#include "graphs/data/KeptBandsAndLimits.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendGenerators.h"
 #include "graphs/data/ProviderPolar.h"
@@ -50,13 +51,9 @@ double MainValueOf(const MeasValue& value) {
 
 // The packs go into the cell and its row; a failed write leaves the cell with what the file holds.
 bool StoreLimitPacks(CDataCell* cell, const LimPackVect& packs) {
-    std::unique_ptr<LimPackVect> before = cell->CloneLimitPacks();
+    CKeptBandsAndLimits kept(cell);
     cell->SetLimitPacks(packs);
-    if (cell->InsertIntoDb())
-        return true;
-    if (before)
-        cell->SetLimitPacks(*before);
-    return false;
+    return kept.Save();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLimitsPack.h"
 #include "database/I_Db.h"
+#include "database/sqlite/SqliteDb.h"
 #include "graphs/data/NTrendGenerators.h"
 #include "graphs/data/ProviderPolar.h"
 #include "graphs/dialogs/EditLimitValDlg.h"
@@ -16,14 +17,17 @@
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/MeasValue.h"
+#include "support/FileLockHolder.h"
 #include "support/SmallDiskFixture.h"
 #include "tests/graphs/GraphWndStatic2Support.h"
+#include "tests/graphs/HeldPressClock.h"
 #include "tests/graphs/LimitValueDialogDriving.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 #include <thread>
 
@@ -455,6 +459,116 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineIsEditedAndDeletedFromItsMenu) {
     ASSERT_EQ(packs[0].ids.size(), 2u);
     // The values follow the edited limits: 6 lies above 4.
     EXPECT_EQ(Stored(cell).back().second, packs[0].ids[1]);
+}
+
+// A limit line moved, edited or deleted while another program holds the file's write lock: the cell
+// keeps the stored pack, nothing is evaluated, the line goes back to the stored value, and a
+// later save of the cell writes nothing of the change. With the lock free the same edit is
+// stored and evaluated.
+TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvaluated) {
+    const int busyWait = CSqliteDb::GetBusyWaitMs();
+    // The window's connection, made over the reopened file, gives up on the held lock soon.
+    CSqliteDb::SetBusyWaitMs(300);
+    const auto restore = qScopeGuard([busyWait] { CSqliteDb::SetBusyWaitMs(busyWait); });
+    heldpress_test::HeldPressClock clock;
+    g_UserGlobalSettings.EditLimByMouse = 1;
+    g_UserGlobalSettings.ChangeLimitsByMouse = true;
+    auto overlay = [&] { return m_Window->buffer->GetGeneratorAt(0)->GetLimitOverlay(); };
+    auto pixelOf = [&](double seconds, double value) {
+        CGraphNStatic* p = Painter();
+        return QPoint(int(p->GetXTransform()->Transform(At(seconds))),
+                      int(p->GetActiveYTransform()->Transform(value)));
+    };
+    auto packText = [&](int32_t id) {
+        QStringList text;
+        for (const GraphWndStatic2LimitsStoredPack& pack : Packs(id)) {
+            QStringList values;
+            for (double limit : pack.limits)
+                values << QString::number(limit);
+            for (int32_t level : pack.ids)
+                values << QString::number(level);
+            text << QStringLiteral("%1 %2 %3: %4")
+                        .arg(pack.name)
+                        .arg(pack.type)
+                        .arg(pack.ignore)
+                        .arg(values.join(' '));
+        }
+        return text.join(QLatin1Char('; '));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::vector<double> stored;
+    };
+    const Case cases[] = {
+        {"dragged",
+         [&] {
+             // The upper line taken with the mouse and let go at 4 after half a second.
+             heldpress_test::DragHeld(Painter(), pixelOf(60, 5), pixelOf(60, 4), clock, [&] { Idle(); });
+         },
+         {2, 4}},
+        {"edited",
+         [&] {
+             overlay()->m_Selected = 1;
+             LimitDialogSeen seen;
+             Driven({LimitDialog(seen, QStringLiteral("4"))}, [&] {
+                 m_Window->menuItem.Set(m_Window->activePainter, overlay());
+                 m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_EDIT, 0);
+             });
+             EXPECT_TRUE(seen.shown);
+         },
+         {2, 4}},
+        {"deleted",
+         [&] {
+             overlay()->m_Selected = 1;
+             BoxSeen sure;
+             Driven({AnswerBox(sure, QMessageBox::Yes)}, [&] {
+                 m_Window->menuItem.Set(m_Window->activePainter, overlay());
+                 m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_DELETE, 0);
+             });
+         },
+         {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t cell = Velocity(QStringLiteral("A"), {1, 3, 6});
+        trendtest::TrendCellsTest::SetPacks(m_Db->FindCell(cell),
+                                            {{k220::UnitMmPerS, {2, 5}, {ok, warning, danger}}});
+        const QString packs = packText(cell);
+        const std::vector<std::pair<double, int32_t>> states = Stored(cell);
+        MakeWindow({cell}, [](GraphView* view) { view->LimitViewType = 3; });
+        m_Window->activePainter = Painter();
+        ASSERT_NE(overlay(), nullptr);
+        ASSERT_EQ(overlay()->m_Editable, 1);
+        runs.clear();
+        {
+            testsupport::SqliteWriteHolder other(m_Path);
+            ASSERT_TRUE(other.held());
+            c.edit();
+        }
+        EXPECT_TRUE(runs.empty()) << "nothing is evaluated against limits the file does not hold";
+        ASSERT_NE(overlay(), nullptr);
+        EXPECT_EQ(overlay()->m_Limits.thresholds, (std::vector<double>{2, 5}));
+        EXPECT_EQ(packText(cell), packs) << "the cell in memory holds the stored pack";
+        // A later save of the cell for another reason writes nothing of the refused change.
+        ASSERT_TRUE(m_Db->FindCell(cell)->InsertIntoDb());
+        CloseAndReopen();
+        EXPECT_EQ(packText(cell), packs);
+        EXPECT_EQ(Stored(cell), states);
+
+        // With the lock free the same edit is stored and evaluated.
+        MakeWindow({cell}, [](GraphView* view) { view->LimitViewType = 3; });
+        m_Window->activePainter = Painter();
+        ASSERT_NE(overlay(), nullptr);
+        c.edit();
+        EXPECT_FALSE(runs.empty());
+        CloseAndReopen();
+        const std::vector<GraphWndStatic2LimitsStoredPack> stored = Packs(cell);
+        ASSERT_EQ(stored.size(), 1u);
+        ASSERT_EQ(stored[0].limits.size(), c.stored.size());
+        for (size_t i = 0; i < c.stored.size(); ++i)
+            EXPECT_NEAR(stored[0].limits[i], c.stored[i], 0.05) << i;
+    }
 }
 
 } // namespace

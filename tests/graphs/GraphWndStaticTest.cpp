@@ -6,16 +6,24 @@
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrGraphViewType.h"
+#include "database/Progress.h"
+#include "database/sqlite/SqliteDb.h"
+#include "graphs/data/TrendBuffers.h"
+#include "graphs/overlays/MovableTrendLimit.h"
 #include "model/cells/DataCell.h"
+#include "model/cells/LimitPacks.h"
 #include "model/tree/TreePaths.h"
 #include "platform/ui/Dc.h"
+#include "support/FileLockHolder.h"
 #include "tests/graphs/GraphWndStaticSupport.h"
+#include "tests/graphs/HeldPressClock.h"
 
 #include "graphs/overlays/MovableLegend.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <cfloat>
 #include <cmath>
@@ -418,6 +426,77 @@ TEST_F(GraphWndStaticTest, RebuildingThePaintersWaitsForTheWorkerDrawingThem) {
         for (int x = plot.left(); x < plot.right(); x += 2)
             drawn += picture.pixel(x, y) != background ? 1 : 0;
     EXPECT_GT(drawn, 100);
+}
+
+// The limit line dragged while another program holds the file's write lock goes back to the
+// stored value and nothing is evaluated; a later save of the cell writes nothing of it. With
+// the lock free the same drag is stored and evaluated.
+TEST_F(GraphWndStaticTest, ALimitLineDraggedWhileTheFileIsHeldGoesBackAndIsNotEvaluated) {
+    const int busyWait = CSqliteDb::GetBusyWaitMs();
+    // The window's connection, made over the reopened file, gives up on the held lock soon.
+    CSqliteDb::SetBusyWaitMs(300);
+    int evaluations = 0;
+    SetProgressRunner([&evaluations](CProgress&, ProgressJob& job) {
+        ++evaluations;
+        std::thread worker(job.worker, &job);
+        worker.join();
+    });
+    const auto restore = qScopeGuard([busyWait] {
+        CSqliteDb::SetBusyWaitMs(busyWait);
+        SetProgressRunner(nullptr);
+    });
+    heldpress_test::HeldPressClock clock;
+    const std::vector<SeverityRec> levels = m_Db->GetSeverityLevels();
+    ASSERT_GE(levels.size(), 3u);
+    const int32_t id = Velocity(QStringLiteral("A"), {1, 3, 6});
+    SetPacks(m_Db->FindCell(id), {{k220::UnitMmPerS, {2, 5}, {levels[0].Id, levels[1].Id, levels[2].Id}}});
+    // The limits of the cell's pack, from the window's connection.
+    auto limits = [&] {
+        std::vector<LimitsPackPtr> packs;
+        m_Db->FindCell(id)->GetLimitPacks(packs, true);
+        return packs.size() == 1 ? GetPackLimits(*packs[0]) : std::vector<double>{};
+    };
+    auto overlay = [&]() -> CMovableTrendLimit* {
+        auto* cellTrend = Provider(0) ? dynamic_cast<CAPTrendCell*>(Provider(0)->GetOwner()) : nullptr;
+        return cellTrend ? cellTrend->GetLimitOverlay() : nullptr;
+    };
+    auto drag = [&] {
+        const ITransform* tx = nullptr;
+        const ITransform* ty = nullptr;
+        Painter()->GetTransforms(&tx, &ty);
+        auto pixel = [&](double value) {
+            return QPoint(int(std::lround(tx->Transform(At(60)))), int(std::lround(ty->Transform(value))));
+        };
+        heldpress_test::DragHeld(Painter(), pixel(5), pixel(4), clock, [&] { Idle(); });
+    };
+
+    MakeWindow({id}, [](GraphView* view) { view->LimitViewType = 3; });
+    ASSERT_NE(overlay(), nullptr);
+    ASSERT_EQ(overlay()->m_Editable, 1);
+    {
+        testsupport::SqliteWriteHolder other(m_Path);
+        ASSERT_TRUE(other.held());
+        drag();
+    }
+    EXPECT_EQ(evaluations, 0) << "nothing is evaluated against limits the file does not hold";
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_EQ(overlay()->m_Limits.thresholds, (std::vector<double>{2, 5}));
+    EXPECT_EQ(limits(), (std::vector<double>{2, 5})) << "the cell in memory holds the stored pack";
+    // A later save of the cell for another reason writes nothing of the refused drag.
+    ASSERT_TRUE(m_Db->FindCell(id)->InsertIntoDb());
+    CloseWindow();
+    Reopen();
+    EXPECT_EQ(limits(), (std::vector<double>{2, 5}));
+
+    MakeWindow({id}, [](GraphView* view) { view->LimitViewType = 3; });
+    ASSERT_NE(overlay(), nullptr);
+    drag();
+    EXPECT_EQ(evaluations, 1);
+    CloseWindow();
+    Reopen();
+    const std::vector<double> stored = limits();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_NEAR(stored[1], 4.0, 0.05);
 }
 
 } // namespace

@@ -422,7 +422,9 @@ bool GraphWnd_Spec::DeleteBand(IMovable* overlay) {
             if (auto* spectrum = dynamic_cast<GraphWnd_Spec*>(window); spectrum && spectrum->ShowsBand(id))
                 showing.push_back(spectrum);
     }
-    provider->DeleteBandFromOwner(band);
+    // A band that could not be deleted stays as stored; nothing is evaluated again.
+    if (!provider->DeleteBandFromOwner(band))
+        return false;
     clickedOverlay.Reset();
     RecalculateCellsWithProgress(ownerDb, &cells);
     RefreshOwnerViews();

@@ -9,6 +9,7 @@
 #include "database/I_Db.h"
 #include "graphs/base/Graph.h"
 #include "graphs/data/BufferSpec.h"
+#include "graphs/data/KeptBandsAndLimits.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecRecords.h"
 #include "graphs/dialogs/EditLimitValDlg.h"
@@ -136,8 +137,13 @@ bool GraphWnd_Spec::AddBandLimitValue(IGraph* painter, IMovable* overlay, POINT 
     std::vector<const LimitsPack*> stored;
     for (const auto& pack : packs)
         stored.push_back(pack.get());
+    CKeptBandsAndLimits kept(cell);
     cell->ReplaceBandLimitPacks(bandGuid, stored, true);
-    cell->InsertIntoDb();
+    // Limits that could not be stored are not evaluated.
+    if (!kept.Save()) {
+        restoreView();
+        return false;
+    }
     const std::vector<CDataCell*> cells{cell};
     RecalculateCellsWithProgress(cellDb, &cells);
     provider->InvalidateBandValues();

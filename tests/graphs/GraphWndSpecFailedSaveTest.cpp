@@ -1,0 +1,302 @@
+// The spectrum window's band and band-limit edits when the cell's or the machine's row cannot be
+// written (another program holds the file's write lock past the wait for it): the items in
+// memory keep what the file holds, nothing is evaluated, the overlays show the stored bands, and
+// a later save writes no part of the edit. The same edit with the lock free is stored and
+// evaluated.
+#include "controls/AxisTransform.h"
+#include "database/DbRecords.h"
+#include "database/sqlite/SqliteDb.h"
+#include "graphs/data/SpecAmplitude.h"
+#include "graphs/overlays/MovableBand.h"
+#include "graphs/painters/GraphSpec.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/LimitPacks.h"
+#include "model/tree/TreeXml.h"
+#include "tests/controls/DialogDriving.h"
+#include "tests/graphs/BandDialogDriving.h"
+#include "tests/graphs/GraphWndSpecTestSupport.h"
+#include "tests/graphs/HeldPressClock.h"
+#include "tests/graphs/LimitValueDialogDriving.h"
+#include "tests/support/FileLockHolder.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+using namespace specwnd_test;
+using controlstest::AnswerBox;
+using controlstest::ModalSequence;
+using modaltest::BoxSeen;
+using namespace banddialog_test;
+using namespace limitdialog_test;
+using platform::ui::POINT;
+
+namespace {
+
+const QString kOwnBand = QStringLiteral("b-own");
+const QString kInheritedBand = QStringLiteral("b-machine");
+
+class GraphWndSpecFailedSaveTest : public SpecWndTest {
+protected:
+    void SetUp() override {
+        SpecWndTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        levels = m_Db->GetSeverityLevels();
+        ASSERT_GE(levels.size(), 3u);
+        g_UserGlobalSettings.EditLimByMouse = 1;
+        RunProgressJobsCounted(evaluations);
+        // The window's connection gives up on a held lock soon; it is made over the reopened file.
+        CSqliteDb::SetBusyWaitMs(300);
+    }
+    void TearDown() override {
+        SpecWndTest::TearDown();
+        CSqliteDb::SetBusyWaitMs(m_BusyWaitMs);
+    }
+
+    // A cell with the band 10 to 30 Hz and its pack of limits 2 and 5, three records, below the
+    // machine's band 45 to 55 Hz; the window on it showing bands with their limits.
+    int32_t MakeCell() {
+        std::vector<std::unique_ptr<BandXml>> machineBands;
+        machineBands.push_back(Band(kInheritedBand, QStringLiteral("Shaft"), 45, 55));
+        m_Machine->SetBands(machineBands);
+        EXPECT_TRUE(m_Machine->InsertIntoDb());
+        std::vector<std::unique_ptr<BandXml>> bands;
+        bands.push_back(Band(kOwnBand, QStringLiteral("Low"), 10, 30));
+        std::vector<std::unique_ptr<LimitsPack>> packs;
+        packs.push_back(celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {2, 5},
+                                                 {levels[0].Id, levels[1].Id, levels[2].Id}, k220::UnitMmPerS,
+                                                 1, kOwnBand, 0));
+        CDataCellSpec* cell =
+            AddSpec(QStringLiteral("Bearing H"), k220::UnitMmPerS, std::move(bands), std::move(packs));
+        records = StoreSeries(cell, 0, 3, 64);
+        const int32_t id = cell->GetId();
+        MakeWindow({id}, [](GraphView* view) { view->BandViewType = 3; });
+        return id;
+    }
+    static QString Columns(const CellRec& row) {
+        return QStringList{row.Bands, row.Limits, row.IgnrInhBands, QString::number(row.MaxSeverityId)}.join(
+            QLatin1Char('|'));
+    }
+    // The cell's band and limit columns and severity as the sqlite3 tool reads them from the
+    // file, with the severities of its records and the machine's bands.
+    QString Stored(int32_t id) {
+        const QString machine = graphtest::SqliteTool(
+            m_Path, QStringLiteral("SELECT Bands FROM Tbl_Tree WHERE ID = %1;").arg(m_Machine->GetId()));
+        QString text = graphtest::SqliteTool(
+            m_Path,
+            QStringLiteral("SELECT Bands, Limits, IgnrInhBands, MaxSeverityId FROM Tbl_Cell WHERE ID = %1;")
+                .arg(id));
+        for (int32_t record : records) {
+            DynRecordHeader header;
+            StoredItems(id, record, &header);
+            text += QStringLiteral("\n#%1").arg(int32_t(header.MaxSeverityId));
+        }
+        return text + QStringLiteral("\n#") + machine;
+    }
+    // The same columns as the cell in memory would write them.
+    QString InMemory(int32_t id) {
+        CDataCell* cell = m_Db->FindCell(id);
+        if (!cell)
+            return {};
+        CellRec row;
+        cell->FillDbRow(row);
+        return Columns(row);
+    }
+    static QString RowPart(const QString& stored) { return stored.section(QStringLiteral("\n#"), 0, 0); }
+
+    CMovableBand* Overlay() { return AmplitudeBand(kOwnBand); }
+    QWidget* Painter() { return m_Window->ampPainter; }
+    void Drag(QPoint from, QPoint to) {
+        heldpress_test::DragHeld(Painter(), from, to, clock, [this] { Idle(); });
+    }
+    // The upper edge of the machine's band dragged to 58 Hz, the question about the inherited
+    // band answered with the button; true when the band no longer shows its stored edge.
+    bool DragInherited(int button) {
+        ModalSequence sequence({[button](QWidget* modal) {
+            auto* answer = modal->findChild<QAbstractButton*>(QString::number(button));
+            if (!answer) {
+                ADD_FAILURE() << "no question about the inherited band";
+                modal->close();
+                return;
+            }
+            QTest::mouseClick(answer, Qt::LeftButton);
+        }});
+        Drag(At(55.0, 1.0), At(58.0, 1.0));
+        CMovableBand* inherited = AmplitudeBand(kInheritedBand);
+        return !inherited || inherited->m_High != 55.0;
+    }
+    // The colour most of five rows around the point hold: a hatch line or the signal crosses one.
+    QRgb ColourAround(const QImage& image, QPoint at) {
+        std::map<QRgb, int> seen;
+        for (int dy = -2; dy <= 2; ++dy)
+            if (image.rect().contains(at.x(), at.y() + dy))
+                ++seen[image.pixel(at.x(), at.y() + dy)];
+        const auto most = std::max_element(seen.begin(), seen.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        return most == seen.end() ? 0 : most->first;
+    }
+    QPoint At(double hz, double value) {
+        return QPoint(XOf(m_Window->ampPainter, hz), YOf(m_Window->ampPainter, value));
+    }
+
+    const int m_BusyWaitMs = CSqliteDb::GetBusyWaitMs();
+    heldpress_test::HeldPressClock clock;
+    std::vector<SeverityRec> levels;
+    std::vector<int32_t> records;
+    int evaluations = 0;
+};
+
+TEST_F(GraphWndSpecFailedSaveTest, AnEditTheFileRefusesLeavesTheCellAsStoredAndIsNotEvaluated) {
+    struct Case {
+        const char* name;
+        // The edit through the window; false when the window tells that nothing was done.
+        std::function<bool()> edit;
+        // The evaluations the stored edit runs (a new band has no limits yet).
+        int evaluated;
+    };
+    const Case cases[] = {
+        {"band added",
+         [this] {
+             BandDialogSeen seen;
+             ModalSequence sequence({BandDialog(seen)});
+             const bool added = m_Window->AddBandAtPoint(m_Window->ampPainter, POINT{0, 0});
+             Idle();
+             return added && seen.shown;
+         },
+         0},
+        {"band edited",
+         [this] {
+             BandDialogSeen seen;
+             ModalSequence sequence({BandDialog(seen, QStringLiteral("Wider"), QStringLiteral("45"))});
+             const bool edited = m_Window->EditBandFromPicture(m_Window->ampPainter, Overlay());
+             Idle();
+             return edited;
+         },
+         1},
+        {"band deleted",
+         [this] {
+             BoxSeen sure;
+             ModalSequence sequence({AnswerBox(sure, QMessageBox::Yes)});
+             const bool deleted = m_Window->DeleteBand(Overlay());
+             Idle();
+             return deleted;
+         },
+         1},
+        {"band limit added",
+         [this] {
+             LimitDialogSeen seen;
+             ModalSequence sequence({LimitDialog(seen, QStringLiteral("3.5"))});
+             const POINT at{XOf(m_Window->ampPainter, 20.0), YOf(m_Window->ampPainter, 3.5)};
+             const bool added = m_Window->AddBandLimitValue(m_Window->ampPainter, Overlay(), at);
+             Idle();
+             return added;
+         },
+         1},
+        {"band limit edited",
+         [this] {
+             // The upper limit line hovered, its value typed in the dialog.
+             CMovableBand* band = Overlay();
+             const ITransform* x = nullptr;
+             const ITransform* y = nullptr;
+             m_Window->ampPainter->GetTransforms(&x, &y);
+             platform::ui::RECT plot;
+             m_Window->ampPainter->GetPlotClientRect(&plot);
+             int hit = 0;
+             const QPoint at = At(20.0, 5.0);
+             band->UpdateHit(x, y, &plot, POINT{at.x(), at.y()}, &hit);
+             band->SetHitState(hit);
+             LimitDialogSeen seen;
+             ModalSequence sequence({LimitDialog(seen, QStringLiteral("6"))});
+             const bool edited = m_Window->EditBandLimitValue(m_Window->ampPainter, band, POINT{0, 0});
+             Idle();
+             return edited && seen.shown;
+         },
+         1},
+        {"band edge dragged",
+         [this] {
+             Drag(At(30.0, 1.0), At(40.0, 1.0));
+             return Overlay() && Overlay()->m_High != 30.0;
+         },
+         1},
+        {"inherited band moved where it is defined",
+         [this] { return DragInherited(CMovableBand::kInOriginalLocation); }, 1},
+        {"inherited band copied into the cell",
+         [this] { return DragInherited(CMovableBand::kMakeLocalCopy); }, 1},
+        {"band limit dragged",
+         [this] {
+             Drag(At(20.0, 5.0), At(20.0, 20.0));
+             CMovableBand* band = Overlay();
+             return band && band->GetLevels().thresholds != std::vector<double>{2, 5};
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t id = MakeCell();
+        ASSERT_NE(Overlay(), nullptr);
+        Overlay()->GetValue();
+        ASSERT_EQ(Overlay()->GetLevels().thresholds, (std::vector<double>{2, 5}));
+        const QString before = Stored(id);
+        ASSERT_EQ(InMemory(id), RowPart(before));
+
+        evaluations = 0;
+        bool told = true;
+        {
+            testsupport::SqliteWriteHolder other(m_Path);
+            ASSERT_TRUE(other.held());
+            told = c.edit();
+        }
+        EXPECT_FALSE(told);
+        EXPECT_EQ(evaluations, 0) << "nothing is evaluated against limits the file does not hold";
+        EXPECT_EQ(Stored(id), before);
+        EXPECT_EQ(InMemory(id), RowPart(before));
+        // The picture shows the stored band.
+        if (CMovableBand* band = Overlay()) {
+            EXPECT_EQ(band->m_Low, 10.0);
+            EXPECT_EQ(band->m_High, 30.0);
+            band->GetValue();
+            EXPECT_EQ(band->GetLevels().thresholds, (std::vector<double>{2, 5}));
+        } else {
+            ADD_FAILURE() << "the stored band is not shown";
+        }
+        if (CMovableBand* inherited = AmplitudeBand(kInheritedBand)) {
+            EXPECT_EQ(inherited->m_Low, 45.0);
+            EXPECT_EQ(inherited->m_High, 55.0);
+        } else {
+            ADD_FAILURE() << "the machine's band is not shown";
+        }
+        const QImage picture = PainterPicture(Painter());
+        Save(picture, QStringLiteral("graphs-spec-failed-save-%1.png")
+                          .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), '-')));
+        // The band ends at 30 Hz, and its upper zone starts at 5.
+        const QRgb outside = ColourAround(picture, At(70.0, 80.0));
+        EXPECT_EQ(ColourAround(picture, At(35.0, 40.0)), outside);
+        const QRgb upper = ColourAround(picture, At(20.0, 40.0));
+        EXPECT_NE(upper, outside);
+        EXPECT_EQ(ColourAround(picture, At(20.0, 12.0)), upper);
+        EXPECT_NE(ColourAround(picture, At(20.0, 3.5)), upper);
+
+        // A later save of the cell and the machine for another reason writes nothing of the
+        // refused edit.
+        ASSERT_TRUE(m_Db->FindCell(id)->InsertIntoDb());
+        ASSERT_TRUE(m_Machine->InsertIntoDb());
+        EXPECT_EQ(Stored(id), before);
+
+        // With the lock free the same edit is stored and evaluated.
+        EXPECT_TRUE(c.edit());
+        EXPECT_EQ(evaluations, c.evaluated);
+        const QString after = Stored(id);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(InMemory(id), RowPart(after));
+        CloseWindow();
+        Reopen();
+        EXPECT_EQ(InMemory(id), RowPart(after));
+    }
+}
+
+} // namespace
