@@ -232,7 +232,18 @@ bool CK350Route::StoreToTree(I_InfoWnd* progress, double fromPercent, double toP
             progress->SetInfoText(FormatString("%s - %2.1f%%", GetTreeItemPath(cell, false), position));
             progress->SetInfoValue(position);
         }
-        meas->StoreToCell(db, cell, treeSpeed);
+        if (!meas->StoreToCell(db, cell, treeSpeed)) {
+            AddResultError(cell, QStringLiteral("%s - '%s'"), CommitFailureText(db), db->GetName());
+            // All or nothing: what the other cells stored goes too, so that a retry stores no
+            // value twice, and no cell keeps a record index of rolled back records.
+            for (size_t i = 0; i < databases.size(); ++i) {
+                databases[i]->SetStoringRoute(false);
+                transactions[i]->Rollback();
+            }
+            for (CDataCell* stored : cells)
+                stored->ResetDataCache(-1);
+            return false;
+        }
         K350Pause(10);
     }
     step /= 2;

@@ -89,7 +89,7 @@ bool CK350Meas::StoreToCell(I_Db* db, CDataCell* cell, bool useTreeSpeed) const 
             return false;
         double factor = 1.0, offset = 0.0;
         if (!k220::GetUnitConversion(GetUnit(), cellUnit, factor, offset))
-            return true;
+            return false;
         std::vector<MeasValue> records;
         for (const auto& v : values) {
             const auto* value = dynamic_cast<const CK350StaticValue*>(v.get());
@@ -104,8 +104,7 @@ bool CK350Meas::StoreToCell(I_Db* db, CDataCell* cell, bool useTreeSpeed) const 
             SetMeasValueSpeed(rec, speedOf(value->speed));
             records.push_back(rec);
         }
-        cell->AppendStaticValues(records);
-        return true;
+        return cell->AppendStaticValues(records);
     }
     case K350Kind::Spectrum: {
         auto* dynamic = cell->IsSpecType() ? cell->AsDynamic() : nullptr;
@@ -158,8 +157,9 @@ bool CK350Meas::StoreToCell(I_Db* db, CDataCell* cell, bool useTreeSpeed) const 
             int32_t id = -1;
             // Record kind 2: amplitude and flag per line, the phase dropped.
             const CK350SpecValue& stored = plain ? *value : copy;
-            dynamic->StoreDynRecordFromPhase(id, Ticks(stored.time), static_cast<int32_t>(stored.lines.size()),
-                                             stored.df, speed, 2, stored.lines.data(), 0.0f, typeCode, 0);
+            if (!dynamic->StoreDynRecordFromPhase(id, Ticks(stored.time), static_cast<int32_t>(stored.lines.size()),
+                                                  stored.df, speed, 2, stored.lines.data(), 0.0f, typeCode, 0))
+                return false;
         }
         return true;
     }
@@ -180,8 +180,9 @@ bool CK350Meas::StoreToCell(I_Db* db, CDataCell* cell, bool useTreeSpeed) const 
                 for (SampleRecord& s : samples)
                     s.value = DoubleToFloatSafe(s.value * factor + offset);
             int32_t id = -1;
-            timeCell->StoreTimeRecordValues(id, Ticks(value->time), static_cast<int32_t>(samples.size()), value->dt,
-                                            speed, 0, samples.data(), 0.0f, typeCode, 0.0, 0, 0);
+            if (!timeCell->StoreTimeRecordValues(id, Ticks(value->time), static_cast<int32_t>(samples.size()),
+                                                 value->dt, speed, 0, samples.data(), 0.0f, typeCode, 0.0, 0, 0))
+                return false;
         }
         return true;
     }
@@ -202,7 +203,8 @@ bool CK350Meas::StoreToCell(I_Db* db, CDataCell* cell, bool useTreeSpeed) const 
             hdr.Instrument = typeCode;
             hdr.RedVal = -1.0;
             int32_t id = -1;
-            dynamic->StoreDelvanRecord(id, hdr, value->result);
+            if (!dynamic->StoreDelvanRecord(id, hdr, value->result))
+                return false;
         }
         return true;
     }

@@ -123,7 +123,8 @@ public:
     // Takes the value, after the type's preparation.
     void AddValue(CK350Value* value);
     // Writes the values into the cell (its own database), converted to its unit; false when
-    // the cell does not fit the family or there is nothing to store.
+    // the cell does not fit the family, the units do not convert, there is nothing to store or
+    // the database refused a record (the values before it may stay written).
     bool StoreToCell(I_Db* db, CDataCell* cell, bool useTreeSpeed) const;
 
     int32_t dbCellId = 0;

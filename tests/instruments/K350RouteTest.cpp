@@ -396,6 +396,94 @@ TEST_F(K350RouteTest, StoringWithoutValuesOrWithAnUnknownDatabase) {
     EXPECT_EQ(route.GetResults().back().text, QStringLiteral("tree 12345 was not found"));
 }
 
+// The file refuses the values of one of the route's two cells: the route is not stored, the
+// report names the cell, and what the other cell stored is gone too, so that the retry with the
+// file accepting again stores every value once.
+TEST_F(K350RouteTest, AValueTheFileRefusesStoresNoneOfTheRoute) {
+    const struct {
+        const char* name;
+        QString refuse;
+        QString accept;
+        CDataCell* refused;
+    } cases[] = {
+        {"overall values",
+         QStringLiteral(
+             "CREATE TRIGGER refuse_si BEFORE INSERT ON Tbl_Cell_Stats BEGIN SELECT RAISE(ABORT, 'x'); END;"
+             "CREATE TRIGGER refuse_su BEFORE UPDATE ON Tbl_Cell_Stats BEGIN SELECT RAISE(ABORT, 'x'); END;"),
+         QStringLiteral("DROP TRIGGER refuse_si; DROP TRIGGER refuse_su;"), vel},
+        {"spectra",
+         QStringLiteral(
+             "CREATE TRIGGER refuse_di BEFORE INSERT ON Tbl_Cell_Dyns BEGIN SELECT RAISE(ABORT, 'x'); END;"),
+         QStringLiteral("DROP TRIGGER refuse_di;"), spec},
+    };
+    // What a fresh reader of the file finds: the overall values and the spectra's times.
+    const auto stored = [&] {
+        std::pair<std::vector<double>, std::vector<uint64_t>> found;
+        auto reopened = plant.OpenAgain();
+        if (!reopened)
+            return found;
+        std::vector<MeasValue> values;
+        EXPECT_TRUE(reopened->ReadAllStatValues(reopened->FindCell(vel->GetId()), values));
+        for (const MeasValue& v : values)
+            found.first.push_back(v.value1);
+        DynRecordIndexEntry* raw = nullptr;
+        uint64_t count = 0;
+        EXPECT_TRUE(
+            reopened->ReadDynRecordHeaders(reopened->FindCell(spec->GetId()), raw, count, nullptr, 0, 0));
+        std::unique_ptr<DynRecordIndexEntry[]> entries(raw);
+        for (uint64_t i = 0; i < count; ++i)
+            found.second.push_back(entries[i].Header.Time);
+        return found;
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        const uint64_t ticks = MsToFileTime(1000.0 * round);
+        const FILETIME at{uint32_t(ticks), uint32_t(ticks >> 32)};
+        CK350Route route(&k350, false, QStringLiteral("R"));
+        I_TreeItem* item = nullptr;
+        ASSERT_TRUE(route.AddCell(vel, item, nullptr));
+        auto* overall = new CK350StaticValue;
+        overall->value = 4.5;
+        overall->time = at;
+        static_cast<CK350Meas*>(item)->AddValue(overall);
+        ASSERT_TRUE(route.AddCell(spec, item, nullptr));
+        auto* spectrum = new CK350SpecValue;
+        spectrum->df = 1.0f;
+        spectrum->time = at;
+        spectrum->lines.assign(800, LineRecord{2.0f, 10.0f, 0});
+        static_cast<CK350Meas*>(item)->AddValue(spectrum);
+        const auto before = stored();
+
+        plant.Sql(c.refuse);
+        std::set<I_Db*> written;
+        EXPECT_FALSE(route.StoreToTree(nullptr, 0, 100, written, nullptr));
+        const TransferMessageList& results = route.GetResults();
+        ASSERT_FALSE(results.empty());
+        EXPECT_EQ(results.back().level, ROUTE_RESULT_ERROR);
+        EXPECT_EQ(results.back().cell, c.refused);
+        EXPECT_EQ(results.back().text, QStringLiteral("cannot save - 'Plant'"));
+        EXPECT_TRUE(written.empty());
+        EXPECT_FALSE(plant.Db().IsInTransaction());
+        EXPECT_FALSE(plant.Db().IsStoringRoute());
+        EXPECT_EQ(stored(), before);
+
+        plant.Sql(c.accept);
+        route.ClearResults();
+        EXPECT_TRUE(route.StoreToTree(nullptr, 0, 100, written, nullptr));
+        EXPECT_TRUE(route.GetResults().empty());
+        auto after = before;
+        after.first.push_back(4.5);
+        after.second.push_back(ticks);
+        const auto now = stored();
+        ASSERT_EQ(now.first.size(), after.first.size());
+        for (size_t i = 0; i < now.first.size(); ++i)
+            EXPECT_NEAR(now.first[i], after.first[i], 1e-6);
+        EXPECT_EQ(now.second, after.second);
+    }
+}
+
 namespace {
 
 // The route sent to the simulated collector.

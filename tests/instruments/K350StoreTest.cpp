@@ -176,7 +176,7 @@ TEST_F(K350Store, OverallValuesTakeTheCellsUnitAndSpeed) {
     CDataCell* ms2 = Cell(1, k220::UnitMPerS2);
     CDataCell* celsius = Cell(1, k220::UnitCelsius);
     ASSERT_TRUE(acc->StoreToCell(nullptr, ms2, false));
-    EXPECT_TRUE(acc->StoreToCell(nullptr, celsius, false));
+    EXPECT_FALSE(acc->StoreToCell(nullptr, celsius, false));
     const std::vector<MeasValue> stored = StaticValues(ms2->GetId());
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_NEAR(stored[0].value1, 1.0 / 0.10197162129779283, 1e-9);

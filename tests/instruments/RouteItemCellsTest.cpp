@@ -6,6 +6,7 @@
 
 #include "instruments/analysers/project/ZemoProjects.h"
 #include "instruments/analysers/zemo/Zemo4ProInstrument.h"
+#include "instruments/framework/InstrumentProject.h"
 #include "instruments/framework/RecordsSuppressed.h"
 #include "model/tree/ITreeWindowSink.h"
 #include "tests/instruments/support/RoutePlant.h"
@@ -267,4 +268,71 @@ TEST_F(RouteItemCells, BalancingAndRecorderItemsOfAnotherFolderMakeNothing) {
     EXPECT_EQ(Create(recording), 0);
     EXPECT_TRUE(created.empty());
     EXPECT_TRUE(window.shown.isEmpty());
+}
+
+namespace {
+
+// The names below the item, depth-first, each as its path below the item.
+QStringList Outline(const I_TreeItem* item, const QString& prefix = QString()) {
+    QStringList lines;
+    for (uint64_t i = 0; item && i < item->GetChildCount(); ++i) {
+        const I_TreeItem* child = item->GetChild(i);
+        const QString path = prefix + u'/' + child->GetName();
+        lines << path << Outline(child, path);
+    }
+    return lines;
+}
+
+} // namespace
+
+// An item the file refuses is not left in the tree: the tree shows what a fresh reader of the
+// file finds, the report says which item was not saved, and nothing is stored without a parent.
+TEST_F(RouteItemCells, AnItemTheFileRefusesLeavesTheTreeAsTheFileHoldsIt) {
+    const struct {
+        const char* name;
+        QString refuse;
+        QString refusedPath;
+        QStringList shown;
+    } cases[] = {
+        // The point's measurements land under the target, as below any item that made nothing.
+        {"a point",
+         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tbl_Tree WHEN NEW.Type = %1 "
+                        "BEGIN SELECT RAISE(ABORT, 'x'); END;")
+             .arg(BRANCH_POINT_1D),
+         QStringLiteral("Plant\\Target\\M a point\\P"),
+         {"M a point", "Overall", "Spectrum"}},
+        {"a cell",
+         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tbl_Cell WHEN NEW.Name = 'Spectrum' "
+                        "BEGIN SELECT RAISE(ABORT, 'x'); END;"),
+         QStringLiteral("Plant\\Target\\M a cell\\P\\Spectrum"),
+         {"M a cell", "P", "Overall"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray machineName = QByteArray("M ") + c.name;
+        CZemo4RouteItem* machine = Add(Root(), k220::Machine, machineName.constData(), ZEMO_ITEM_MACHINE);
+        CZemo4RouteItem* point = Add(machine, k220::MeasPoint, "P", ZEMO_ITEM_POINT);
+        AddMeas(point, "Overall", Definition(1, 1));
+        AddMeas(point, "Spectrum", Definition(4, 1));
+        plant.Sql(c.refuse);
+        messages.clear();
+        window.shown.clear();
+        Create(machine);
+        plant.Sql(QStringLiteral("DROP TRIGGER refuse;"));
+
+        again = plant.OpenAgain();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(
+            Outline(target).join(u'\n').toStdString(),
+            Outline(FindByName(again->GetTreeRoot(), QStringLiteral("Target"))).join(u'\n').toStdString());
+        EXPECT_EQ(plant
+                      .Sql(QStringLiteral("SELECT Name FROM Tbl_Tree WHERE Parent = -1 UNION ALL "
+                                          "SELECT Name FROM Tbl_Cell WHERE Parent = -1;"))
+                      .toStdString(),
+                  "");
+        EXPECT_EQ(window.shown.join(u',').toStdString(), c.shown.join(u',').toStdString());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].level, ROUTE_RESULT_ERROR);
+        EXPECT_EQ(messages[0].text.toStdString(), ("cannot save - " + c.refusedPath).toStdString());
+    }
 }

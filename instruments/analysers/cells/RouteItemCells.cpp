@@ -10,11 +10,13 @@
 #include "instruments/analysers/project/ZemoNotices.h"
 #include "instruments/analysers/project/ZemoProjects.h"
 #include "instruments/analysers/route/RouteScript.h"
+#include "instruments/framework/InstrumentProject.h"
 #include "instruments/framework/RecordsSuppressed.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
 #include "model/tree/ITreeWindowSink.h"
+#include "model/tree/TreePaths.h"
 
 #include <json/value.h>
 
@@ -124,8 +126,22 @@ void ShowNewItem(ITreeWindowSink* treeWnd, I_DB_TreeItem* item) {
         treeWnd->AddItemAndRedraw(item);
 }
 
+// Stores the item linked in below its parent. One the file refuses is unlinked and destroyed
+// with an error message, so that the tree never shows an item without a row: false.
+bool StoreNewItem(I_DB_TreeItem* item, I_DB_TreeItem* parent, I_Db* db, TransferMessageList& messages) {
+    if (item->InsertIntoDb())
+        return true;
+    messages.push_back(TransferMessage{
+        ROUTE_RESULT_ERROR,
+        FormatString(QStringLiteral("%s - %s"), CommitFailureText(db), GetTreeItemPath(item, true)),
+        nullptr});
+    parent->RemoveChild(item);
+    delete item;
+    return false;
+}
+
 // A new cell under the parent from the measurement item, or null (with a message for a data
-// type without a class).
+// type without a class or a cell the file refused).
 CDataCell* CreateCell(CZemo4ProInstrument* instrument, CZemo4RouteItem* item, I_DB_TreeItem* parent, I_Db* db,
                       const QString& name, TransferMessageList& messages, I_InfoWnd* sink, double from,
                       double to) {
@@ -160,8 +176,9 @@ CDataCell* CreateCell(CZemo4ProInstrument* instrument, CZemo4RouteItem* item, I_
     cell->SetName(name);
 
     cell->SetRouteEntry(kRouteEntryMeasured);
-    if (cell->InsertIntoDb() &&
-        TransferRouteItemData(row->group, instrument, item, cell, messages, sink, from, to) != 0)
+    if (!StoreNewItem(cell, parent, db, messages))
+        return nullptr;
+    if (TransferRouteItemData(row->group, instrument, item, cell, messages, sink, from, to) != 0)
         cell->EvaluateAlarms(nullptr, 0, 100);
     if (row->group == G::OctaveSpectrum) {
         cell->SetToRoute(kOctaveToRoute);
@@ -183,7 +200,10 @@ CDataCell* CreateCell(CZemo4ProInstrument* instrument, CZemo4RouteItem* item, I_
     return cell;
 }
 
-CBranch* CreateBranch(CZemo4RouteItem* item, I_DB_TreeItem* parent, I_Db* db, const QString& name) {
+// A new branch under the parent for a root, machine or point item, or null (with a message)
+// when the file refused it.
+CBranch* CreateBranch(CZemo4RouteItem* item, I_DB_TreeItem* parent, I_Db* db, const QString& name,
+                      TransferMessageList& messages) {
     auto* branch = new CBranch(db, parent, BRANCH_GENERAL);
     branch->SetName(name);
     branch->SetSortId(parent->GetMaxChildSortId() + 100);
@@ -197,7 +217,8 @@ CBranch* CreateBranch(CZemo4RouteItem* item, I_DB_TreeItem* parent, I_Db* db, co
         if (const auto& bump = setup.body.point.bumpTest)
             branch->SetBumpTestParams(true, kBumpTestHits, bump->enabled != 0);
     }
-    branch->InsertIntoDb();
+    if (!StoreNewItem(branch, parent, db, messages))
+        return nullptr;
     QString folder;
     if (item->GetProjectFolder(folder)) {
         const QString notices =
@@ -267,8 +288,8 @@ int CreateCellsFromRouteItem(CInstrumentProject* project, CZemo4ProInstrument* i
     if (item->Setup().body.kind == k220::Measurement)
         made = CreateCell(instrument, item, parent, db, name, messages, sink, from, to);
     else {
-        CBranch* branch = CreateBranch(item, parent, db, name);
-        if (branch->GetType() == BRANCH_POINT_1D)
+        CBranch* branch = CreateBranch(item, parent, db, name, messages);
+        if (branch && branch->GetType() == BRANCH_POINT_1D)
             point = branch;
         made = branch;
     }
