@@ -64,8 +64,7 @@ bool StaticValueBatch::Save(int& saved, int& failed, int& exported, AlarmNotifie
                     highestValue = &v;
                 }
             }
-            if (highest.Severity > current.Severity) {
-                cell->WriteMaxSeverity(highest.Id);
+            if (highest.Severity > current.Severity && cell->WriteMaxSeverity(highest.Id)) {
                 ReportToDbSink(db, QStringLiteral("%s Severity increased - %s(%d) -> %s(%d)"),
                                GetTreeItemPath(cell, true), current.Name, current.Id, highest.Name,
                                highest.Id);
@@ -117,19 +116,14 @@ void SeverityTracker::Apply(AlarmNotifier* notices) {
         const SeverityRec current = FindSeverityOrFresh(db, cell->GetSeverityId());
         if (notices && e.highest.Severity > 1 && e.highest.Severity > current.Severity)
             notices->Add({cell, e.highestTime, e.highestValue, current, e.highest});
-        int32_t newId = cell->GetSeverityId();
-        if (followLast) {
-            newId = e.last.Id;
-        } else if (e.highest.Severity > current.Severity) {
+        const bool raise = !followLast && e.highest.Severity > current.Severity;
+        const int32_t newId = followLast ? e.last.Id : raise ? e.highest.Id : cell->GetSeverityId();
+        // The cell takes the level only once its row holds it: a row left as it was is raised
+        // by the next pass that meets the level.
+        if (newId != cell->GetSeverityId() && cell->WriteMaxSeverity(newId) && raise)
             ReportToDbSink(db, QStringLiteral("%s Severity increased - %s(%d) -> %s(%d)"),
                            GetTreeItemPath(cell, true), current.Name, current.Id, e.highest.Name,
                            e.highest.Id);
-            newId = e.highest.Id;
-        }
-        if (newId != cell->GetSeverityId()) {
-            cell->SetSeverityId(newId);
-            cell->InsertIntoDb();
-        }
         cell->WriteLastValueSeverity(e.last.Id);
     }
 }
