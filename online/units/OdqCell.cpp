@@ -444,7 +444,8 @@ void ODQ_Cell::TrimToBoundLocked() {
     size_t drop = 0;
     int64_t bytes = m_QueueBytes;
     // The newest value stays even when it alone is past the bytes.
-    while (drop + 1 < m_Queue.size() && (m_Queue.size() - drop > m_MaxQueued || bytes > m_MaxQueuedBytes)) {
+    while (drop + 1 < m_Queue.size() &&
+           (m_Queue.size() - drop > m_MaxQueued || bytes > m_MaxQueuedBytes)) {
         bytes -= m_Queue[drop].BlobSize();
         ++drop;
     }
@@ -475,12 +476,11 @@ void ODQ_Cell::ReportDropped() {
     }
     if (!m_pUnit)
         return;
-    LogUnitMessage(
-        m_pUnit,
-        QStringLiteral("Error: %s - queue full (%d values, %d MB): %d oldest unsaved values dropped, "
-                       "%I64d in all"),
-        m_pDataCell ? GetTreeItemPath(m_pDataCell, true) : QString(), int(m_MaxQueued),
-        int(m_MaxQueuedBytes >> 20), int(dropped), int64_t(total));
+    LogUnitMessage(m_pUnit,
+                   QStringLiteral("Error: %s - queue full (%d values, %d MB): %d oldest unsaved values dropped, "
+                                  "%I64d in all"),
+                   m_pDataCell ? GetTreeItemPath(m_pDataCell, true) : QString(), int(m_MaxQueued),
+                   int(m_MaxQueuedBytes >> 20), int(dropped), int64_t(total));
 }
 
 uint64_t ODQ_Cell::GetDroppedCount() const {

@@ -553,12 +553,20 @@ TEST_F(VigiloDlgTest, ALanguageThatCannotBeSavedIsToldAndNoRestartFollows) {
     {
         testsupport::ScopedReadOnlyFile readOnly(cfgPath);
         ASSERT_TRUE(readOnly.Effective());
-        QString message;
-        AnswerNextBox(QMessageBox::Ok, &message);
+        QDir().mkpath(ORVEX_ARTEFACT_DIR);
+        testsupport::BoxPicture box;
+        QPointer<QTimer> poll = testsupport::RecordNextBox(
+            box, QStringLiteral(ORVEX_ARTEFACT_DIR "/vigilo-language-not-saved.png"));
         dlg.answers = {2000};
         m_icons.icon->onNotify(ITrayIcon::kContextMenu);
+        delete poll.data();
         ASSERT_EQ(dlg.menus.size(), 1u);
-        EXPECT_EQ(message, QStringLiteral("The language could not be saved in cfg.ini. | Vigilo"));
+        ASSERT_TRUE(box.seen.shown);
+        EXPECT_EQ(box.seen.text, QStringLiteral("The language could not be saved in cfg.ini."));
+        EXPECT_EQ(box.seen.caption, QStringLiteral("Vigilo"));
+        EXPECT_EQ(box.seen.icon, QMessageBox::Critical);
+        EXPECT_TRUE(box.iconDrawn);
+        EXPECT_EQ(box.owner ? box.owner->window() : nullptr, &dlg);
     }
     EXPECT_FALSE(app.IsRestartRequested());
     EXPECT_FALSE(dlg.HasEnded());
