@@ -34,6 +34,7 @@ void CTrayTexts::SetDefaultTexts() {
         {u"runInTray", u"is running in tray area", &m_runInTray},
         {u"ReallyClose", u"Do you really want to exit the Vigilo?", &m_reallyClose},
         {u"Language", u"Language", &m_language},
+        {u"LangNotSaved", u"The language could not be saved in cfg.ini.", &m_languageNotSaved},
     };
     for (const Row& row : rows)
         RegisterText(QString::fromUtf16(row.key), QString::fromUtf16(row.text), row.member);

@@ -52,6 +52,7 @@ public:
     QString m_runInTray;
     QString m_reallyClose;
     QString m_language;
+    QString m_languageNotSaved;
 
 private:
     std::vector<LanguageInfo> m_languages;

@@ -472,7 +472,11 @@ void CVigiloDlg::ShowTrayMenu(const QPoint& at) {
         LanguageInfo language;
         m_texts.GetLanguage(command - kMenuLanguage, language);
         if (language.shortName.size() >= 2) {
-            SaveLanguageSetting(language.shortName);
+            // A restart would come back in the old language.
+            if (!SaveLanguageSetting(language.shortName)) {
+                ShowMessageBox(this, m_texts.m_languageNotSaved, m_texts.m_title, MB_OK | MB_ICONERROR);
+                return;
+            }
             if (CVigiloApp* app = CVigiloApp::Instance(); app && app->GetDialog() == this)
                 app->RequestRestart();
             else

@@ -272,7 +272,8 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
 
         ++passes;
         PassCounters n;
-        StaticValueBatch batch(this);
+        SeverityWrites severities;
+        StaticValueBatch batch(this, &severities);
         // A pass the database refuses is undone back to its savepoint, so that its next try stores
         // each item once. Outside a transaction each write is in the file when it returns.
         std::optional<CDbTransaction> passScope;
@@ -458,7 +459,7 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             SetSaveProgressText(this, QString());
             return false;
         }
-        tracker.Apply(notices);
+        tracker.Apply(notices, &severities);
         SavePointStateNotes();
         const std::pair<const char*, int> lines[] = {
             {"Saved %d dyn values", n.dynSaved},        {"ErrSaving %d dyn values", n.dynFailed},
@@ -475,8 +476,8 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             m_FailedTransfers = 0;
         } else if (++m_FailedTransfers < kSaveAttempts) {
             // Not acknowledged: the unit keeps the pass for the next transfer.
-            if (passScope)
-                passScope->Rollback();
+            if (passScope && passScope->Rollback())
+                severities.Undo();
             passScope.reset();
             log(QStringLiteral("Data kept"));
             SetSaveProgressText(this, QString());
@@ -499,6 +500,7 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
                 // What the unit drops must already be in the file: a failed commit keeps the
                 // pass in the unit for a later call.
                 if (!CommitAndRestartTransaction(db)) {
+                    severities.Undo();
                     log(QStringLiteral("Data kept"));
                     SetSaveProgressText(this, QString());
                     return false;

@@ -19,6 +19,29 @@ SeverityRec FindSeverityOrFresh(I_Db* db, int32_t id, bool* found) {
     return level;
 }
 
+bool SeverityWrites::Write(CDataCell* cell, int32_t id) {
+    const int32_t before = cell->GetSeverityId();
+    if (!cell->WriteMaxSeverity(id))
+        return false;
+    m_Before.emplace_back(cell, before);
+    return true;
+}
+
+void SeverityWrites::Undo() {
+    // Backwards: a cell written twice ends at its level before the first write.
+    for (auto it = m_Before.rbegin(); it != m_Before.rend(); ++it)
+        it->first->SetSeverityId(it->second);
+    m_Before.clear();
+}
+
+namespace {
+
+bool WriteSeverity(CDataCell* cell, int32_t id, SeverityWrites* writes) {
+    return writes ? writes->Write(cell, id) : cell->WriteMaxSeverity(id);
+}
+
+} // namespace
+
 void StaticValueBatch::Append(CDataCell* cell, const MeasValue& value) {
     m_Values[cell].push_back(value);
 }
@@ -64,8 +87,7 @@ bool StaticValueBatch::Save(int& saved, int& failed, int& exported, AlarmNotifie
                     highestValue = &v;
                 }
             }
-            if (highest.Severity > current.Severity) {
-                cell->WriteMaxSeverity(highest.Id);
+            if (highest.Severity > current.Severity && WriteSeverity(cell, highest.Id, m_pWrites)) {
                 ReportToDbSink(db, QStringLiteral("%s Severity increased - %s(%d) -> %s(%d)"),
                                GetTreeItemPath(cell, true), current.Name, current.Id, highest.Name,
                                highest.Id);
@@ -106,7 +128,7 @@ void SeverityTracker::Record(CDataCell* cell, double timeMs, const SeverityRec& 
     }
 }
 
-void SeverityTracker::Apply(AlarmNotifier* notices) {
+void SeverityTracker::Apply(AlarmNotifier* notices, SeverityWrites* writes) {
     const bool followLast = g_UserGlobalSettings.AlarmEvalType == 2;
     for (auto& [cell, e] : m_Entries) {
         I_Db* db = cell->GetDb();
@@ -117,19 +139,14 @@ void SeverityTracker::Apply(AlarmNotifier* notices) {
         const SeverityRec current = FindSeverityOrFresh(db, cell->GetSeverityId());
         if (notices && e.highest.Severity > 1 && e.highest.Severity > current.Severity)
             notices->Add({cell, e.highestTime, e.highestValue, current, e.highest});
-        int32_t newId = cell->GetSeverityId();
-        if (followLast) {
-            newId = e.last.Id;
-        } else if (e.highest.Severity > current.Severity) {
+        const bool raise = !followLast && e.highest.Severity > current.Severity;
+        const int32_t newId = followLast ? e.last.Id : raise ? e.highest.Id : cell->GetSeverityId();
+        // The cell takes the level only once its row holds it: a row left as it was is raised
+        // by the next pass that meets the level.
+        if (newId != cell->GetSeverityId() && WriteSeverity(cell, newId, writes) && raise)
             ReportToDbSink(db, QStringLiteral("%s Severity increased - %s(%d) -> %s(%d)"),
                            GetTreeItemPath(cell, true), current.Name, current.Id, e.highest.Name,
                            e.highest.Id);
-            newId = e.highest.Id;
-        }
-        if (newId != cell->GetSeverityId()) {
-            cell->SetSeverityId(newId);
-            cell->InsertIntoDb();
-        }
         cell->WriteLastValueSeverity(e.last.Id);
     }
 }

@@ -690,6 +690,17 @@ void ODQ_Cell::HoldUnconfirmed(QueuedValue& value) {
 void ODQ_Cell::ConfirmSaved() {
     std::lock_guard lock(m_Lock);
     m_Unconfirmed.clear();
+    m_SeverityBeforeSave.reset();
+}
+
+bool ODQ_Cell::WriteTargetSeverity(int32_t id) {
+    const int32_t before = m_pTargetCell->GetSeverityId();
+    if (!m_pTargetCell->WriteMaxSeverity(id))
+        return false;
+    std::lock_guard lock(m_Lock);
+    if (!m_SeverityBeforeSave)
+        m_SeverityBeforeSave = before;
+    return true;
 }
 
 void ODQ_Cell::CountUnconfirmedMarks(int& count, std::map<QString, int>& marks) const {
@@ -701,10 +712,15 @@ void ODQ_Cell::CountUnconfirmedMarks(int& count, std::map<QString, int>& marks) 
 
 void ODQ_Cell::RestoreUnconfirmed() {
     std::vector<QueuedValue> values;
+    std::optional<int32_t> severity;
     {
         std::lock_guard lock(m_Lock);
         values.swap(m_Unconfirmed);
+        severity.swap(m_SeverityBeforeSave);
     }
+    // The row went back to what it held: the values' next save raises it again.
+    if (severity && m_pTargetCell)
+        m_pTargetCell->SetSeverityId(*severity);
     RequeueFront(values, 0);
 }
 
@@ -813,9 +829,8 @@ bool ODQ_Cell_Static::Save(const std::atomic<int>* stop) {
             }
         }
         values.push_back(mv);
-        if (haveLimits && highest.Severity > stored.Severity) {
-            target->SetSeverityId(highest.Id);
-            target->InsertIntoDb();
+        // A row left as it was is raised by a later value of the same level.
+        if (haveLimits && highest.Severity > stored.Severity && WriteTargetSeverity(highest.Id)) {
             if (m_pUnit)
                 LogUnitMessage(m_pUnit, QStringLiteral("%s Severity increased - %s(%d) -> %s(%d)"),
                                GetTreeItemPath(target, true), stored.Name, stored.Id, highest.Name,
@@ -921,7 +936,7 @@ void ODQ_Cell_SpecType::BeforeStore(const DynRecordHeader& header) {
 
 void ODQ_Cell_SpecType::AfterLoop() {
     if (m_CandidateRank > m_CurrentRank)
-        m_pTargetCell->WriteMaxSeverity(m_CandidateId);
+        WriteTargetSeverity(m_CandidateId);
 }
 
 bool ODQ_Cell_SpecType::StoreRecord(DynRecordHeader& header, const uint8_t* data, size_t size) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -160,6 +161,10 @@ protected:
     // Keeps stored values until their transaction has ended.
     void HoldUnconfirmed(std::vector<QueuedValue>& values);
     void HoldUnconfirmed(QueuedValue& value);
+    // Writes the target's severity; the cell takes it only once the row holds it, and gives it
+    // back with the values when their transaction does not end in a commit. False when the row
+    // was not written.
+    bool WriteTargetSeverity(int32_t id);
     // Reads the thresholds of the regulator into the three one-element vectors.
     void LoadFirstThresholds();
     // Takes in the thresholds, the control cell and the switches for the single-point path of
@@ -178,7 +183,8 @@ protected:
     uint32_t m_SavedCount = 0;
     mutable std::mutex m_Lock; // the queue
     std::vector<QueuedValue> m_Queue;
-    std::vector<QueuedValue> m_Unconfirmed; // stored, not yet committed; under m_Lock
+    std::vector<QueuedValue> m_Unconfirmed;      // stored, not yet committed; under m_Lock
+    std::optional<int32_t> m_SeverityBeforeSave; // the target's, while a write is uncommitted; under m_Lock
     int64_t m_QueueBytes = 0;
     // The bound of the queue (settings [Online] QueueMaxValues and QueueMaxMB, read once): a
     // database that refuses or is gone for long must not take all memory.

@@ -300,12 +300,14 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
 
 void ODQ_Unit::EndSaveTransaction(bool committed) {
     std::lock_guard saving(CellListLock);
-    for (ODQ_Cell* cell : Cells) {
-        if (committed)
+    if (committed) {
+        for (ODQ_Cell* cell : Cells)
             cell->ConfirmSaved();
-        else
-            cell->RestoreUnconfirmed();
+        return;
     }
+    // Backwards: of cells that raised one target, the first one's level before the save is left.
+    for (auto it = Cells.rbegin(); it != Cells.rend(); ++it)
+        (*it)->RestoreUnconfirmed();
 }
 
 QString ODQ_Unit::GetSaveError() const {

@@ -680,6 +680,78 @@ TEST_F(Saving, RefusedValuesWaitForTheNextSaveAndAreGivenUpAfterThreeRefusals) {
     EXPECT_EQ(RecordCount(spectrum->GetId()), 3);
 }
 
+// A raised severity the file does not keep, because the row refused the update or the save's
+// transaction was rolled back, is not kept by the cell either: the next save that meets the level
+// raises the row.
+TEST_F(Saving, ASeverityTheRowDidNotKeepIsRaisedByTheNextSave) {
+    AddUnit();
+    const QString refuse = QStringLiteral(
+        "CREATE TRIGGER refuse_severity BEFORE UPDATE OF MaxSeverityId ON Tbl_Cell BEGIN SELECT "
+        "RAISE(ABORT, 'refused'); END;");
+    struct Case {
+        const char* name;
+        bool spectrum;
+        bool rolledBack; // else the row refuses the update
+    };
+    const Case cases[] = {
+        {"values, the update refused", false, false},
+        {"values, the transaction rolled back", false, true},
+        {"spectra, the update refused", true, false},
+        {"spectra, the transaction rolled back", true, true},
+    };
+    double t = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDataCell* cell = nullptr;
+        ODQ_Cell* queue = nullptr;
+        if (c.spectrum) {
+            cell = AddCell<CDataCellSpec>(QString::fromLatin1(c.name));
+            queue = new ODQ_Cell_SpecType(m_Unit, cell);
+        } else {
+            cell = AddCell<CDataCellWideband>(QString::fromLatin1(c.name));
+            std::vector<std::unique_ptr<LimitsPack>> packs;
+            packs.push_back(ThresholdPack({1, 2, 3}, {1, 2, 3, 4}, cell->GetUnit()));
+            GivePacks(cell, std::move(packs));
+            auto* values = new ODQ_Cell_Static(m_Unit, cell);
+            values->SetLimitPacks(cell->CloneLimitPacks());
+            queue = values;
+        }
+        ASSERT_TRUE(cell->WriteMaxSeverity(1));
+        m_Unit->ReplaceCells({queue});
+        // A value of the level "Alert" (3).
+        const auto push = [&] {
+            if (c.spectrum)
+                queue->PushValue(Record(UtcAt(t++), 3), QStringLiteral("A"));
+            else
+                queue->PushValue(StaticValue(t++, 2.5), QStringLiteral("A"));
+        };
+        const QString raised =
+            GetTreeItemPath(cell, true) + QStringLiteral(" Severity increased - Ok(1) -> Alert(3)");
+        push();
+        if (c.rolledBack) {
+            ASSERT_TRUE(m_Db->BeginTransaction());
+            m_Unit->SaveData(nullptr, nullptr);
+            ASSERT_TRUE(m_Db->RollbackTransaction());
+            m_Unit->EndSaveTransaction(false);
+        } else {
+            Tool(refuse);
+            m_Unit->SaveData(nullptr, nullptr);
+            Tool(QStringLiteral("DROP TRIGGER refuse_severity;"));
+            EXPECT_EQ(Lines(raised), 0);
+        }
+        EXPECT_EQ(Column(cell, "MaxSeverityId"), QStringLiteral("1"));
+        EXPECT_EQ(cell->GetSeverityId(), 1);
+
+        push();
+        ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+        EXPECT_EQ(Column(cell, "MaxSeverityId"), QStringLiteral("3"));
+        EXPECT_EQ(cell->GetSeverityId(), 3);
+        if (!c.spectrum) {
+            EXPECT_EQ(Lines(raised), 1 + (c.rolledBack ? 1 : 0));
+        }
+    }
+}
+
 // A rebuild of the cells, as every reconnect makes, hands the values still queued to the new
 // cells of the same data cells; a data cell without a cell of the same kind drops them with one
 // error line.
@@ -777,10 +849,11 @@ struct QueueBound {
     QueueBound(int values, int mb) { Set(values, mb); }
     ~QueueBound() { Set(0, 0); }
     static void Set(int values, int mb) {
-        EXPECT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Online"), QStringLiteral("QueueMaxValues"),
+        EXPECT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Online"),
+                                                        QStringLiteral("QueueMaxValues"),
                                                         QString::number(values), GetCfgIniPath()));
-        EXPECT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Online"), QStringLiteral("QueueMaxMB"),
-                                                        QString::number(mb), GetCfgIniPath()));
+        EXPECT_TRUE(platform::WritePrivateProfileString(
+            QStringLiteral("Online"), QStringLiteral("QueueMaxMB"), QString::number(mb), GetCfgIniPath()));
     }
 };
 
@@ -951,7 +1024,8 @@ TEST_F(SavingUnderALock, ALockHeldElsewhereIsWaitedForOnceASaveAndGivesNothingUp
                     cells[size_t(c)]->PushValue(StaticValue(i, 100 * c + i), QStringLiteral("A"));
             }
         const int bytes = m_Unit->GetQueuedBytes();
-        const int stopsBefore = Lines(QStringLiteral("Saving stopped: another workstation is using the data"));
+        const int stopsBefore =
+            Lines(QStringLiteral("Saving stopped: another workstation is using the data"));
         {
             testsupport::SqliteWriteHolder holder(m_Path);
             ASSERT_TRUE(holder.held());

@@ -257,6 +257,20 @@ protected:
         db.CloseDatabase();
         return out;
     }
+    // The unit's queue: items from..to.
+    void Fill(const Items& items, int from, int to) {
+        sim.With([&](sim::State& s) {
+            s.queue.assign(items.bytes.begin() + from, items.bytes.begin() + to);
+            return 0;
+        });
+    }
+    // A transfer as the collector makes it: one transaction around the saves.
+    bool Transfer(CT516_Unit& unit) {
+        EXPECT_TRUE(Db()->BeginTransaction());
+        const bool saved = unit.SaveData(nullptr, nullptr);
+        EXPECT_TRUE(Db()->CommitTransaction());
+        return saved;
+    }
     std::vector<int32_t> Acks() {
         return sim.With([](sim::State& s) { return s.acks; });
     }
@@ -378,21 +392,10 @@ TEST_F(T516Durable, ARefusedPassStaysInTheUnitForTwoMoreTransfers) {
             .arg(Db()->GetStatTableName(overall), Db()->GetDynTableName(spec));
     const QString accept =
         QStringLiteral("DROP TRIGGER refuse_s; DROP TRIGGER refuse_u; DROP TRIGGER refuse_d;");
-    const auto fill = [&](int from, int to) {
-        sim.With([&](sim::State& s) {
-            s.queue.assign(items.bytes.begin() + from, items.bytes.begin() + to);
-            return 0;
-        });
-    };
+    const auto fill = [&](int from, int to) { Fill(items, from, to); };
     auto unit = MakeUnit();
     AddEntries(*unit);
-    const auto transfer = [&] {
-        // As the collector does: one transaction around the saves.
-        EXPECT_TRUE(Db()->BeginTransaction());
-        const bool saved = unit->SaveData(nullptr, nullptr);
-        EXPECT_TRUE(Db()->CommitTransaction());
-        return saved;
-    };
+    const auto transfer = [&] { return Transfer(*unit); };
     const auto errors = [&] {
         return m_Sink.Messages().filter(QRegularExpression(QStringLiteral("^Error: ")));
     };
@@ -423,6 +426,44 @@ TEST_F(T516Durable, ARefusedPassStaysInTheUnitForTwoMoreTransfers) {
     unit.reset();
     CloseFile();
     EXPECT_EQ(StoredItems(m_File.path, items), (std::multiset<int>{0, 1, 2}));
+}
+
+// A pass the file refuses raised its cell's severity inside the pass: undone with the pass, the
+// cell is back at the level its row holds, and the transfer that stores the values raises the row.
+TEST_F(T516Durable, ASeverityRaisedByARefusedPassIsRaisedAgainWhenThePassIsStored) {
+    const Items items(3, 100, kSpectrumLines); // static values 0, 1 and 2
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    packs.push_back(
+        celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {0.5, 1.5, 3.0}, {1, 2, 3, 4}, overall->GetUnit()));
+    overall->AdoptLimitPacks(packs);
+    ASSERT_TRUE(overall->InsertIntoDb());
+    ASSERT_TRUE(overall->WriteMaxSeverity(1));
+    // Loaded as the collector loads it: the cell as its row is.
+    Reopen(m_File);
+    overall = Db()->FindCell(overallId);
+    spec = Db()->FindCell(specId);
+    ASSERT_EQ(overall->GetSeverityId(), 1);
+    const QString refuse =
+        QStringLiteral("CREATE TRIGGER refuse_s BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'full'); END;"
+                       "CREATE TRIGGER refuse_u BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'full'); END;")
+            .arg(Db()->GetStatTableName(overall));
+    Fill(items, 0, items.Count());
+    auto unit = MakeUnit();
+    AddEntries(*unit);
+    const QString severity =
+        QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell WHERE ID = %1;").arg(overallId);
+
+    dbtest::SqliteTool(m_File.path, refuse);
+    EXPECT_FALSE(Transfer(*unit));
+    EXPECT_EQ(Queue().size(), 3u);
+    EXPECT_EQ(dbtest::SqliteTool(m_File.path, severity), QStringLiteral("1"));
+    EXPECT_EQ(overall->GetSeverityId(), 1);
+
+    dbtest::SqliteTool(m_File.path, QStringLiteral("DROP TRIGGER refuse_s; DROP TRIGGER refuse_u;"));
+    EXPECT_TRUE(Transfer(*unit));
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_EQ(dbtest::SqliteTool(m_File.path, severity), QStringLiteral("3"));
+    EXPECT_EQ(overall->GetSeverityId(), 3);
 }
 
 // Another program holds a write transaction on the file through three transfers: each waits for

@@ -9,6 +9,7 @@
 #include "online/t516/T516StaticSave.h"
 
 #include <cfloat>
+#include <functional>
 
 namespace {
 
@@ -139,6 +140,54 @@ TEST_F(T516CollectSeverity, DynamicLevelsAreAppliedAfterEachPass) {
             EXPECT_EQ(r.time, 2000);
             EXPECT_EQ(r.previousLevel.Id, 11);
         }
+    }
+}
+
+// A row that refuses the raised severity leaves the cell at its level, with no line saying it was
+// raised; the next pass that meets the level raises the row.
+TEST_F(T516CollectSeverity, ARaiseTheRowRefusedIsMadeByTheNextPass) {
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    packs.push_back(
+        celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {2.0, 4.0}, {11, 12, 13}, cell->GetUnit()));
+    cell->AdoptLimitPacks(packs);
+    g_UserGlobalSettings.AlarmEvalType = 1;
+    struct Case {
+        const char* what;
+        std::function<void(double)> pass; // one pass meeting grade 3 at the time
+    };
+    const Case cases[] = {
+        {"static values",
+         [&](double at) {
+             StaticValueBatch batch(unit.get());
+             batch.Append(cell, Value(at, 5.0));
+             int saved = 0, failed = 0, exported = 0;
+             EXPECT_TRUE(batch.Save(saved, failed, exported, nullptr));
+         }},
+        {"dynamic levels",
+         [&](double at) {
+             SeverityTracker tracker;
+             tracker.Record(cell, at * 1000, Level(13), DBL_MAX);
+             tracker.Apply(nullptr);
+         }},
+    };
+    double at = 10;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(cell->WriteMaxSeverity(11));
+        m_Sink.Clear();
+        m_File.Tool(
+            QStringLiteral("CREATE TRIGGER refuse_severity BEFORE UPDATE OF MaxSeverityId ON Tbl_Cell "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        k.pass(at += 10);
+        m_File.Tool(QStringLiteral("DROP TRIGGER refuse_severity;"));
+        EXPECT_EQ(Column("MaxSeverityId"), 11);
+        EXPECT_EQ(cell->GetSeverityId(), 11);
+        EXPECT_EQ(RiseLines(), 0) << m_Sink.Messages().join('\n').toStdString();
+
+        k.pass(at += 10);
+        EXPECT_EQ(Column("MaxSeverityId"), 13);
+        EXPECT_EQ(cell->GetSeverityId(), 13);
+        EXPECT_EQ(RiseLines(), 1);
     }
 }
 

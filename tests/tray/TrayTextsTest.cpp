@@ -92,6 +92,7 @@ TEST(TrayTextsTest, KeysDefaultsAndAFileSettingOnlyExit) {
         {"runInTray", "is running in tray area", &CTrayTexts::m_runInTray},
         {"ReallyClose", "Do you really want to exit the Vigilo?", &CTrayTexts::m_reallyClose},
         {"Language", "Language", &CTrayTexts::m_language},
+        {"LangNotSaved", "The language could not be saved in cfg.ini.", &CTrayTexts::m_languageNotSaved},
     };
     testsupport::TempFolder root;
     QByteArray all = "[INFO]\nFullName=All\nShortName=all\n[MAIN]\n";

@@ -5,6 +5,7 @@
 #include "core/IniFile.h"
 #include "core/gui/KeyState.h"
 #include "support/RecordingShellLauncher.h"
+#include "support/ScopedReadOnlyFile.h"
 #include "support/StandInProgram.h"
 #include "support/WaitFor.h"
 #include "tray/ReportCtrl.h"
@@ -533,6 +534,46 @@ TEST_F(VigiloDlgTest, LanguageMenuSavesAndRestarts) {
     // The next start takes the saved language.
     TestDlg& next = Start(false);
     EXPECT_EQ(next.GetTexts().m_exit, QStringLiteral("Beenden"));
+}
+
+// A cfg.ini that cannot be written keeps the old language: the tray says so and does not restart
+// into it.
+TEST_F(VigiloDlgTest, ALanguageThatCannotBeSavedIsToldAndNoRestartFollows) {
+    ASSERT_TRUE(QDir().mkpath(m_program->file(QStringLiteral("lng"))));
+    ASSERT_TRUE(testsupport::WriteBytes(m_program->file(QStringLiteral("lng/vg_eng.lng")),
+                                        "[INFO]\nFullName=English\nShortName=eng\n"));
+    ASSERT_TRUE(testsupport::WriteBytes(m_program->file(QStringLiteral("lng/vg_deu.lng")),
+                                        "[INFO]\nFullName=Deutsch\nShortName=deu\n[MAIN]\nExit=Beenden\n"));
+    const QByteArray cfg = "[Vigilo]\nLanguage=eng\n";
+    m_program->WriteCfg(cfg);
+    const QString cfgPath = m_data + QStringLiteral("/cfg.ini");
+    CVigiloApp app;
+    TestDlg& dlg = Start(false);
+    app.SetDialog(&dlg);
+    {
+        testsupport::ScopedReadOnlyFile readOnly(cfgPath);
+        ASSERT_TRUE(readOnly.Effective());
+        QDir().mkpath(ORVEX_ARTEFACT_DIR);
+        testsupport::BoxPicture box;
+        QPointer<QTimer> poll = testsupport::RecordNextBox(
+            box, QStringLiteral(ORVEX_ARTEFACT_DIR "/vigilo-language-not-saved.png"));
+        dlg.answers = {2000};
+        m_icons.icon->onNotify(ITrayIcon::kContextMenu);
+        delete poll.data();
+        ASSERT_EQ(dlg.menus.size(), 1u);
+        ASSERT_TRUE(box.seen.shown);
+        EXPECT_EQ(box.seen.text, QStringLiteral("The language could not be saved in cfg.ini."));
+        EXPECT_EQ(box.seen.caption, QStringLiteral("Vigilo"));
+        EXPECT_EQ(box.seen.icon, QMessageBox::Critical);
+        EXPECT_TRUE(box.iconDrawn);
+        EXPECT_EQ(box.owner ? box.owner->window() : nullptr, &dlg);
+    }
+    EXPECT_FALSE(app.IsRestartRequested());
+    EXPECT_FALSE(dlg.HasEnded());
+    EXPECT_EQ(testsupport::ReadBytes(cfgPath), cfg);
+    EXPECT_TRUE(m_launcher.calls.empty());
+    EXPECT_EQ(dlg.GetTexts().GetCurrentLanguage().shortName, QStringLiteral("eng"));
+    app.SetDialog(nullptr);
 }
 
 TEST_F(VigiloDlgTest, WithoutNotificationAreaTheWindowShows) {
