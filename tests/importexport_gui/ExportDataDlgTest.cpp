@@ -615,6 +615,8 @@ TEST_F(ExportDataDlgTest, ExportButtonTellsTheFileThatWasNotWritten) {
     std::vector<modaltest::BoxSeen> boxes(std::size(cases));
     std::vector<bool> stillOpen(std::size(cases));
     std::vector<bool> iconDrawn(std::size(cases));
+    // Saved after the dialog: under the full disk's size limit the picture would be cut too.
+    std::vector<QImage> pictures(std::size(cases));
     modaltest::WhenModal([&](QWidget* window) {
         for (size_t i = 0; i < std::size(cases); ++i) {
             const Case& c = cases[i];
@@ -632,8 +634,7 @@ TEST_F(ExportDataDlgTest, ExportButtonTellsTheFileThatWasNotWritten) {
                 boxes[i] = {true, box->text(), box->windowTitle(), box->icon()};
                 const QImage picture = box->grab().toImage();
                 iconDrawn[i] = modaltest::IconIsDrawn(box, picture);
-                QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
-                picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/export_not_written_%1.png").arg(i));
+                pictures[i] = picture;
                 box->buttons().front()->click();
             });
             {
@@ -653,8 +654,10 @@ TEST_F(ExportDataDlgTest, ExportButtonTellsTheFileThatWasNotWritten) {
         QTest::mouseClick(modaltest::Item<QPushButton>(window, 1529), Qt::LeftButton);
     });
     EXPECT_EQ(dialog.DoModal(), platform::ui::IDOK);
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
+        EXPECT_TRUE(pictures[i].save(QStringLiteral(ORVEX_ARTEFACT_DIR "/export_not_written_%1.png").arg(i)));
         EXPECT_TRUE(boxes[i].shown);
         EXPECT_EQ(boxes[i].text, FormatString(g_strDataReduceDlg.Test_CannotWriteFileFmt, cases[i].path));
         EXPECT_EQ(boxes[i].caption, g_strCommon.Error);
