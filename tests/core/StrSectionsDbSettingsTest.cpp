@@ -32,7 +32,7 @@ namespace {
 // In the order in which the catalogue registers them.
 std::vector<SectionCase> Cases() {
     return {
-        {&g_strDb, "Database", 121, "DatabaseName", "Database name", "BackupNotMade",
+        {&g_strDb, "Database", 122, "DatabaseName", "Database name", "BackupNotMade",
          "No backup was made: a file already at that path stays as it was.", &g_strDb.DatabaseName,
          &g_strDb.BackupNotMade},
         {&g_strMenu, "Menu", 184, "Tree", "Tree", "Pellan_CreateMachines", "Create Machines", &g_strMenu.Tree,
