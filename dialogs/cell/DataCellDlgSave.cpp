@@ -150,7 +150,10 @@ bool CDataCellDlg::SaveThread() {
             SetInfoTextF(QStringLiteral("%s ..."), path);
             log(QStringLiteral("End Eval Cell (%d)"), cell->GetId());
         }
-        if (!cell->InsertIntoDb())
+        // A new cell the database refuses stays without a row, and its caller leaves it out; a
+        // stored cell's row that cannot be written fails the save.
+        const bool isNew = !cell->IsStored();
+        if (!cell->InsertIntoDb() && !isNew)
             return undo();
     }
     log(QStringLiteral("End Cell Saving"));
