@@ -423,6 +423,9 @@ public:
     virtual bool SetDynSpeeds(CDataCell* cell, double speedHz, bool onlyUnset);
     virtual bool WriteCellGraphView(CDataCell* cell);
     virtual bool AddCell(CDataCell* cell);
+    // A cell whose new row went with a rolled-back transaction leaves the cells found by id;
+    // nothing is written and the cell stays its owner's.
+    void ForgetCell(CDataCell* cell);
     virtual bool DeleteCell(CDataCell* cell);
     virtual bool ReadCell(CDataCell* cell);
 

@@ -92,6 +92,15 @@ bool I_Db::AddCell(CDataCell* cell) {
     return true;
 }
 
+void I_Db::ForgetCell(CDataCell* cell) {
+    if (!cell)
+        return;
+    auto treeLock = LockTree(); // --- cloud cell guard ---
+    const auto it = m_Cells.find(cell->GetId());
+    if (it != m_Cells.end() && it->second == cell)
+        m_Cells.erase(it);
+}
+
 bool I_Db::DeleteCell(CDataCell* cell) {
     if (!cell)
         return false;

@@ -57,7 +57,9 @@ bool CDBTree::ShowSelectionProperties() {
 
 void CDBTree::ShowCellsDialog(const std::vector<CDataCell*>& cells, const QString& page) {
     CDataCellDlg dialog(parentWidget(), cells, m_pOwner, page);
-    if (dialog.DoModal() == IDOK && m_pOwner) {
+    const bool saved = dialog.DoModal() == IDOK;
+    // A cancel after a failed save read the cells again: the views show what the file holds.
+    if ((saved || dialog.m_saveFailed) && m_pOwner) {
         m_pOwner->UpdateAllGraphs(1, 1);
         if (CLBDataList* list = m_pOwner->GetDataList())
             list->Reload();

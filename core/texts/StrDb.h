@@ -105,6 +105,7 @@
     X(OpenNotConverted, "The database was not opened: its conversion to the new version failed.")         \
     X(OpenNotReadLost, "The database was not opened: the connection to the server was lost.")            \
     X(ChangesNotSavedLost, "The changes were not saved: the connection to the server was lost.")       \
+    X(ChangesNotSaved, "The changes were not saved: the database could not be written.")                \
     X(InfoNotSavedLost, "The settings were not saved: the connection to the server was lost.") \
     X(LostConnectionClosed, "The database was closed: open it again.")                                   \
     X(LongWorkUndone, "Nothing was changed: the work was undone.")                                        \

@@ -193,22 +193,33 @@ void CellBalanceDlg::OnDelete() {
     UpdateDeleteButton();
 }
 
-void CellBalanceDlg::SaveStep(int& changed, I_InfoWnd* progress, double from, double to) {
+bool CellBalanceDlg::SaveStep(int& changed, I_InfoWnd* progress, double from, double to) {
     (void)progress, (void)from, (void)to;
     changed = 0;
     Save();
+    return m_deleted.empty();
 }
 
 int CellBalanceDlg::Save() {
     if (!m_cells || m_cells->empty())
         return 0;
     int result = 1;
+    // A deletion the database refused stays listed for the next save, and the additions wait
+    // for it: they would meet the same lock or the same full disk.
+    std::vector<BalancingEntry> refused;
     for (const BalancingEntry& entry : m_deleted) {
-        if (!entry.cell || entry.cell->GetId() <= 0 || entry.info.Id <= 0 ||
-            entry.cell->DeleteBinaryItem(entry.info.Id) == 0)
+        if (!entry.cell || entry.cell->GetId() <= 0 || entry.info.Id <= 0) {
             result = 0;
+            continue;
+        }
+        if (entry.cell->DeleteBinaryItem(entry.info.Id) == 0) {
+            result = 0;
+            refused.push_back(entry);
+        }
     }
-    m_deleted.clear();
+    m_deleted = std::move(refused);
+    if (!m_deleted.empty())
+        return result;
     for (const BalancingEntry& entry : m_added) {
         uint8_t* data = nullptr;
         uint32_t size = 0;

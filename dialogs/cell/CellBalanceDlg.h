@@ -29,7 +29,7 @@ public:
     ~CellBalanceDlg() override;
 
     platform::ui::Dialog* GetPageWindow() override { return this; }
-    void SaveStep(int& changed, I_InfoWnd* progress, double from, double to) override;
+    bool SaveStep(int& changed, I_InfoWnd* progress, double from, double to) override;
     // The save once more after the cell rows are stored: it finds nothing left to do.
     void SaveBinary() override { Save(); }
 
@@ -39,7 +39,7 @@ public:
     void LoadEntries();
     void RefreshList();
     // Writes the deletions and the additions: 1 when every deletion succeeded, 0 otherwise or
-    // without cells.
+    // without cells. Deletions that failed stay in DeletedEntries and no addition is written.
     int Save();
 
     ListCtrlZebra* GetList() const { return m_list; }

@@ -55,9 +55,11 @@ public:
     virtual void ApplyToCells() {}
     // On the worker: stores what the page holds; changed 1 when the cells must be evaluated
     // again. The page reports progress between from and to percent to the window (may be null).
-    virtual void SaveStep(int& changed, I_InfoWnd* progress, double from, double to) {
+    // False when something the page was to write could not be written.
+    virtual bool SaveStep(int& changed, I_InfoWnd* progress, double from, double to) {
         (void)progress, (void)from, (void)to;
         changed = 0;
+        return true;
     }
     // On the worker, the bands page: changed 1 when the bands changed, limitPacksAffected 1
     // when a changed or removed band is used by a limit pack.

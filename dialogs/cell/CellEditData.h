@@ -87,25 +87,32 @@ public:
     ~CellEditData() override;
 
     platform::ui::Dialog* GetPageWindow() override { return this; }
-    void SaveStep(int& changed, I_InfoWnd* progress, double from, double to) override {
-        SaveChanges(changed, progress, from, to);
+    bool SaveStep(int& changed, I_InfoWnd* progress, double from, double to) override {
+        return SaveChanges(changed, progress, from, to);
     }
 
     // --- Writing (CellEditDataSave.cpp) ---
-    // changed 1 when anything of any cell was to be written.
+    // changed 1 when anything of any cell was to be written. False when a write or a commit
+    // failed: the save ends there, what the open transaction held is rolled back, and the cells
+    // whose transactions were committed before keep what was written.
     bool SaveChanges(int& changed, I_InfoWnd* progress, double from, double to);
-    void SaveStaticCell(CDataCell* cell, int& changed);
-    void SaveDynamicCell(CDataCell* cell, int& changed, I_InfoWnd* progress, double from, double to);
-    void SaveRecordCell(CDataCell* cell, int& changed, I_InfoWnd* progress, double from, double to);
+    // Each false when something of the cell that was to be written was not.
+    bool SaveStaticCell(CDataCell* cell, int& changed);
+    bool SaveDynamicCell(CDataCell* cell, int& changed, I_InfoWnd* progress, double from, double to);
+    bool SaveRecordCell(CDataCell* cell, int& changed, I_InfoWnd* progress, double from, double to);
     struct SplitRows {
         std::vector<StoredValueRow> deleted;
         std::vector<StoredValueRow> changed;
         std::vector<StoredValueRow> added;
     };
     SplitRows SplitChangedRows(CDataCell* cell) const;
-    // The save of a static cell whose stored blocks are as loaded; false when nothing of it was
-    // to be written.
-    bool StoreKeptLines(CDataCell* cell, CDataCellStatic* target) const;
+    enum class Kept {
+        NothingEdited, // nothing of the cell is to be written
+        Stored,
+        Failed, // the store failed
+    };
+    // The save of a static cell whose stored blocks are as loaded.
+    Kept StoreKeptLines(CDataCell* cell, CDataCellStatic* target) const;
     // A stored line of the cell was deleted on the page.
     bool DeletedStoredLine(const CDataCell* cell) const;
     enum class InPlace {
@@ -113,6 +120,7 @@ public:
         NothingEdited, // nothing of the cell is to be written
         Stored,
         BlocksChanged, // others stored into the cell since its lines were read: nothing written
+        Failed,        // the write failed
     };
     // The save when every line of the cell is still the value it was read from, in its place:
     // the edited lines go into the list as read, which is stored while the stored blocks are

@@ -125,8 +125,10 @@ bool CellEditData::SaveChanges(int& changed, I_InfoWnd* progress, double from, d
     for (int k = 0; k < n; ++k) {
         CDataCell* cell = cells[size_t(k)];
         if (k % 10 == 0 && db && db->IsInTransaction()) {
-            // Commit what was written so far and go on in a new one.
-            transaction.reset();
+            // Commit what was written so far and go on in a new one. A commit that did not take
+            // was rolled back.
+            if (!transaction->Commit())
+                return false;
             transaction.emplace(db);
         }
         if (progress) {
@@ -134,17 +136,24 @@ bool CellEditData::SaveChanges(int& changed, I_InfoWnd* progress, double from, d
                                                cell ? cell->GetName() : QString(), k + 1, n));
             progress->SetInfoValue(position);
         }
+        bool written = true;
         if (cell) {
             if (cell->IsStatic())
-                SaveStaticCell(cell, changed);
+                written = SaveStaticCell(cell, changed);
             else if (cell->IsDynamic())
-                SaveDynamicCell(cell, changed, progress, position, position + step);
+                written = SaveDynamicCell(cell, changed, progress, position, position + step);
             else if (cell->IsRecord())
-                SaveRecordCell(cell, changed, progress, position, position + step);
+                written = SaveRecordCell(cell, changed, progress, position, position + step);
+        }
+        // The next cells would meet the same lock or the same full disk: the user is told once
+        // and the dialog keeps the edits for another try.
+        if (!written) {
+            transaction->Rollback();
+            return false;
         }
         position += step;
     }
-    return true;
+    return transaction->Commit();
 }
 
 CellEditData::InPlace CellEditData::StoreEditsInPlace(CDataCell* cell, CDataCellStatic* target) {
@@ -170,16 +179,17 @@ CellEditData::InPlace CellEditData::StoreEditsInPlace(CDataCell* cell, CDataCell
     I_Db* db = target->GetDb();
     if (scan.normalised && db) {
         bool accepted = true;
-        db->WriteNormalisedStatValues(
+        const bool stored = db->WriteNormalisedStatValues(
             target, values,
             [this, cell](const StatBlockHeader* headers, int n) { return SameAsLoaded(cell, headers, n); },
             accepted);
-        return accepted ? InPlace::Stored : InPlace::BlocksChanged;
+        if (!accepted)
+            return InPlace::BlocksChanged;
+        return stored ? InPlace::Stored : InPlace::Failed;
     }
     if (!BlocksUnchanged(cell))
         return InPlace::BlocksChanged;
-    target->StoreStaticValues(values, nullptr, 0, 100);
-    return InPlace::Stored;
+    return target->StoreStaticValues(values, nullptr, 0, 100) ? InPlace::Stored : InPlace::Failed;
 }
 
 bool CellEditData::DeletedStoredLine(const CDataCell* cell) const {
@@ -187,7 +197,7 @@ bool CellEditData::DeletedStoredLine(const CDataCell* cell) const {
                        [cell](const StoredValueRow& row) { return row.cell == cell && row.id >= 0; });
 }
 
-bool CellEditData::StoreKeptLines(CDataCell* cell, CDataCellStatic* target) const {
+CellEditData::Kept CellEditData::StoreKeptLines(CDataCell* cell, CDataCellStatic* target) const {
     // Nobody stored into the cell since its lines were read: the kept lines, in the order of
     // the values they were read from, are its list. One pass over the lines builds the list
     // and finds whether anything is to be written.
@@ -212,7 +222,7 @@ bool CellEditData::StoreKeptLines(CDataCell* cell, CDataCellStatic* target) cons
         result.push_back(it->value);
     }
     if (!edited)
-        return false;
+        return Kept::NothingEdited;
     if (!ordered) {
         std::vector<const StoredValueRow*> kept;
         for (const StoredValueRow& line : rows)
@@ -229,25 +239,28 @@ bool CellEditData::StoreKeptLines(CDataCell* cell, CDataCellStatic* target) cons
               [](const StoredValueRow* a, const StoredValueRow* b) { return a->id < b->id; });
     for (const StoredValueRow* line : added)
         result.push_back(line->value);
-    target->StoreStaticValues(result, nullptr, 0, 100);
-    return true;
+    return target->StoreStaticValues(result, nullptr, 0, 100) ? Kept::Stored : Kept::Failed;
 }
 
-void CellEditData::SaveStaticCell(CDataCell* cell, int& changed) {
+bool CellEditData::SaveStaticCell(CDataCell* cell, int& changed) {
     auto* source = dynamic_cast<IReportStaticDataIf*>(cell);
     auto* target = dynamic_cast<CDataCellStatic*>(cell);
     if (source && target) {
         switch (StoreEditsInPlace(cell, target)) {
         case InPlace::Stored:
             changed = 1;
-            return;
+            return true;
+        case InPlace::Failed:
+            changed = 1;
+            return false;
         case InPlace::NothingEdited:
-            return;
+            return true;
         case InPlace::NotInPlace:
             if (BlocksUnchanged(cell)) {
-                if (StoreKeptLines(cell, target))
+                const Kept kept = StoreKeptLines(cell, target);
+                if (kept != Kept::NothingEdited)
                     changed = 1;
-                return;
+                return kept != Kept::Failed;
             }
             break;
         case InPlace::BlocksChanged:
@@ -256,13 +269,14 @@ void CellEditData::SaveStaticCell(CDataCell* cell, int& changed) {
     }
     const SplitRows split = SplitChangedRows(cell);
     if (split.deleted.empty() && split.changed.empty() && split.added.empty())
-        return;
+        return true;
     changed = 1;
     if (!source || !target)
-        return;
+        return true;
+    // Values that cannot be read cannot be rewritten: the edits are not stored.
     std::vector<MeasValue> stored;
     if (!source->GetStaticValues(stored, 0))
-        return;
+        return false;
 
     // The lines find their values by the time stamp they were read with: positions move
     // when values were stored or removed by others since the page loaded. Stored lists are
@@ -323,51 +337,56 @@ void CellEditData::SaveStaticCell(CDataCell* cell, int& changed) {
     result.insert(result.end(), appended.begin(), appended.end());
     for (const StoredValueRow& line : split.added)
         result.push_back(line.value);
-    target->StoreStaticValues(result, nullptr, 0, 100);
+    return target->StoreStaticValues(result, nullptr, 0, 100);
 }
 
-void CellEditData::SaveDynamicCell(CDataCell* cell, int& changed, I_InfoWnd* progress, double from,
+bool CellEditData::SaveDynamicCell(CDataCell* cell, int& changed, I_InfoWnd* progress, double from,
                                    double to) {
     const SplitRows split = SplitChangedRows(cell);
     if (split.deleted.empty() && split.changed.empty() && split.added.empty())
-        return;
+        return true;
     changed = 1;
     CDataCellDynamic* dyn = cell->AsDynamic();
     I_Db* db = cell->GetDb();
     if (!dyn || !db)
-        return;
+        return true;
     if (!split.deleted.empty()) {
         std::vector<int> ids;
         ids.reserve(split.deleted.size());
         for (const StoredValueRow& line : split.deleted)
             ids.push_back(line.id);
-        db->DeleteCellDynRecords(cell, ids.data(), int(ids.size()), progress, from, to);
+        if (!db->DeleteCellDynRecords(cell, ids.data(), int(ids.size()), progress, from, to))
+            return false;
     }
     const bool dcValues = cell->IsTimeType() || cell->IsOrbit();
     for (const StoredValueRow& line : split.changed) {
-        dyn->SetDynRecordTime(line.id, line.value.time);
+        // A record that is gone (deleted elsewhere since the page loaded) is left alone.
         DynRecordHeader hdr{};
         if (!dyn->ReadDynRecordHeader(line.id, hdr))
             continue;
+        if (!dyn->SetDynRecordTime(line.id, line.value.time))
+            return false;
         float dcA = hdr.DC_A;
         float dcB = hdr.DC_B;
         if (dcValues) {
             dcA = DoubleToFloatSafe(line.value.value1);
             dcB = DoubleToFloatSafe(line.value.value2);
         }
-        dyn->UpdateDynRecordInfo(line.id, line.value.speed, dcA, dcB, hdr.Instrument, hdr.Flags);
+        if (!dyn->UpdateDynRecordInfo(line.id, line.value.speed, dcA, dcB, hdr.Instrument, hdr.Flags))
+            return false;
     }
+    return true;
 }
 
-void CellEditData::SaveRecordCell(CDataCell* cell, int& changed, I_InfoWnd* progress, double from,
+bool CellEditData::SaveRecordCell(CDataCell* cell, int& changed, I_InfoWnd* progress, double from,
                                   double to) {
     const SplitRows split = SplitChangedRows(cell);
     if (split.deleted.empty())
-        return;
+        return true;
     changed = 1;
     I_Db* db = cell->GetDb();
     if (!db)
-        return;
+        return true;
     std::vector<RecordingRec> records;
     records.reserve(split.deleted.size());
     for (const StoredValueRow& line : split.deleted) {
@@ -375,5 +394,5 @@ void CellEditData::SaveRecordCell(CDataCell* cell, int& changed, I_InfoWnd* prog
         rec.Id = line.id;
         records.push_back(rec);
     }
-    db->DeleteCellRecords(cell, records, progress, from, to);
+    return db->DeleteCellRecords(cell, records, progress, from, to);
 }

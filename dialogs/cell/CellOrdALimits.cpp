@@ -356,9 +356,11 @@ void CellOrdALimits::PrepareSave() {
     }
 }
 
-void CellOrdALimits::SaveStep(int& changed, I_InfoWnd* progress, double from, double to) {
+bool CellOrdALimits::SaveStep(int& changed, I_InfoWnd* progress, double from, double to) {
     (void)progress, (void)from, (void)to;
     Save(changed);
+    // Only the cells in memory change: their rows are written by the dialog.
+    return true;
 }
 
 void CellOrdALimits::Save(int& changed) {

@@ -29,7 +29,7 @@ public:
     platform::ui::Dialog* GetPageWindow() override { return this; }
     // Commits the shown pack and copies the list's check boxes for the save thread.
     void PrepareSave() override;
-    void SaveStep(int& changed, I_InfoWnd* progress, double from, double to) override;
+    bool SaveStep(int& changed, I_InfoWnd* progress, double from, double to) override;
     // On the save thread: the cell's packs replaced by the page's when they differ.
     void Save(int& changed);
 

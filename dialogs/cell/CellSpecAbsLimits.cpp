@@ -515,9 +515,11 @@ void CellSpecAbsLimits::PrepareSave() {
     CommitEditor();
 }
 
-void CellSpecAbsLimits::SaveStep(int& changed, I_InfoWnd* progress, double from, double to) {
+bool CellSpecAbsLimits::SaveStep(int& changed, I_InfoWnd* progress, double from, double to) {
     (void)progress, (void)from, (void)to;
     Apply(changed);
+    // Only the cells in memory change: their rows are written by the dialog.
+    return true;
 }
 
 void CellSpecAbsLimits::Apply(int& changed) {

@@ -34,7 +34,7 @@ public:
     platform::ui::Dialog* GetPageWindow() override { return this; }
     // The editor's values into its pack before the save thread reads the packs.
     void PrepareSave() override;
-    void SaveStep(int& changed, I_InfoWnd* progress, double from, double to) override;
+    bool SaveStep(int& changed, I_InfoWnd* progress, double from, double to) override;
     void ReadTemplate(XmlSubtypePar& set) override;
     void WriteTemplate(XmlSubtypePar& set) override;
     LimPackVect* GetLimitPacks() override { return &m_packs; }

@@ -10,6 +10,7 @@
 #include "core/texts/StrCellDlg.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDataType.h"
+#include "core/texts/StrDb.h"
 #include "core/texts/StrMenu.h"
 #include "database/I_Db.h"
 #include "graphs/base/GraphWnd.h"
@@ -443,7 +444,13 @@ void CDataCellDlg::OnOK() {
         if (ICellDlgPage* page = GetPage(CellPageKind(k)))
             page->PrepareSave();
     m_saveError.clear();
+    m_rowsRolledBack = false;
+    std::vector<int32_t> ids;
+    for (const CDataCell* cell : m_Cells)
+        ids.push_back(cell ? cell->GetId() : 0);
     Run(&CDataCellDlg::SaveThreadWorker, this, g_strCommon.Saving, nullptr, false);
+    if (m_rowsRolledBack)
+        ForgetRolledBackRows(ids);
 
     for (CDataCell* cell : m_Cells)
         if (cell)
@@ -452,8 +459,8 @@ void CDataCellDlg::OnOK() {
     // A save that stopped keeps the dialog open with everything it holds, so that OK can be
     // pressed again or the edits cancelled.
     if (!m_saveError.isEmpty()) {
-        ShowMessageBox(this, QStringLiteral("The data cell could not be saved: ") + m_saveError,
-                       g_strCommon.Error, MB_OK | MB_ICONERROR);
+        m_saveFailed = true;
+        ShowMessageBox(this, m_saveError, g_strCommon.Error, MB_OK | MB_ICONERROR);
         return;
     }
 
@@ -466,18 +473,63 @@ void CDataCellDlg::OnOK() {
 
 void CDataCellDlg::SaveThreadWorker(ProgressJob* job) {
     auto* dlg = static_cast<CDataCellDlg*>(job->arg);
+    QString reason;
+    bool threw = false;
     // Nothing may leave the thread: an exception there would end the program.
     try {
-        dlg->SaveThread();
+        dlg->m_rowsRolledBack = !dlg->SaveThread();
     } catch (const std::exception& e) {
-        dlg->m_saveError = QString::fromLocal8Bit(e.what());
-        if (dlg->m_saveError.isEmpty())
-            dlg->m_saveError = QStringLiteral("unknown error");
+        threw = true;
+        reason = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        dlg->m_saveError = QStringLiteral("unknown error");
+        threw = true;
     }
-    if (!dlg->m_saveError.isEmpty())
-        WriteLog(QStringLiteral("Saving the data cells failed: %s"), dlg->m_saveError);
+    if (threw) {
+        if (reason.isEmpty())
+            reason = QStringLiteral("unknown error");
+        dlg->m_saveError = QStringLiteral("The data cell could not be saved: ") + reason;
+    } else if (dlg->m_rowsRolledBack) {
+        // The database told the user of the write it refused; the dialog tells what became of
+        // the save.
+        reason = dlg->m_saveError = g_strDb.ChangesNotSaved;
+    } else {
+        return;
+    }
+    WriteLog(QStringLiteral("Saving the data cells failed: %s"), reason);
+}
+
+void CDataCellDlg::ForgetRolledBackRows(const std::vector<int32_t>& ids) {
+    for (size_t i = 0; i < m_Cells.size() && i < ids.size(); ++i) {
+        CDataCell* cell = m_Cells[i];
+        if (!cell || ids[i] > 0 || cell->GetId() == ids[i])
+            continue;
+        // The id went with the row: the next OK inserts the cell again.
+        if (I_Db* db = cell->GetDb())
+            db->ForgetCell(cell);
+        cell->SetId(ids[i]);
+    }
+}
+
+void CDataCellDlg::ReloadCellsFromRows() {
+    for (CDataCell* cell : m_Cells) {
+        I_Db* db = cell ? cell->GetDb() : nullptr;
+        if (!db || !cell->IsStored())
+            continue;
+        // A failed UPDATE left the Modified stamp as it was: the row is read whatever it says.
+        SYSTEMTIME modified = cell->GetModified();
+        db->ReadCellModified(cell, modified);
+        cell->ReloadFromDb(modified);
+        if (IGraphHost* host = FindGraphHost(db))
+            host->RefreshCellViews(cell);
+    }
+}
+
+void CDataCellDlg::OnCancel() {
+    // The failed save left its edits in the cells: they go back to what the file holds, so that
+    // neither the views nor a later save of the cell take them for stored.
+    if (m_saveFailed)
+        ReloadCellsFromRows();
+    Dialog::OnCancel();
 }
 
 // --- Call-backs ---

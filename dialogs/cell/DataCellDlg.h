@@ -75,8 +75,9 @@ public:
     void OnSaveAsTemplate();
     void OnDeleteTemplate();
 
-    // The save thread: runs on the worker of CProgress::Run.
-    void SaveThread();
+    // The save thread: runs on the worker of CProgress::Run. False when a write or the commit
+    // failed: the save stopped there and the cell rows were not written.
+    bool SaveThread();
 
     // The page of the kind, null when it was not created.
     ICellDlgPage* GetPage(CellPageKind kind) const;
@@ -93,9 +94,14 @@ public:
     bool m_showCopyToAllInputs = false;
     // After OK: the box was shown and checked.
     bool m_copyToAllInputs = false;
-    // What stopped the last save thread; empty when it ran to its end. Written by the worker,
-    // read after it has been joined.
+    // What stopped the last save thread, as the user is told it; empty when it ran to its end.
+    // Written by the worker, read after it has been joined.
     QString m_saveError;
+    // A save of this dialog failed: the cells in memory may hold what their rows do not, and
+    // Cancel reads them again.
+    bool m_saveFailed = false;
+    // The last save thread returned false: every row it wrote was rolled back.
+    bool m_rowsRolledBack = false;
 
     // The reference record of the first cell.
     CDataCell* m_statRefCell = nullptr;
@@ -138,6 +144,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     void DoDataExchange(platform::ui::DataExchange* dx) override;
 
     DECLARE_MESSAGE_MAP()
@@ -159,6 +166,11 @@ private:
     // whose text is greater without regard to case.
     int SortedInsertIndex(const QString& name) const;
     static void SaveThreadWorker(ProgressJob* job);
+    // After a failed save: the cells new at the start lose the ids their rolled-back rows gave
+    // them (ids: each cell's id before the save).
+    void ForgetRolledBackRows(const std::vector<int32_t>& ids);
+    // Every stored cell as its row holds it, and the views that show it refreshed.
+    void ReloadCellsFromRows();
     // The template box's entry and its id (0 for none).
     int SelectedTemplateId() const;
     // Entry 0, when the box has entries.

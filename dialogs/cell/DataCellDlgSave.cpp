@@ -27,18 +27,20 @@ private:
     bool m_on;
 };
 
-// The page's save step with its changed result logged under the member's name.
-int32_t LoggedSaveStep(const SaveTrace& log, ICellDlgPage* page, const char* name, I_InfoWnd* progress,
-                       double from, double to) {
+// The page's save step with its changed result logged under the member's name and ORed into
+// evaluate; false when the page could not write what it holds.
+bool LoggedSaveStep(const SaveTrace& log, ICellDlgPage* page, const char* name, I_InfoWnd* progress,
+                    double from, double to, bool& evaluate) {
     int changed = 0;
-    page->SaveStep(changed, progress, from, to);
+    const bool written = page->SaveStep(changed, progress, from, to);
     log(QStringLiteral("%s (%d)"), QString::fromLatin1(name), changed);
-    return changed;
+    evaluate = evaluate || changed != 0;
+    return written;
 }
 
 } // namespace
 
-void CDataCellDlg::SaveThread() {
+bool CDataCellDlg::SaveThread() {
     // 1: the pages' edits into the cells.
     for (ICellDlgPage* page : {m_paramsDlg.get(), m_routeDlg.get(), m_onlineDlg.get(), m_centerLineDlg.get()})
         if (page)
@@ -51,10 +53,13 @@ void CDataCellDlg::SaveThread() {
     log(QStringLiteral("Start Saving Thread. DB: %s, Cells count %d"), dbName, int(m_Cells.size()));
     I_InfoWnd* progress = GetProgressWindow();
 
+    // A write that failed ends the save: the writes after it would wait for the same lock or
+    // meet the same full disk, and the dialog stays open for another try.
     bool evaluate = false;
     // 4 to 8
-    if (m_editDataDlg)
-        evaluate = LoggedSaveStep(log, m_editDataDlg.get(), "m_editDataDlg", progress, 0, 40) != 0;
+    if (m_editDataDlg &&
+        !LoggedSaveStep(log, m_editDataDlg.get(), "m_editDataDlg", progress, 0, 40, evaluate))
+        return false;
     SetProgress(45);
     if (m_bandsDlg) {
         int changed = 0;
@@ -63,9 +68,9 @@ void CDataCellDlg::SaveThread() {
         log(QStringLiteral("m_bandsDlg (%d)"), changed);
         evaluate = evaluate || packsAffected != 0;
     }
-    if (m_delvanLimits)
-        evaluate =
-            (LoggedSaveStep(log, m_delvanLimits.get(), "m_delvanLimits", progress, 45, 50) != 0) || evaluate;
+    if (m_delvanLimits &&
+        !LoggedSaveStep(log, m_delvanLimits.get(), "m_delvanLimits", progress, 45, 50, evaluate))
+        return false;
     SetProgress(50);
 
     // 9: cells whose states were never evaluated and that hold data (or are new) are evaluated;
@@ -91,34 +96,41 @@ void CDataCellDlg::SaveThread() {
         {m_ultrasoundLimits.get(), "m_ultrasoundLimits"},
     };
     for (const auto& [page, name] : valueLimitPages)
-        if (page)
-            evaluate = (LoggedSaveStep(log, page, name, progress, 55, 60) != 0) || evaluate;
+        if (page && !LoggedSaveStep(log, page, name, progress, 55, 60, evaluate))
+            return false;
     SetProgress(60);
     if (m_balanceDlg) {
         int changed = 0;
-        m_balanceDlg->SaveStep(changed, progress, 60, 65);
+        if (!m_balanceDlg->SaveStep(changed, progress, 60, 65))
+            return false;
     }
     SetProgress(65);
     CDataCell* first = m_Cells.empty() ? nullptr : m_Cells.front();
     // The reference page copied its controls into m_statRef before the thread started.
-    if (m_statRefDlg && first)
-        first->SaveRefValues({m_statRef});
-    if (m_specRefDlg && first && m_refSpec)
-        first->SaveRefXml(*m_refSpec);
+    if (m_statRefDlg && first && !first->SaveRefValues({m_statRef}))
+        return false;
+    if (m_specRefDlg && first && m_refSpec && !first->SaveRefXml(*m_refSpec))
+        return false;
     SetProgress(70);
-    if (m_specAbsLimDlg)
-        evaluate = (LoggedSaveStep(log, m_specAbsLimDlg.get(), "m_specAbsLimDlg", progress, 70, 73) != 0) ||
-                   evaluate;
+    if (m_specAbsLimDlg &&
+        !LoggedSaveStep(log, m_specAbsLimDlg.get(), "m_specAbsLimDlg", progress, 70, 73, evaluate))
+        return false;
     SetProgress(73);
-    if (m_ordALim)
-        evaluate = (LoggedSaveStep(log, m_ordALim.get(), "m_ordALim", progress, 73, 75) != 0) || evaluate;
+    if (m_ordALim && !LoggedSaveStep(log, m_ordALim.get(), "m_ordALim", progress, 73, 75, evaluate))
+        return false;
     SetProgress(75);
 
-    // 17 to 20: every row in one transaction on the first cell's database.
+    // 17 to 20: every row in one transaction on the first cell's database. A row that could not
+    // be written, or a commit that did not take, leaves none of them written.
     log(QStringLiteral("Start Cell Saving"));
     std::optional<CDbTransaction> transaction;
     if (first && first->GetDb())
         transaction.emplace(first->GetDb());
+    const auto undo = [&transaction] {
+        if (transaction)
+            transaction->Rollback();
+        return false;
+    };
     const bool evaluateCells = evaluate && !skipEvaluation;
     const double step = m_Cells.empty() ? 0.0 : 20.0 / double(m_Cells.size());
     for (size_t i = 0; i < m_Cells.size(); ++i) {
@@ -138,7 +150,11 @@ void CDataCellDlg::SaveThread() {
             SetInfoTextF(QStringLiteral("%s ..."), path);
             log(QStringLiteral("End Eval Cell (%d)"), cell->GetId());
         }
-        cell->InsertIntoDb();
+        // A new cell the database refuses stays without a row, and its caller leaves it out; a
+        // stored cell's row that cannot be written fails the save.
+        const bool isNew = !cell->IsStored();
+        if (!cell->InsertIntoDb() && !isNew)
+            return undo();
     }
     log(QStringLiteral("End Cell Saving"));
 
@@ -154,5 +170,5 @@ void CDataCellDlg::SaveThread() {
     // 22, 23
     SetProgress(100);
     log(QStringLiteral("End Saving Thread"));
-    transaction.reset();
+    return !transaction || transaction->Commit();
 }

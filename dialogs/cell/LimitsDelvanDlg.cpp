@@ -123,9 +123,11 @@ void LimitsDelvanDlg::PrepareSave() {
     acc.valid = GetComboLevelValue(m_acceleration, g_UserGlobalSettings.QuelmLimitLvl_acc, acc.value);
 }
 
-void LimitsDelvanDlg::SaveStep(int& changed, I_InfoWnd* progress, double from, double to) {
+bool LimitsDelvanDlg::SaveStep(int& changed, I_InfoWnd* progress, double from, double to) {
     (void)progress, (void)from, (void)to;
     Save(changed);
+    // Only the cells in memory change: their rows are written by the dialog.
+    return true;
 }
 
 int LimitsDelvanDlg::Save(int& changed) {

@@ -16,7 +16,7 @@ public:
     platform::ui::Dialog* GetPageWindow() override { return this; }
     // The combos' values into plain members for the save thread.
     void PrepareSave() override;
-    void SaveStep(int& changed, I_InfoWnd* progress, double from, double to) override;
+    bool SaveStep(int& changed, I_InfoWnd* progress, double from, double to) override;
 
     // Writes the prepared multipliers into the cells that differ; always 1.
     int Save(int& changed);

@@ -541,9 +541,11 @@ void LimitsStatDlg::PrepareSave() {
     m_saveInput.detectText = m_detect->currentText();
 }
 
-void LimitsStatDlg::SaveStep(int& changed, I_InfoWnd* progress, double from, double to) {
+bool LimitsStatDlg::SaveStep(int& changed, I_InfoWnd* progress, double from, double to) {
     (void)progress, (void)from, (void)to;
     Save(changed);
+    // Only the cells in memory change: their rows are written by the dialog.
+    return true;
 }
 
 std::vector<std::unique_ptr<LimitsPack>> LimitsStatDlg::BuildCellPacks(CDataCell* cell) const {

@@ -44,7 +44,7 @@ public:
     platform::ui::Dialog* GetPageWindow() override { return this; }
     // Copies the editor into the group's pack and the boxes' choices for the save thread.
     void PrepareSave() override;
-    void SaveStep(int& changed, I_InfoWnd* progress, double from, double to) override;
+    bool SaveStep(int& changed, I_InfoWnd* progress, double from, double to) override;
     void OnUnitChanged(const k220::PhysicalUnit& unit) override { SetUnit(unit); }
     void Refresh() override { RecheckKinds(); }
 

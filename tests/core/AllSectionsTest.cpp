@@ -37,7 +37,7 @@ const SectionCount kSections[] = {
     {"DataType", 100},
     {"InstrumentType", 17},
     {"BearingsDlg", 23},
-    {"Database", 122},
+    {"Database", 123},
     {"Menu", 184},
     {"NewDbSQLiteDlg", 8},
     {"AttacheDbSQLiteDlg", 3},

@@ -32,7 +32,7 @@ namespace {
 // In the order in which the catalogue registers them.
 std::vector<SectionCase> Cases() {
     return {
-        {&g_strDb, "Database", 122, "DatabaseName", "Database name", "MoveDataNotWhole",
+        {&g_strDb, "Database", 123, "DatabaseName", "Database name", "MoveDataNotWhole",
          "Move Data is incomplete: these cells still hold some or all of the data to be moved, and their "
          "destination cells may hold a copy of it already:",
          &g_strDb.DatabaseName, &g_strDb.MoveDataNotWhole},

@@ -9,8 +9,10 @@
 #include "controls/ZebraList.h"
 #include "core/DateTimeText.h"
 #include "core/FileUtils.h"
+#include "core/texts/StrDb.h"
 #include "model/cells/DataCellTypes.h"
 #include "platform/WinTime.h"
+#include "support/ScopedFileSizeLimit.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -268,6 +270,40 @@ TEST_F(CellBalanceDlgTest, AnAdditionWhoseFileWentShowsTheReadingErrorAndTheOthe
     const auto files = Files(Db()->FindCell(id));
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].Note, "rotor.bal");
+}
+
+// A deletion the file refuses (the disk is full) keeps the dialog open with the entry still to be
+// deleted; OK with room again deletes it.
+TEST_F(CellBalanceDlgTest, ADeletionTheFileRefusesStaysListedForTheNextOk) {
+    CDataCellBalancing* a = Balancing("BalA");
+    const int32_t id = a->GetId();
+    StoreFile(a, "old.bal", 2);
+    StoreFile(a, "kept.bal", 3);
+    auto dlg = Show({a});
+    CellBalanceDlg* page = Page(*dlg);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(Rows(page).size(), 2);
+    page->GetList()->topLevelItem(0)->setSelected(true);
+    page->OnDelete();
+    modaltest::BoxSeen box;
+    {
+        testsupport::ScopedFileSizeLimit full(1024);
+        modaltest::AnswerNextBox(box, dlg.get());
+        PressOk(*dlg);
+    }
+    EXPECT_TRUE(box.shown);
+    EXPECT_EQ(box.text, QString(g_strDb.ChangesNotSaved));
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_EQ(page->DeletedEntries().size(), 1u);
+    EXPECT_EQ(page->DeletedEntries()[0].info.Note, "old.bal");
+    PressOk(*dlg);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), platform::ui::IDOK);
+    dlg.reset();
+    Reopen();
+    const auto files = Files(Db()->FindCell(id));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].Note, "kept.bal");
 }
 
 } // namespace

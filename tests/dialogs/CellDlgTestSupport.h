@@ -168,9 +168,10 @@ public:
     platform::ui::Dialog* GetPageWindow() override { return this; }
     void PrepareSave() override { Record("PrepareSave"); }
     void ApplyToCells() override { Record("ApplyToCells"); }
-    void SaveStep(int& changed, I_InfoWnd*, double from, double to) override {
+    bool SaveStep(int& changed, I_InfoWnd*, double from, double to) override {
         Record("SaveStep " + std::to_string(int(from)) + " " + std::to_string(int(to)));
         changed = saveChanged;
+        return true;
     }
     void ApplyBands(int& changed, int& affected) override {
         Record("ApplyBands");
@@ -267,7 +268,7 @@ public:
 
     std::shared_ptr<EventLog> log;
     std::vector<QPointer<RecordingPage>> pages; // owned by their dialogs; null once deleted
-    std::set<CellPageKind> refusing;   // kinds made to refuse being left
+    std::set<CellPageKind> refusing;            // kinds made to refuse being left
 
 private:
     std::array<CellPageCreator, kCellPageKindCount> saved;

@@ -2,7 +2,10 @@
 // signal records, the transactions, and values moved by another connection meanwhile; all
 // read back from the file after reopening.
 #include "CellEditDataSupport.h"
+#include "core/texts/StrDb.h"
 #include "dialogs/SystemTimeClipboard.h"
+#include "support/FileLockHolder.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -10,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace celldata_test {
 namespace {
@@ -544,6 +548,81 @@ TEST_F(EditDataSaveTest, AnEditInPlaceAfterAnotherConnectionStoredGoesIntoTheirL
         ASSERT_TRUE(page.SaveChanges(changed, nullptr, 0, 100));
         EXPECT_EQ(changed, 1);
         EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)), c.expected);
+    }
+}
+
+// A save the file refuses (another program holds its write lock past the wait, or the disk is
+// full) keeps the dialog open with its edits. OK once the file takes writes again stores them;
+// Cancel puts the cell back as its row holds it, so that a later save of the cell writes
+// nothing of the dialog.
+TEST_F(EditDataSaveTest, ARefusedSaveKeepsTheDialogOpenAndCancelPutsTheCellBackAsStored) {
+    enum class Refusal { LockHeld, DiskFull };
+    struct Case {
+        const char* what;
+        Refusal refusal;
+        std::function<void(CellEditData&)> dataEdit; // the Data page's edit, if any
+        bool retry;                                  // OK again after the refusal, else Cancel
+        Pairs expected;                              // in the file at the end
+    };
+    const Pairs four{{At(0), 5}, {At(1), 2}, {At(2), 3}, {At(3), 1}};
+    const Case cases[] = {
+        {"the name alone, disk full", Refusal::DiskFull, nullptr, false, four},
+        {"an edited value, lock held", Refusal::LockHeld,
+         [](CellEditData& page) { EditMain(page, 3, QStringLiteral("30")); }, false, four},
+        {"a deleted value, disk full", Refusal::DiskFull, [](CellEditData& page) { DeleteMain(page, 2); },
+         false, four},
+        {"an edited value, disk full, then OK",
+         Refusal::DiskFull,
+         [](CellEditData& page) { EditMain(page, 3, QStringLiteral("30")); },
+         true,
+         {{At(0), 5}, {At(1), 2}, {At(2), 30}, {At(3), 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t id = 0;
+        OpenPage open = OpenFourValues(id);
+        CDataCell* cell = Db()->FindCell(id);
+        const QString storedName = cell->GetName();
+        Item<QLineEdit>(*open.dlg, CDataCellDlg::IDC_NAME)->setText(QStringLiteral("Renamed"));
+        if (c.dataEdit)
+            c.dataEdit(*open.page);
+        modaltest::BoxSeen box;
+        {
+            std::optional<testsupport::SqliteWriteHolder> lock;
+            std::optional<testsupport::ScopedFileSizeLimit> full;
+            if (c.refusal == Refusal::LockHeld) {
+                lock.emplace(m_Path);
+                ASSERT_TRUE(lock->held());
+            } else {
+                full.emplace(1024);
+            }
+            modaltest::AnswerNextBox(box, open.dlg.get());
+            PressDialogOk(*open.dlg);
+        }
+        EXPECT_TRUE(box.shown);
+        EXPECT_EQ(box.text, QString(g_strDb.ChangesNotSaved));
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_TRUE(open.dlg->isVisible());
+        EXPECT_FALSE(Db()->IsInTransaction());
+        speedtest::SaveArtefact(open.dlg.get(), QStringLiteral("cell-dialog-refused-save"));
+
+        if (c.retry) {
+            PressDialogOk(*open.dlg);
+            EXPECT_EQ(open.dlg->result(), platform::ui::IDOK);
+        } else {
+            QTest::mouseClick(Item<QPushButton>(*open.dlg, platform::ui::IDCANCEL), Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(open.dlg->result(), platform::ui::IDCANCEL);
+        }
+        EXPECT_FALSE(open.dlg->isVisible());
+        open.dlg.reset();
+        // An unrelated save of the cell writes what it holds in memory.
+        const QString held = cell->GetName();
+        ASSERT_TRUE(cell->InsertIntoDb());
+        EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)), c.expected);
+        const QString inFile = Db()->FindCell(id)->GetName();
+        EXPECT_EQ(inFile, c.retry ? QStringLiteral("Renamed") : storedName);
+        EXPECT_EQ(held, inFile);
     }
 }
 

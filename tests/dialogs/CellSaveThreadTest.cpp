@@ -3,6 +3,8 @@
 // evaluated again, the progress and the rows written in one transaction, read back from the
 // file after it has been reopened.
 #include "CellSaveTestSupport.h"
+#include "core/texts/StrDb.h"
+#include "support/ScopedFileSizeLimit.h"
 
 #include <sqlite3.h>
 
@@ -323,7 +325,8 @@ TEST_F(CellSaveThread, AnExceptionOnTheThreadIsAFailedSaveAndTheDialogKeepsItsEd
     EXPECT_TRUE(box.text.contains(u"disk gone")) << box.text.toStdString();
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_TRUE(ProgramLogLines().filter(QStringLiteral("Saving the data cells failed: disk gone")).size() == 1);
+    EXPECT_TRUE(ProgramLogLines().filter(QStringLiteral("Saving the data cells failed: disk gone")).size() ==
+                1);
     EXPECT_EQ(dlg->m_Cells, std::vector<CDataCell*>{cell});
     EXPECT_FALSE(Db()->IsInTransaction());
     // OK again saves and closes.
@@ -333,6 +336,40 @@ TEST_F(CellSaveThread, AnExceptionOnTheThreadIsAFailedSaveAndTheDialogKeepsItsEd
     Reopen();
     ASSERT_NE(m_Db->FindCell(id), nullptr);
     EXPECT_EQ(m_Db->FindCell(id)->GetInterval(), 40);
+}
+
+// A new cell whose row the commit could not keep (the disk is full) is not taken for stored: the
+// dialog stays open, the cell has its id of before and is not among the database's cells, and OK
+// with room again stores it.
+TEST_F(CellSaveThread, ANewCellWhoseCommitFailedKeepsNoIdAndTheNextOkStoresIt) {
+    CDataCell* fresh = AddCell(P1(), 1, QStringLiteral("Fresh"), false);
+    const int32_t before = fresh->GetId();
+    auto dlg = Show({fresh}, false);
+    modaltest::BoxSeen box;
+    {
+        testsupport::ScopedFileSizeLimit full(1024);
+        modaltest::AnswerNextBox(box, dlg.get());
+        PressOk(*dlg);
+    }
+    EXPECT_TRUE(box.shown);
+    EXPECT_EQ(box.text, QString(g_strDb.ChangesNotSaved));
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(fresh->IsStored());
+    EXPECT_EQ(fresh->GetId(), before);
+    for (const auto& [id, cell] : Db()->GetCellMap())
+        EXPECT_NE(cell, fresh) << id;
+    EXPECT_FALSE(Db()->IsInTransaction());
+
+    PressOk(*dlg);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), platform::ui::IDOK);
+    const int32_t id = fresh->GetId();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Db()->FindCell(id), fresh);
+    dlg.reset();
+    Reopen();
+    ASSERT_NE(m_Db->FindCell(id), nullptr);
+    EXPECT_EQ(m_Db->FindCell(id)->GetName(), QStringLiteral("Fresh"));
 }
 
 } // namespace
