@@ -6,7 +6,6 @@
 #include "app/dbtools/CopyCellPropDlg.h"
 #include "core/texts/StrDb.h"
 #include "core/texts/StrTreeAction.h"
-#include "database/sqlite/SqliteDb.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/TreePaths.h"
 #include "support/FileLockHolder.h"
@@ -33,17 +32,6 @@ QString RowState(const CDataCell* cell) {
     }
     return parts.join(u'|');
 }
-
-// The plant's connection waits a second for another program's lock, not as long as a user does;
-// set before the plant opens its file.
-class ShortLockWait {
-protected:
-    ShortLockWait() : m_before(CSqliteDb::GetBusyWaitMs()) { CSqliteDb::SetBusyWaitMs(1000); }
-    ~ShortLockWait() { CSqliteDb::SetBusyWaitMs(m_before); }
-
-private:
-    int m_before;
-};
 
 class DbCellRowStoreTest : private ShortLockWait, public TreeWindowTest<CommandChild> {
 protected:
