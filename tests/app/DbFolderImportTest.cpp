@@ -1,6 +1,7 @@
 // The database window's import of measurement folders: export files written by the test, the
 // tree, cells, values and records read back after reopening the plant's file.
 #include "BulkCommandTestSupport.h"
+#include "NewCellsTestSupport.h"
 
 #include "app/dbwindow/DbFolderImport.h"
 #include "core/texts/StrDb.h"
@@ -8,7 +9,6 @@
 #include "support/FileLockHolder.h"
 
 #include <QDir>
-#include <QProcess>
 
 #include <optional>
 
@@ -231,15 +231,6 @@ TEST_F(DbFolderImportTest, AnExportBuildsItsTreeCellsValuesAndRecords) {
     ASSERT_NE(env, nullptr);
 }
 
-// The sqlite3 tool's answer to a query of the file; "error" when it fails.
-QString Sqlite(const QString& file, const QString& sql) {
-    QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), {file, sql});
-    if (!sqlite.waitForFinished(30000) || sqlite.exitCode() != 0)
-        return QStringLiteral("error");
-    return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
-}
-
 class DbFolderImportStoreTest : private ShortLockWait, public DbFolderImportTest {};
 
 // An import whose tree items do not store shows no item the file does not hold and hangs
@@ -268,12 +259,12 @@ TEST_F(DbFolderImportStoreTest, ATreeItemThatDoesNotStoreEndsItsFilesTreeAndIsTo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.refused.isEmpty()) {
-            ASSERT_EQ(
-                Sqlite(plant.path, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tbl_Tree WHEN "
-                                                  "NEW.Name = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); "
-                                                  "END;")
-                                       .arg(c.refused)),
-                QString());
+            ASSERT_EQ(newcells::Sqlite(plant.path,
+                                       QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tbl_Tree WHEN "
+                                                      "NEW.Name = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); "
+                                                      "END;")
+                                           .arg(c.refused)),
+                      QString());
         }
         Answerer answer({TypeAndOk(root)});
         {
@@ -299,11 +290,11 @@ TEST_F(DbFolderImportStoreTest, ATreeItemThatDoesNotStoreEndsItsFilesTreeAndIsTo
             }
             EXPECT_EQ(Branch(top, QStringLiteral("New")), nullptr);
         }
-        EXPECT_EQ(
-            Sqlite(plant.path, QStringLiteral("SELECT (SELECT COUNT(*) FROM Tbl_Tree WHERE Parent < 1 AND "
-                                              "ID <> (SELECT MIN(ID) FROM Tbl_Tree)) + (SELECT COUNT(*) "
-                                              "FROM Tbl_Cell WHERE Parent < 1);")),
-            QStringLiteral("0"));
+        EXPECT_EQ(newcells::Sqlite(
+                      plant.path, QStringLiteral("SELECT (SELECT COUNT(*) FROM Tbl_Tree WHERE Parent < 1 AND "
+                                                 "ID <> (SELECT MIN(ID) FROM Tbl_Tree)) + (SELECT COUNT(*) "
+                                                 "FROM Tbl_Cell WHERE Parent < 1);")),
+                  QStringLiteral("0"));
     }
 }
 
