@@ -46,6 +46,7 @@ class I_InfoWnd;
 class IActionProgressObj;
 class IOnlineUnit;
 struct AdvDelCriterion;
+struct FolderImportTally;
 class ITreeWindowSink;
 class IDbGraphWnd;
 class IGraphWnd;
@@ -805,8 +806,9 @@ public:
     void RunAdvancedDelete(std::vector<AdvDelCriterion> criteria);
     // The exports of the measurement folders below a chosen folder.
     void ImportMeasurementFolders();
-    // One export: its hierarchy file, then its three data files.
-    void ImportHierarchyFile(const QString& path);
+    // One export: its hierarchy file, then its three data files; what did not store is added to
+    // the tally when one is given.
+    void ImportHierarchyFile(const QString& path, FolderImportTally* tally = nullptr);
     // Stock counts of a CSV file into static cells chosen by id.
     void OnKovraImport();
     // CSV files of time waveforms into the one selected time cell.

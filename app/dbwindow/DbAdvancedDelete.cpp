@@ -283,30 +283,44 @@ void CAdvDelAction::Walk(IActionProgressObj* progress) {
             // The values and the severities they leave are one transaction: a lock met by either
             // leaves the cell as it was.
             CDbTransaction cellScope(m_bAnalysis ? nullptr : db);
+            // The tree shows the cell's severity: one evaluated from values that stay is undone.
+            const int32_t severityBefore = cell->GetSeverityId();
             // A lock held by another workstation, told by the database: the work ends here.
             const auto stoppedBusy = [&] {
                 if (!LongWorkBound::BusyTold(db))
                     return false;
                 cellScope.Rollback();
+                cell->SetSeverityId(severityBefore);
                 m_bStoppedBusy = true;
                 return true;
             };
-            cell->DeleteValuesInRange(c.from, c.to, c.minimum, c.maximum, c.unit, count, m_bAnalysis);
+            // A write or a commit the file did not take (a full disk), told by the database: the
+            // cell keeps its values and the deletion ends there with what it kept.
+            const auto failed = [&] {
+                cellScope.Rollback();
+                cell->SetSeverityId(severityBefore);
+                Fail(LongWorkBound::TallyText(db));
+            };
+            const bool deleted =
+                cell->DeleteValuesInRange(c.from, c.to, c.minimum, c.maximum, c.unit, count, m_bAnalysis);
             if (stoppedBusy())
                 return;
+            // Values that cannot be read count none; values counted and not deleted failed.
+            if (!m_bAnalysis && !deleted && count > 0)
+                failed();
             // Once values are gone, a cancel waits for the cell's evaluation and is met at the
             // next cell: the severity stored must agree with the values kept.
             if (m_bAnalysis && progress->IsCancelled())
                 Fail(aborted, 0);
-            if (count > 0) {
-                if (!m_bAnalysis) {
-                    cell->EvaluateAlarms(nullptr, 0, 100);
-                    if (stoppedBusy())
-                        return;
-                }
-                m_Affected.push_back(cell);
+            if (count > 0 && !m_bAnalysis) {
+                cell->EvaluateAlarms(nullptr, 0, 100);
+                if (stoppedBusy())
+                    return;
             }
-            cellScope.Commit();
+            if (!cellScope.Commit())
+                failed();
+            if (count > 0)
+                m_Affected.push_back(cell);
             m_nTotal += int32_t(count);
         }
     }

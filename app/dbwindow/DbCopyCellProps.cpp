@@ -4,7 +4,9 @@
 #include "app/DbChild.h"
 #include "app/accounts/UserAccounts.h"
 #include "app/dbtools/CopyCellPropDlg.h"
+#include "app/dbwindow/DbCellsNotStored.h"
 #include "app/tree/DBTree.h"
+#include "database/DbTransaction.h"
 #include "model/alarms/CellReevaluation.h"
 #include "model/cells/DataCellBranches.h"
 #include "platform/ui/GuiThread.h"
@@ -15,20 +17,24 @@ using namespace platform::ui;
 namespace {
 
 // The copies into every selected cell of the source's kind; the cells whose limits changed
-// are given back. A cell of another kind is left alone.
+// are given back, those whose row did not store, with their limits as before, go to notStored.
+// A cell of another kind is left alone.
 template <class Kind>
 std::vector<CDataCell*> CopyIntoCellsOfKind(Kind* source, const std::vector<CDataCell*>& cells, bool limits,
-                                            bool reference) {
+                                            bool reference, std::vector<CDataCell*>& notStored) {
     std::vector<CDataCell*> changed;
     for (CDataCell* cell : cells) {
         auto* target = dynamic_cast<Kind*>(cell);
         if (!target || target == source)
             continue;
-        if (limits && target->CopyLimitsFrom(source))
-            changed.push_back(cell);
+        const CellLimitsBefore before(cell);
+        const bool limitsChanged = limits && target->CopyLimitsFrom(source);
         if (reference)
             target->CopyReferenceFrom(source);
-        cell->InsertIntoDb();
+        if (!StoreLimitsOrPutBack(cell, before))
+            notStored.push_back(cell);
+        else if (limitsChanged)
+            changed.push_back(cell);
     }
     return changed;
 }
@@ -77,27 +83,37 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
     if (cells.empty())
         return 0;
     std::vector<CDataCell*> changed;
+    std::vector<CDataCell*> notStored;
+    bool busy = false;
     {
-        WaitCursor wait;
-        const bool limits = m_bCopyLimits != 0;
-        const bool reference = m_bCopyReference != 0;
-        if (auto* statics = dynamic_cast<CDataCellStatic*>(m_pCopySource);
-            statics && m_pCopySource->IsStatic())
-            changed = CopyIntoCellsOfKind(statics, cells, limits, reference);
-        else if (auto* spectrum = dynamic_cast<CDataCellSpecType*>(m_pCopySource))
-            changed = CopyIntoCellsOfKind(spectrum, cells, limits, reference);
-        else
-            return 0;
-        UpdateAllGraphs(1, 1);
+        // A lock held elsewhere is waited for once by the stores and the evaluation.
+        const SaveWaitBound lockWait(GetDb());
+        {
+            WaitCursor wait;
+            const bool limits = m_bCopyLimits != 0;
+            const bool reference = m_bCopyReference != 0;
+            if (auto* statics = dynamic_cast<CDataCellStatic*>(m_pCopySource);
+                statics && m_pCopySource->IsStatic())
+                changed = CopyIntoCellsOfKind(statics, cells, limits, reference, notStored);
+            else if (auto* spectrum = dynamic_cast<CDataCellSpecType*>(m_pCopySource))
+                changed = CopyIntoCellsOfKind(spectrum, cells, limits, reference, notStored);
+            else
+                return 0;
+            UpdateAllGraphs(1, 1);
+        }
+        if (!changed.empty()) {
+            RecalculateCellsWithProgress(GetDb(), &changed);
+            for (CDataCell* cell : changed)
+                cell->InsertIntoDb();
+        }
+        busy = lockWait.RanOut();
     }
-    if (changed.empty())
-        return 0;
-    RecalculateCellsWithProgress(GetDb(), &changed);
-    for (CDataCell* cell : changed)
-        cell->InsertIntoDb();
-    RecomputeTreeSeverity();
-    UpdateAllGraphs(1, 1);
-    UpdateTabSeverityIcons();
-    RefreshDataList();
+    if (!changed.empty()) {
+        RecomputeTreeSeverity();
+        UpdateAllGraphs(1, 1);
+        UpdateTabSeverityIcons();
+        RefreshDataList();
+    }
+    TellCellsNotChanged(this, notStored, busy);
     return 0;
 }

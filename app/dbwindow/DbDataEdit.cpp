@@ -2,12 +2,14 @@
 // place: static values multiplied and relabelled, orbit samples multiplied, density records
 // joined.
 #include "app/DbChild.h"
+#include "app/dbwindow/DbCellsNotStored.h"
 #include "app/tree/DBTree.h"
 #include "controls/OneParamComboDlg.h"
 #include "controls/OneParamDlg.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/UnitConversion.h"
@@ -57,11 +59,25 @@ void RelabelStaticCells(CDBChild& window, const std::vector<CDataCellStatic*>& c
     OneParamComboStrIntDlg dlg(QString(), QStringLiteral("Change unit"), &options, preselected, &window);
     if (dlg.DoModal() != IDOK || dlg.m_Chosen < 0 || size_t(dlg.m_Chosen) >= units.size())
         return;
-    for (CDataCellStatic* cell : cells) {
-        cell->SetUnit(units[size_t(dlg.m_Chosen)]);
-        cell->InsertIntoDb();
-        window.ReloadGraphsOfCell(cell);
+    std::vector<CDataCell*> notStored;
+    bool busy = false;
+    {
+        // A lock held elsewhere is waited for once by the stores.
+        const SaveWaitBound lockWait(window.GetDb());
+        for (CDataCellStatic* cell : cells) {
+            const k220::PhysicalUnit before = cell->GetUnit();
+            cell->SetUnit(units[size_t(dlg.m_Chosen)]);
+            // A row that did not store keeps its unit, as the file does.
+            if (!cell->InsertIntoDb()) {
+                cell->SetUnit(before);
+                notStored.push_back(cell);
+                continue;
+            }
+            window.ReloadGraphsOfCell(cell);
+        }
+        busy = lockWait.RanOut();
     }
+    TellCellsNotChanged(&window, notStored, busy);
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include "core/FormatString.h"
 #include "core/ProgramTime.h"
 #include "core/StringUtils.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
@@ -221,22 +224,27 @@ struct ImportMaps {
     std::map<QByteArray, CDataCell*> overall, time, spectrum;
 };
 
-// The branch under the parent named so, else a new one of the type, stored and shown.
+// The branch under the parent named so, else a new one of the type, stored and shown; null when
+// the new one did not store: it is not attached.
 I_DB_TreeItem* FindOrAddBranch(I_Db* db, CDBTree* tree, I_DB_TreeItem* parent, const QString& name,
                                int32_t type) {
     if (I_DB_TreeItem* found = parent->FindChildBranchByName(name))
         return found;
-    auto* branch = new CBranch(db, parent, 1);
+    auto branch = std::make_unique<CBranch>(db, parent, 1);
     branch->SetName(name);
     branch->SetType(type);
-    branch->InsertIntoDb();
-    parent->InsertChildSorted(branch);
+    if (!branch->InsertIntoDb())
+        return nullptr;
+    CBranch* stored = branch.release();
+    parent->InsertChildSorted(stored);
     if (tree)
-        tree->AddItem(branch);
-    return branch;
+        tree->AddItem(stored);
+    return stored;
 }
 
-void AddPointCells(I_Db* db, CDBTree* tree, I_DB_TreeItem* point, const QString& suffix,
+// The point's trio of cells, each stored, shown and mapped; false at the first that did not
+// store: it and those after it are left out.
+bool AddPointCells(I_Db* db, CDBTree* tree, I_DB_TreeItem* point, const QString& suffix,
                    const QByteArray& path, ImportMaps& maps) {
     std::unique_ptr<CDataCell> overall, time, spectrum;
     QString names[3];
@@ -275,19 +283,21 @@ void AddPointCells(I_Db* db, CDBTree* tree, I_DB_TreeItem* point, const QString&
         names[1] = QStringLiteral("Time_100_mm/s");
         names[2] = QStringLiteral("Spec_100_mm/s");
     } else {
-        return;
+        return true;
     }
     std::unique_ptr<CDataCell>* cells[3] = {&overall, &time, &spectrum};
     std::map<QByteArray, CDataCell*>* targets[3] = {&maps.overall, &maps.time, &maps.spectrum};
     for (int i = 0; i < 3; ++i) {
+        (*cells[i])->SetName(names[i]);
+        if (!(*cells[i])->InsertIntoDb())
+            return false;
         CDataCell* cell = cells[i]->release();
-        cell->SetName(names[i]);
-        cell->InsertIntoDb();
         point->InsertChildSorted(cell);
         if (tree)
             tree->AddItem(cell);
         (*targets[i])[path] = cell;
     }
+    return true;
 }
 
 bool IsPointCode(const QByteArray& name) {
@@ -321,14 +331,16 @@ bool ReadDynamicRow(const SKFCsv& csv, const SKFCsv::Row& row, const std::map<QB
     return true;
 }
 
-using StoreRow = std::function<void(CDataCell* cell, uint64_t time, int32_t count, float value, float speed,
+// False when the record did not store.
+using StoreRow = std::function<bool(CDataCell* cell, uint64_t time, int32_t count, float value, float speed,
                                     const std::vector<DynSample>& samples)>;
 
-// One data file of records: each row that passes the checks is stored by `store`; a file that
-// cannot be opened is reported with the pattern.
+// One data file of records: each row that passes the checks is stored by `store`, and one that
+// did not store is counted; a file that cannot be opened is reported with the pattern.
 void ImportDynamicFile(const QString& path, const char16_t* failure,
                        const std::map<QByteArray, CDataCell*>& map, size_t firstSample,
-                       const std::function<void(const QString&)>& box, const StoreRow& store) {
+                       const std::function<void(const QString&)>& box, const StoreRow& store,
+                       int& notStored) {
     SKFCsv csv;
     if (!csv.Open(path)) {
         box(FormatString(failure, path));
@@ -340,9 +352,10 @@ void ImportDynamicFile(const QString& path, const char16_t* failure,
         SYSTEMTIME time{};
         int32_t count = 0;
         float value = 0, speed = 0;
-        if (ReadDynamicRow(csv, row, map, firstSample, cell, time, count, value, speed))
-            store(cell, SystemTimeToFileTimeValue(time), count, value, speed,
-                  RowSamples(csv, row, firstSample, count));
+        if (ReadDynamicRow(csv, row, map, firstSample, cell, time, count, value, speed) &&
+            !store(cell, SystemTimeToFileTimeValue(time), count, value, speed,
+                   RowSamples(csv, row, firstSample, count)))
+            ++notStored;
     }
 }
 
@@ -354,16 +367,38 @@ void CDBChild::ImportMeasurementFolders() {
         return;
     std::vector<QString> files;
     FindHierarchyFiles(dialog.m_FolderPath, files);
-    for (const QString& path : files) {
-        WaitCursor wait;
-        ImportHierarchyFile(path);
+    FolderImportTally tally;
+    bool busy = false;
+    {
+        // A lock held elsewhere is waited for once by the whole import.
+        const SaveWaitBound lockWait(m_pDb);
+        for (const QString& path : files) {
+            WaitCursor wait;
+            ImportHierarchyFile(path, &tally);
+        }
+        busy = lockWait.RanOut();
     }
     RepaintTree();
     update();
-    ShowMessageBox(this, QStringLiteral("Done"), QStringLiteral("Info"), MB_OK | MB_ICONINFORMATION);
+    if (tally.items == 0 && tally.measurements == 0) {
+        ShowMessageBox(this, QStringLiteral("Done"), QStringLiteral("Info"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    QString text = QStringLiteral("The import is incomplete:");
+    if (tally.items > 0)
+        text += FormatString(u" %d tree items could not be saved, and what their hierarchy files list after "
+                             u"them was not imported.",
+                             tally.items);
+    if (tally.measurements > 0)
+        text += FormatString(u" %d measurements could not be saved.", tally.measurements);
+    if (busy)
+        text += QStringLiteral("\n\n") + g_strDb.DataBusy;
+    ShowMessageBox(this, text, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
 }
 
-void CDBChild::ImportHierarchyFile(const QString& path) {
+void CDBChild::ImportHierarchyFile(const QString& path, FolderImportTally* tally) {
+    FolderImportTally own;
+    FolderImportTally& failed = tally ? *tally : own;
     I_Db* db = m_pDb;
     I_DB_TreeItem* root = db ? db->GetTreeRoot() : nullptr;
     if (!root)
@@ -393,9 +428,13 @@ void CDBChild::ImportHierarchyFile(const QString& path) {
         const std::vector<QByteArray> components = SplitString(itemPath, '\\');
         if (type == "Hierarchy" || type == "Set" || type == "Machine") {
             I_DB_TreeItem* current = root;
-            for (const QByteArray& component : components)
+            for (size_t i = 0; current && i < components.size(); ++i)
                 current =
-                    FindOrAddBranch(db, m_pTree, current, FromAnsi(component), type == "Machine" ? 2 : 1);
+                    FindOrAddBranch(db, m_pTree, current, FromAnsi(components[i]), type == "Machine" ? 2 : 1);
+            if (!current) {
+                ++failed.items;
+                break;
+            }
         } else if (type == "POINT") {
             I_DB_TreeItem* parent = root;
             for (const QByteArray& component : components) {
@@ -407,7 +446,10 @@ void CDBChild::ImportHierarchyFile(const QString& path) {
             if (!IsPointCode(name))
                 continue;
             I_DB_TreeItem* point = FindOrAddBranch(db, m_pTree, parent, FromAnsi(name.left(2)), 3);
-            AddPointCells(db, m_pTree, point, FromAnsi(name.mid(2)), itemPath, maps);
+            if (!point || !AddPointCells(db, m_pTree, point, FromAnsi(name.mid(2)), itemPath, maps)) {
+                ++failed.items;
+                break;
+            }
         }
     }
 
@@ -433,28 +475,31 @@ void CDBChild::ImportHierarchyFile(const QString& path) {
             SetMeasValueType(values[0], 1);
             SetMeasValueMain(values[0], value);
             SetMeasValueTimeFromSystemTime(values[0], time);
-            it->second->AppendStaticValues(values);
+            if (!it->second->AppendStaticValues(values))
+                ++failed.measurements;
         }
     }
     // Time waveforms: N at 5, length (s) at 6, speed at 7, samples from 10.
-    ImportDynamicFile(prefix + QStringLiteral("Time.csv"), u"Error time file %s", maps.time, 10, box,
-                      [](CDataCell* cell, uint64_t time, int32_t count, float length, float speed,
-                         const std::vector<DynSample>& samples) {
-                          auto* waveform = dynamic_cast<CDataCellTimeType*>(cell);
-                          const float lengthMs = length * 1000.0f;
-                          int32_t id = 0;
-                          if (waveform)
-                              waveform->StoreTimeRecordValues(id, time, count, double(lengthMs) / count,
-                                                              speed, 1, samples.data(), 0, 0, 0, 0, 0);
-                      });
+    ImportDynamicFile(
+        prefix + QStringLiteral("Time.csv"), u"Error time file %s", maps.time, 10, box,
+        [](CDataCell* cell, uint64_t time, int32_t count, float length, float speed,
+           const std::vector<DynSample>& samples) {
+            auto* waveform = dynamic_cast<CDataCellTimeType*>(cell);
+            const float lengthMs = length * 1000.0f;
+            int32_t id = 0;
+            return !waveform || waveform->StoreTimeRecordValues(id, time, count, double(lengthMs) / count,
+                                                                speed, 1, samples.data(), 0, 0, 0, 0, 0);
+        },
+        failed.measurements);
     // Spectra: N at 5, highest frequency at 6, speed at 7, amplitudes from 12.
-    ImportDynamicFile(prefix + QStringLiteral("Spectra.csv"), u"Error spec file %s", maps.spectrum, 12, box,
-                      [](CDataCell* cell, uint64_t time, int32_t count, float top, float speed,
-                         const std::vector<DynSample>& samples) {
-                          auto* spectrum = dynamic_cast<CDataCellDynamic*>(cell);
-                          int32_t id = 0;
-                          if (spectrum)
-                              spectrum->StoreDynRecordValues(id, time, count, double(top) / count, speed, 2,
-                                                             1, samples.data(), 0.f, 0, 0);
-                      });
+    ImportDynamicFile(
+        prefix + QStringLiteral("Spectra.csv"), u"Error spec file %s", maps.spectrum, 12, box,
+        [](CDataCell* cell, uint64_t time, int32_t count, float top, float speed,
+           const std::vector<DynSample>& samples) {
+            auto* spectrum = dynamic_cast<CDataCellDynamic*>(cell);
+            int32_t id = 0;
+            return !spectrum || spectrum->StoreDynRecordValues(id, time, count, double(top) / count, speed, 2,
+                                                               1, samples.data(), 0.f, 0, 0);
+        },
+        failed.measurements);
 }

@@ -54,3 +54,10 @@ std::vector<QByteArray> SplitString(const QByteArray& text, char separator);
 // Appends the full path of every file in the folder and below it whose name ends in
 // "Hierarchy.csv" in any letter case; folders reached through a link are not entered.
 void FindHierarchyFiles(const QString& folder, std::vector<QString>& paths);
+
+// What the imports of a command could not store: tree items (each ends its hierarchy file's
+// pass, so that nothing hangs under an item the file does not hold) and measurements.
+struct FolderImportTally {
+    int items = 0;
+    int measurements = 0;
+};

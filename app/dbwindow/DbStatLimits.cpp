@@ -2,12 +2,14 @@
 
 #include "app/DbChild.h"
 #include "app/accounts/UserAccounts.h"
+#include "app/dbwindow/DbCellsNotStored.h"
 #include "app/tree/DBTree.h"
 #include "controls/DbGraphWnd.h"
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLimits.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "dialogs/StatisticsLimDlg.h"
 #include "graphs/data/SpectrumHelpers.h"
@@ -19,6 +21,8 @@
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
+
+#include <algorithm>
 
 using namespace platform::ui;
 
@@ -37,8 +41,10 @@ std::unique_ptr<LimitsPack> MakeStatisticsLimitsPack(double warning, double dang
 
 namespace {
 
-// The pack as the cell's only one, under a GUID of its own.
-void SetOnlyPack(CDataCell* cell, const LimitsPack& pack) {
+// The pack as the cell's only one, under a GUID of its own, stored with the cell's row; false,
+// with the cell's packs as they were, when the row did not store.
+bool SetOnlyPackAndStore(CDataCell* cell, const LimitsPack& pack) {
+    const CellLimitsBefore before(cell);
     LimPackVect packs;
     auto* copy = new LimitsPack;
     pack.CopyTo(copy);
@@ -48,6 +54,15 @@ void SetOnlyPack(CDataCell* cell, const LimitsPack& pack) {
         packs.limVect.Add(copy);
     }
     cell->SetLimitPacks(packs);
+    return StoreLimitsOrPutBack(cell, before);
+}
+
+std::vector<CDataCell*> Without(const std::vector<CDataCell*>& cells, const std::vector<CDataCell*>& left) {
+    std::vector<CDataCell*> kept;
+    for (CDataCell* cell : cells)
+        if (std::find(left.begin(), left.end(), cell) == left.end())
+            kept.push_back(cell);
+    return kept;
 }
 
 bool HasFourLevels(CDBChild* wnd, const std::vector<SeverityRec>& levels) {
@@ -103,6 +118,7 @@ void CDBChild::OnSetLimitsAllCellsTogether() {
         return;
 
     std::vector<CDataCell*> cells;
+    std::vector<CDataCell*> notStored;
     double median = 0, variance = 0, minimum = 0, maximum = 0, warning = 0, danger = 0;
     k220::PhysicalUnit unit = kUndefinedUnit;
     IDbGraphWnd* graph = nullptr;
@@ -145,27 +161,36 @@ void CDBChild::OnSetLimitsAllCellsTogether() {
                             this);
     if (dialog.DoModal() != IDOK)
         return;
+    bool busy = false;
     {
-        WaitCursor wait;
-        dialog.GetLimits(warning, danger);
-        if (!(warning < danger))
-            return;
-        std::unique_ptr<LimitsPack> pack = MakeStatisticsLimitsPack(warning, danger, unit, levels);
-        if (!pack)
-            return;
-        for (CDataCell* cell : cells)
-            if (cell->IsStatic())
-                SetOnlyPack(cell, *pack);
+        // A lock held elsewhere is waited for once by the stores and the evaluation.
+        const SaveWaitBound lockWait(GetDb());
+        {
+            WaitCursor wait;
+            dialog.GetLimits(warning, danger);
+            if (!(warning < danger))
+                return;
+            std::unique_ptr<LimitsPack> pack = MakeStatisticsLimitsPack(warning, danger, unit, levels);
+            if (!pack)
+                return;
+            for (CDataCell* cell : cells)
+                if (cell->IsStatic() && !SetOnlyPackAndStore(cell, *pack))
+                    notStored.push_back(cell);
+        }
+        // A cell whose new limits did not store keeps its old ones and its evaluation.
+        std::vector<CDataCell*> evaluated = Without(cells, notStored);
+        RecalculateCellsWithProgress(GetDb(), &evaluated);
+        for (CDataCell* cell : evaluated)
+            cell->InsertIntoDb();
+        busy = lockWait.RanOut();
     }
-    RecalculateCellsWithProgress(GetDb(), &cells);
-    for (CDataCell* cell : cells)
-        cell->InsertIntoDb();
     RepaintTree();
     if (graph)
         ReloadChangedGraphs();
     UpdateAllGraphs(1, 1);
     UpdateTabSeverityIcons();
     RefreshDataList();
+    TellCellsNotChanged(this, notStored, busy);
 }
 
 void CDBChild::OnSetLimitsCellsIndividually() {
@@ -180,53 +205,66 @@ void CDBChild::OnSetLimitsCellsIndividually() {
         return;
     std::vector<CDataCell*> cells;
     std::vector<CDataCell*> changed;
+    std::vector<CDataCell*> notStored;
     std::vector<LimitsDetailRecord> details;
     bool stoppedEarly = false;
+    bool busy = false;
     {
-        WaitCursor wait;
-        CollectSelectedCells(cells);
-        for (CDataCell* cell : cells) {
-            if (!cell->IsStatic())
-                continue;
-            double median = 0, variance = 0, minimum = 0, maximum = 0, warning = 0, danger = 0;
-            k220::PhysicalUnit unit = kUndefinedUnit;
-            ComputeLimitStatistics({cell}, median, variance, minimum, maximum, warning, danger, unit);
-            if (k220::IsUnitUndefined(unit)) {
-                stoppedEarly = true;
-                break;
+        // A lock held elsewhere is waited for once by the stores and the evaluation.
+        const SaveWaitBound lockWait(GetDb());
+        {
+            WaitCursor wait;
+            CollectSelectedCells(cells);
+            for (CDataCell* cell : cells) {
+                if (!cell->IsStatic())
+                    continue;
+                double median = 0, variance = 0, minimum = 0, maximum = 0, warning = 0, danger = 0;
+                k220::PhysicalUnit unit = kUndefinedUnit;
+                ComputeLimitStatistics({cell}, median, variance, minimum, maximum, warning, danger, unit);
+                if (k220::IsUnitUndefined(unit)) {
+                    stoppedEarly = true;
+                    break;
+                }
+                if (!(warning < danger))
+                    continue;
+                std::unique_ptr<LimitsPack> pack = MakeStatisticsLimitsPack(warning, danger, unit, levels);
+                if (!pack)
+                    continue;
+                if (!SetOnlyPackAndStore(cell, *pack)) {
+                    notStored.push_back(cell);
+                    continue;
+                }
+                changed.push_back(cell);
+                LimitsDetailRecord record;
+                record.cell = cell;
+                record.warning = warning;
+                record.danger = danger;
+                record.range = CScale(minimum, maximum);
+                record.median = median;
+                record.variance = variance;
+                record.unit = unit;
+                const k220::PhysicalUnit display = GetCellDisplayUnit(cell);
+                if (!k220::IsUnitUndefined(display) && k220::UnitsDiffer(display, unit))
+                    record.ConvertToCellDisplayUnit();
+                details.push_back(record);
             }
-            if (!(warning < danger))
-                continue;
-            std::unique_ptr<LimitsPack> pack = MakeStatisticsLimitsPack(warning, danger, unit, levels);
-            if (!pack)
-                continue;
-            SetOnlyPack(cell, *pack);
-            changed.push_back(cell);
-            LimitsDetailRecord record;
-            record.cell = cell;
-            record.warning = warning;
-            record.danger = danger;
-            record.range = CScale(minimum, maximum);
-            record.median = median;
-            record.variance = variance;
-            record.unit = unit;
-            const k220::PhysicalUnit display = GetCellDisplayUnit(cell);
-            if (!k220::IsUnitUndefined(display) && k220::UnitsDiffer(display, unit))
-                record.ConvertToCellDisplayUnit();
-            details.push_back(record);
         }
+        // A loop that stopped early still evaluates and stores the cells it gave packs, so that
+        // what the tree shows is what a reopening reads; only the detail question is left out then.
+        // A cell whose new limits did not store keeps its old ones and its evaluation.
+        std::vector<CDataCell*> evaluated = stoppedEarly ? changed : Without(cells, notStored);
+        RecalculateCellsWithProgress(GetDb(), &evaluated);
+        for (CDataCell* cell : evaluated)
+            cell->InsertIntoDb();
+        busy = lockWait.RanOut();
     }
-    // A loop that stopped early still evaluates and stores the cells it gave packs, so that
-    // what the tree shows is what a reopening reads; only the detail question is left out then.
-    std::vector<CDataCell*>& evaluated = stoppedEarly ? changed : cells;
-    RecalculateCellsWithProgress(GetDb(), &evaluated);
-    for (CDataCell* cell : evaluated)
-        cell->InsertIntoDb();
     RepaintTree();
     UpdateAllGraphs(1, 1);
     UpdateTabSeverityIcons();
     RefreshDataList();
-    if (stoppedEarly)
+    TellCellsNotChanged(this, notStored, busy);
+    // "Limits have been set" does not follow when none were.
+    if (stoppedEarly || (details.empty() && !notStored.empty()))
         return;
     if (ShowMessageBox(this, g_strLimits.ShowLimDetailMsg, g_strCommon.Info, MB_YESNO | MB_ICONINFORMATION) ==
         IDYES)

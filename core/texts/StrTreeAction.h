@@ -24,7 +24,8 @@
     X(TreeItemIdNotFoundFmt, "Tree item with ID %s was not found.")                                          \
     X(TreeItemIdNotStaticFmt, "Tree item with ID %s is not a static data cell.")                             \
     X(NoValuesToDelete, "No values to delete were found")                                                    \
-    X(GeneratingSpectra, "Generating")
+    X(GeneratingSpectra, "Generating")                                                                       \
+    X(CellsNotChanged, "These cells were not changed: they could not be saved.")
 // clang-format on
 
 class strTreeAction : public CStrSection {

@@ -3,16 +3,20 @@
 #include "BulkCommandTestSupport.h"
 
 #include "app/dbwindow/DbAdvancedDelete.h"
+#include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramFolders.h"
+#include "core/texts/StrDb.h"
 #include "model/cells/CellEvaluation.h"
 #include "support/RecordingShellLauncher.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "tests/model/CellTestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 
@@ -124,6 +128,29 @@ protected:
         c.maximum = maximum;
         c.unit = plant.overall->GetUnit();
         return c;
+    }
+    // Overall at danger from its value 3, overall2 one level lower from its 2, both stored.
+    void PutCellsOverTheirLimits() {
+        for (CDataCell* cell : {plant.overall, overall2}) {
+            std::vector<std::unique_ptr<LimitsPack>> packs;
+            packs.push_back(celltest::MakeLimitsPack(
+                LIMIT_PACK_THRESHOLD, {1.5, 2.5}, {plant.Level(0), plant.Level(1), plant.severityIds.back()},
+                cell->GetUnit()));
+            cell->AdoptLimitPacks(packs);
+            ASSERT_TRUE(cell->HasActiveLimits());
+            ASSERT_TRUE(cell->InsertIntoDb());
+            ASSERT_TRUE(cell->EvaluateAlarms(nullptr, 0, 100));
+            ASSERT_GT(cell->GetSeverityId(), 0);
+        }
+    }
+    // The configuration file of one group over the cells, every value of the hour.
+    void WriteConfigOf(std::initializer_list<const CDataCell*> cells) {
+        QByteArray ids;
+        for (const CDataCell* cell : cells)
+            ids += (ids.isEmpty() ? "" : ", ") + QByteArray::number(cell->GetId());
+        ASSERT_TRUE(testsupport::WriteBytes(
+            AdvDelConfigPath(), "[G]\nEnable=1\nCellIds=" + ids + "\nValueMin=0\nValueMax=9\nValueUnit=" +
+                                    UnitToText(plant.overall->GetUnit()).toUtf8() + "\n" + kAll));
     }
     CDataCell* overall2 = nullptr;
 };
@@ -335,19 +362,7 @@ TEST_F(DbAdvancedDeleteTest, ACancelInACellsWorkLeavesEverySeverityTrueToTheValu
     ScopedSetting icons(g_UserGlobalSettings.DisplayTreeIcons, 1);
     // The cell's state: its most severe value.
     ScopedSetting mostSevere(g_UserGlobalSettings.AlarmEvalType, 1);
-    // Both cells over their limits: overall at danger from its value 3, overall2 one level
-    // lower from its 2.
-    for (CDataCell* cell : {plant.overall, overall2}) {
-        std::vector<std::unique_ptr<LimitsPack>> packs;
-        packs.push_back(celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {1.5, 2.5},
-                                                 {plant.Level(0), plant.Level(1), plant.severityIds.back()},
-                                                 cell->GetUnit()));
-        cell->AdoptLimitPacks(packs);
-        ASSERT_TRUE(cell->HasActiveLimits());
-        ASSERT_TRUE(cell->InsertIntoDb());
-        ASSERT_TRUE(cell->EvaluateAlarms(nullptr, 0, 100));
-        ASSERT_GT(cell->GetSeverityId(), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(PutCellsOverTheirLimits());
     // The point's other cell at no level: the point shows what overall holds.
     plant.spec1H->SetSeverityId(-1);
     child->RecomputeTreeSeverity();
@@ -368,12 +383,7 @@ TEST_F(DbAdvancedDeleteTest, ACancelInACellsWorkLeavesEverySeverityTrueToTheValu
     ASSERT_EQ(markAt(plant.overall), dangerColour);
     ASSERT_EQ(markAt(plant.p1H), dangerColour);
     const int32_t keptSeverity = overall2->GetSeverityId();
-    const QByteArray id = QByteArray::number(plant.overall->GetId());
-    const QByteArray id2 = QByteArray::number(overall2->GetId());
-    ASSERT_TRUE(testsupport::WriteBytes(AdvDelConfigPath(),
-                                        "[G]\nEnable=1\nCellIds=" + id + ", " + id2 +
-                                            "\nValueMin=0\nValueMax=9\nValueUnit=" +
-                                            UnitToText(plant.overall->GetUnit()).toUtf8() + "\n" + kAll));
+    ASSERT_NO_FATAL_FAILURE(WriteConfigOf({plant.overall, overall2}));
     {
         ForeignWriteLock lock(plant.path);
         // The deletion's dialog, once its first cell is under way and waits for the lock: Escape,
@@ -429,6 +439,37 @@ TEST_F(DbAdvancedDeleteTest, ACancelInACellsWorkLeavesEverySeverityTrueToTheValu
     EXPECT_NE(markAt(plant.overall), dangerColour);
     EXPECT_NE(markAt(plant.p1H), dangerColour);
     SaveArtefact(tree, QStringLiteral("advanced-delete-cancelled"));
+}
+
+// A deletion whose file cannot grow, as on a full disk, keeps every value and is told as failed,
+// with what it kept; the tree keeps the severities the file holds.
+TEST_F(DbAdvancedDeleteTest, ADeletionTheDiskCannotTakeKeepsTheValuesAndIsToldAsFailed) {
+    ScopedSetting mostSevere(g_UserGlobalSettings.AlarmEvalType, 1);
+    ASSERT_NO_FATAL_FAILURE(PutCellsOverTheirLimits());
+    ASSERT_NO_FATAL_FAILURE(WriteConfigOf({plant.overall, overall2}));
+    const qint64 size = QFileInfo(plant.path).size();
+    ASSERT_GT(size, 4096);
+    Answerer answer({ClickLink(102)});
+    {
+        testsupport::ScopedFileSizeLimit full(rlim_t(size / 2));
+        child->OnAdvancedDelete();
+    }
+    ASSERT_FALSE(answer.boxes.empty());
+    EXPECT_EQ(answer.boxes.front(), QStringLiteral("Do you wish to delete 5 values from 2 data cells?"));
+    for (const QString& box : answer.boxes)
+        EXPECT_FALSE(box.startsWith(QStringLiteral("The deletion was successful"))) << box.toStdString();
+    EXPECT_EQ(answer.boxes.back(), QStringLiteral("The following error occurred during the operation: ") +
+                                       FormatString(g_strDb.LongWorkCellsDone, 0, 2));
+    Reopened again(plant.path);
+    EXPECT_EQ(again.MainValues(plant.overall), (std::vector<double>{1.0, 2.0, 3.0}));
+    EXPECT_EQ(again.MainValues(overall2), (std::vector<double>{1.0, 2.0}));
+    for (CDataCell* original : {plant.overall, overall2}) {
+        SCOPED_TRACE(original->GetName().toStdString());
+        ASSERT_NE(again.Item(original), nullptr);
+        EXPECT_EQ(original->GetSeverityId(), again.Item(original)->GetSeverityId());
+    }
+    // No graph was reloaded for values that stay.
+    EXPECT_TRUE(child->reloadedCells.empty());
 }
 
 } // namespace

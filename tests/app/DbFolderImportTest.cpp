@@ -1,11 +1,16 @@
 // The database window's import of measurement folders: export files written by the test, the
 // tree, cells, values and records read back after reopening the plant's file.
 #include "BulkCommandTestSupport.h"
+#include "NewCellsTestSupport.h"
 
 #include "app/dbwindow/DbFolderImport.h"
+#include "core/texts/StrDb.h"
 #include "model/cells/DataCellTypes.h"
+#include "support/FileLockHolder.h"
 
 #include <QDir>
+
+#include <optional>
 
 using namespace bulktest;
 using namespace cmdtest;
@@ -224,6 +229,73 @@ TEST_F(DbFolderImportTest, AnExportBuildsItsTreeCellsValuesAndRecords) {
     EXPECT_EQ(index[0].Header.Speed, 12.5);
     auto* env = first("Env_g", static_cast<CDataCellEnvWideband*>(nullptr));
     ASSERT_NE(env, nullptr);
+}
+
+class DbFolderImportStoreTest : private ShortLockWait, public DbFolderImportTest {};
+
+// An import whose tree items do not store shows no item the file does not hold and hangs
+// nothing under one, and is told as incomplete instead of "Done".
+TEST_F(DbFolderImportStoreTest, ATreeItemThatDoesNotStoreEndsItsFilesTreeAndIsTold) {
+    const QString other = root + QStringLiteral("/other/ahierarchy.CSV");
+    const std::vector<QString> otherBoxes{QStringLiteral("Error time file ") + other + "Overall.csv",
+                                          QStringLiteral("Error time file ") + other + "Time.csv",
+                                          QStringLiteral("Error spec file ") + other + "Spectra.csv"};
+    const QString incomplete =
+        QStringLiteral("The import is incomplete: 1 tree items could not be saved, and "
+                       "what their hierarchy files list after them was not imported.");
+    struct Case {
+        const char* name;
+        // Names the branch the file refuses; empty: another program holds the write lock.
+        QString refused;
+        // The first branch of the export's tree that stays.
+        bool plant2Kept;
+        QString told;
+    };
+    const Case cases[] = {
+        {"another program holds the write lock", QString(), false,
+         incomplete + QStringLiteral("\n\n") + g_strDb.DataBusy},
+        {"the file refuses the second branch", QStringLiteral("Hall"), true, incomplete},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.refused.isEmpty()) {
+            ASSERT_EQ(newcells::Sqlite(plant.path,
+                                       QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tbl_Tree WHEN "
+                                                      "NEW.Name = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); "
+                                                      "END;")
+                                           .arg(c.refused)),
+                      QString());
+        }
+        Answerer answer({TypeAndOk(root)});
+        {
+            std::optional<testsupport::SqliteWriteHolder> lock;
+            if (c.refused.isEmpty()) {
+                lock.emplace(plant.path);
+                ASSERT_TRUE(lock->held());
+            }
+            child->ImportMeasurementFolders();
+        }
+        std::vector<QString> boxes = otherBoxes;
+        boxes.push_back(c.told);
+        EXPECT_EQ(answer.boxes, boxes);
+        // In memory and in the file: the branches that stored, nothing under the refused one,
+        // none of the rows after it.
+        Reopened again(plant.path);
+        for (I_TreeItem* top :
+             {static_cast<I_TreeItem*>(plant.root), static_cast<I_TreeItem*>(again.db->GetTreeRoot())}) {
+            CBranch* plant2 = Branch(top, QStringLiteral("Plant2"));
+            EXPECT_EQ(plant2 != nullptr, c.plant2Kept);
+            if (plant2) {
+                EXPECT_EQ(plant2->GetChildCount(), 0u);
+            }
+            EXPECT_EQ(Branch(top, QStringLiteral("New")), nullptr);
+        }
+        EXPECT_EQ(newcells::Sqlite(
+                      plant.path, QStringLiteral("SELECT (SELECT COUNT(*) FROM Tbl_Tree WHERE Parent < 1 AND "
+                                                 "ID <> (SELECT MIN(ID) FROM Tbl_Tree)) + (SELECT COUNT(*) "
+                                                 "FROM Tbl_Cell WHERE Parent < 1);")),
+                  QStringLiteral("0"));
+    }
 }
 
 } // namespace
