@@ -1,5 +1,7 @@
 #include "app/dbwindow/DbCellsNotStored.h"
 
+#include "app/tree/TreeCopyEngine.h"
+
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "core/texts/StrTreeAction.h"
@@ -29,13 +31,11 @@ bool StoreLimitsOrPutBack(CDataCell* cell, const CellLimitsBefore& before) {
 void TellCellsNotChanged(QWidget* parent, const std::vector<CDataCell*>& cells, bool busy) {
     if (cells.empty())
         return;
-    // A long list would not fit the box: its first cells stand for it.
-    constexpr size_t kShownPaths = 10;
-    QString text = g_strTreeAction.CellsNotChanged;
-    for (size_t i = 0; i < cells.size() && i < kShownPaths; ++i)
-        text += QLatin1Char('\n') + GetTreeItemPath(cells[i], true);
-    if (cells.size() > kShownPaths)
-        text += QStringLiteral("\n...");
+    std::vector<QString> paths;
+    paths.reserve(cells.size());
+    for (const CDataCell* cell : cells)
+        paths.push_back(GetTreeItemPath(cell, true));
+    QString text = g_strTreeAction.CellsNotChanged + CellPathLines(paths);
     if (busy)
         text += QStringLiteral("\n\n") + g_strDb.DataBusy;
     ShowMessageBox(parent, text, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
