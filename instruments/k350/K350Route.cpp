@@ -232,7 +232,9 @@ bool CK350Route::StoreToTree(I_InfoWnd* progress, double fromPercent, double toP
             progress->SetInfoText(FormatString("%s - %2.1f%%", GetTreeItemPath(cell, false), position));
             progress->SetInfoValue(position);
         }
-        if (!meas->StoreToCell(db, cell, treeSpeed)) {
+        // A cell that no longer fits its measurement (another kind, a unit the values do not
+        // convert to) is passed over; only a store the database refused fails the route.
+        if (meas->FitsCell(cell) && !meas->StoreToCell(db, cell, treeSpeed)) {
             AddResultError(cell, QStringLiteral("%s - '%s'"), CommitFailureText(db), db->GetName());
             // All or nothing: what the other cells stored goes too, so that a retry stores no
             // value twice, and no cell keeps a record index of rolled back records.

@@ -61,6 +61,26 @@ void CK350SpecValue::ApplyIntegration(double factor, double offset, int mode) {
     }
 }
 
+bool CK350Meas::FitsCell(CDataCell* cell) const {
+    if (!cell)
+        return false;
+    double factor = 1.0, offset = 0.0;
+    int32_t order = 0;
+    switch (m_type.kind) {
+    case K350Kind::Static:
+        return cell->IsStatic() && k220::GetUnitConversion(GetUnit(), cell->GetUnit(), factor, offset);
+    case K350Kind::Spectrum:
+        return cell->IsSpecType() && cell->AsDynamic() &&
+               k220::GetUnitConversionWithIntegration(GetSourceUnit(), cell->GetUnit(), factor, offset, order);
+    case K350Kind::Time:
+        return cell->IsTimeType() && dynamic_cast<CDataCellTimeType*>(cell) &&
+               k220::GetUnitConversion(GetUnit(), cell->GetUnit(), factor, offset);
+    case K350Kind::Delvan:
+        return cell->IsDelvan() && cell->AsDynamic();
+    }
+    return false;
+}
+
 bool CK350Meas::StoreToCell(I_Db* db, CDataCell* cell, bool useTreeSpeed) const {
     (void)db;
     if (!cell)

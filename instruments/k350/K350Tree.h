@@ -126,6 +126,8 @@ public:
     // the cell does not fit the family, the units do not convert, there is nothing to store or
     // the database refused a record (the values before it may stay written).
     bool StoreToCell(I_Db* db, CDataCell* cell, bool useTreeSpeed) const;
+    // Whether the cell is of the measurement's family and its unit takes the values.
+    bool FitsCell(CDataCell* cell) const;
 
     int32_t dbCellId = 0;
     int32_t dbKey = 0;

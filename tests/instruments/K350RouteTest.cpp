@@ -484,6 +484,43 @@ TEST_F(K350RouteTest, AValueTheFileRefusesStoresNoneOfTheRoute) {
     }
 }
 
+// A cell changed since the route was made (a unit its values do not convert to) is passed
+// over as before; it is no refusal of the database, so the other cells are stored.
+TEST_F(K350RouteTest, ACellWhoseUnitNoLongerTakesItsValuesIsPassedOver) {
+    const uint64_t ticks = MsToFileTime(7000.0);
+    const FILETIME at{uint32_t(ticks), uint32_t(ticks >> 32)};
+    CK350Route route(&k350, false, QStringLiteral("R"));
+    I_TreeItem* item = nullptr;
+    ASSERT_TRUE(route.AddCell(vel, item, nullptr));
+    auto* overall = new CK350StaticValue;
+    overall->value = 4.5;
+    overall->time = at;
+    static_cast<CK350Meas*>(item)->AddValue(overall);
+    ASSERT_TRUE(route.AddCell(spec, item, nullptr));
+    auto* spectrum = new CK350SpecValue;
+    spectrum->df = 1.0f;
+    spectrum->time = at;
+    spectrum->lines.assign(800, LineRecord{2.0f, 10.0f, 0});
+    static_cast<CK350Meas*>(item)->AddValue(spectrum);
+    vel->SetUnit(k220::UnitCelsius);
+    ASSERT_TRUE(vel->InsertIntoDb());
+
+    std::set<I_Db*> written;
+    EXPECT_TRUE(route.StoreToTree(nullptr, 0, 100, written, nullptr));
+    EXPECT_TRUE(route.GetResults().empty());
+    auto reopened = plant.OpenAgain();
+    ASSERT_TRUE(reopened);
+    std::vector<MeasValue> values;
+    EXPECT_TRUE(reopened->ReadAllStatValues(reopened->FindCell(vel->GetId()), values));
+    EXPECT_TRUE(values.empty());
+    DynRecordIndexEntry* raw = nullptr;
+    uint64_t count = 0;
+    EXPECT_TRUE(reopened->ReadDynRecordHeaders(reopened->FindCell(spec->GetId()), raw, count, nullptr, 0, 0));
+    std::unique_ptr<DynRecordIndexEntry[]> entries(raw);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(entries[0].Header.Time, ticks);
+}
+
 namespace {
 
 // The route sent to the simulated collector.

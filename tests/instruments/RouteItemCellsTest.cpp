@@ -294,13 +294,13 @@ TEST_F(RouteItemCells, AnItemTheFileRefusesLeavesTheTreeAsTheFileHoldsIt) {
         QString refusedPath;
         QStringList shown;
     } cases[] = {
-        // The point's measurements land under the target, as below any item that made nothing.
+        // The point's measurements go with it: none lands under the target.
         {"a point",
          QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tbl_Tree WHEN NEW.Type = %1 "
                         "BEGIN SELECT RAISE(ABORT, 'x'); END;")
              .arg(BRANCH_POINT_1D),
          QStringLiteral("Plant\\Target\\M a point\\P"),
-         {"M a point", "Overall", "Spectrum"}},
+         {"M a point"}},
         {"a cell",
          QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tbl_Cell WHEN NEW.Name = 'Spectrum' "
                         "BEGIN SELECT RAISE(ABORT, 'x'); END;"),

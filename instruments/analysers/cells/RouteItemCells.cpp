@@ -296,6 +296,10 @@ int CreateCellsFromRouteItem(CInstrumentProject* project, CZemo4ProInstrument* i
     if (made) {
         createdItems[item] = made;
         ShowNewItem(treeWnd, made);
+    } else if (item->Setup().body.kind != k220::Measurement) {
+        // A branch the file refused takes its points and cells with it: built under the target
+        // instead, they would stand where the route did not put them.
+        return 0;
     }
 
     const uint64_t count = item->GetChildCount();
