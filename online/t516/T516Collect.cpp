@@ -452,8 +452,8 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         // Nothing of the pass is stored nor acknowledged: the unit keeps it for the next
         // transfer, which a lock held elsewhere does not count as a refused one.
         if (lockWait.RanOut()) {
-            if (passScope)
-                passScope->Rollback();
+            if (passScope && passScope->Rollback())
+                severities.Undo();
             passScope.reset();
             log(QStringLiteral("Data kept: another workstation is using the data"));
             SetSaveProgressText(this, QString());
