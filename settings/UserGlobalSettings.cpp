@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
 #include "core/ProgramTime.h"
 #include "core/TextFiles.h"
 #include "core/ValueText.h"
@@ -102,8 +103,18 @@ bool cUserGlobalSettings::UpgradeSettingsVersion() {
     if (!FileExists(GetIniPath()))
         return true;
     // The steps rewrite many keys: one edit of the file, not a replace of it for each.
+    const int32_t versionBefore = CfgVer;
     bool upgraded = true;
-    RunAsOneEdit([&] { upgraded = UpgradeSettingsKeys(); });
+    if (!RunAsOneEdit([&] { upgraded = UpgradeSettingsKeys(); })) {
+        // The file keeps its version and keys for the next start to upgrade.
+        const int error = errno;
+        const QString text = QStringLiteral("Settings version not upgraded: %1 can't be written (%2)")
+                                 .arg(GetIniPath(), qt_error_string(error));
+        CfgVer = versionBefore;
+        WriteLog(QStringLiteral("%s"), text);
+        qWarning("%s", qUtf8Printable(text));
+        return false;
+    }
     return upgraded;
 }
 

@@ -2,7 +2,14 @@
 #include "SettingsTestSupport.h"
 
 #include "core/FileUtils.h"
+#include "support/FileLockHolder.h"
 #include "support/FileWriteWatch.h"
+#include "support/ScopedFileSizeLimit.h"
+
+#include <QFileInfo>
+
+#include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -119,6 +126,52 @@ TEST_F(CfgIniTest, VersionTwoRaisesOnlyATooSmallSizeWarningLimit) {
         EXPECT_EQ(Value(QStringLiteral("Other_v2"), QStringLiteral("TreeWndRelSize")),
                   QStringLiteral("0,25"));
         EXPECT_EQ(Value(QStringLiteral("Param"), QStringLiteral("CfgVer")), QStringLiteral("3"));
+    }
+}
+
+// A version 1 file that cannot take the upgrade keeps its version and keys, the failure is told
+// and answered false, and the next start upgrades it.
+TEST_F(CfgIniTest, AnUpgradeTheFileCannotTakeIsToldAndLeftForTheNextStart) {
+    ScopedRegional regional(German());
+    const std::pair<const char*, std::function<std::shared_ptr<void>()>> cases[] = {
+        {"held by another process",
+         [] {
+             auto holder = std::make_shared<testsupport::FileLockHolder>(CfgPath());
+             EXPECT_TRUE(holder->held());
+             return std::shared_ptr<void>(holder);
+         }},
+        {"no room for the rewritten file",
+         [] {
+             return std::shared_ptr<void>(
+                 std::make_shared<testsupport::ScopedFileSizeLimit>(rlim_t(QFileInfo(CfgPath()).size())));
+         }},
+    };
+    for (const auto& [what, hold] : cases) {
+        SCOPED_TRACE(what);
+        WriteCfg(QStringLiteral("[Other_v2]\nTreeWndRelSize=0,25\nLanguage=Deutsch;de.lng\n"));
+        const QByteArray before = testsupport::ReadBytes(CfgPath());
+        cUserGlobalSettings s;
+        QStringList warnings;
+        {
+            WarningRecorder recorder;
+            std::shared_ptr<void> held = hold();
+            EXPECT_FALSE(s.UpgradeSettingsVersion());
+            held.reset();
+            warnings = WarningRecorder::Lines();
+        }
+        EXPECT_TRUE(warnings.join(u'\n').contains(QStringLiteral("Settings version not upgraded: ") +
+                                                  CfgPath() + QStringLiteral(" can't be written")))
+            << warnings.join(u'\n').toStdString();
+        EXPECT_EQ(testsupport::ReadBytes(CfgPath()), before);
+        EXPECT_NE(s.CfgVer, 3);
+
+        cUserGlobalSettings next;
+        EXPECT_TRUE(next.UpgradeSettingsVersion());
+        EXPECT_EQ(Value(QStringLiteral("Param"), QStringLiteral("CfgVer")), QStringLiteral("3"));
+        EXPECT_EQ(Value(QStringLiteral("Other_v2"), QStringLiteral("TreeWndRelSize")),
+                  QStringLiteral("0.25"));
+        EXPECT_EQ(Value(QStringLiteral("Param"), QStringLiteral("Language")),
+                  QStringLiteral("Deutsch;de.lng"));
     }
 }
 
