@@ -7,8 +7,12 @@
 #include "core/TextFiles.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
+#include "platform/ReplaceFile.h"
+#include "platform/Utf16Le.h"
 #include "settings/PaneShares.h"
 #include "settings/SettingsInternal.h"
+
+#include <QFile>
 
 #include <mutex>
 
@@ -53,6 +57,8 @@ constexpr double kDayMs = 86400000.0;
 constexpr double kDeleteByTimeAgeMs = 30 * kDayMs;
 
 const QString kParam = QStringLiteral("Param");
+// Shared data: everyone reads, the owner writes.
+constexpr mode_t kCfgIniMode = 0644;
 const QString kOther = QStringLiteral("Other_v2");
 
 // The column numbers 0 to 15 of the list, appended.
@@ -198,13 +204,24 @@ bool cUserGlobalSettings::CreateSettingsFileIfMissing() {
         return true;
     const QString defaults = GetDefaultUserCfgIniPath();
     // A new file is UTF-16LE, so that language names and folders of any script survive.
-    const bool created =
-        FileExists(defaults) ? CopyFileContents(defaults, path) : CreateUnicodeTextFile(path);
+    QByteArray bytes = platform::kUtf16LeBom.toByteArray();
+    if (FileExists(defaults)) {
+        QFile in(defaults);
+        if (!in.open(QIODevice::ReadOnly))
+            return true;
+        bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError)
+            return true;
+    }
+    // Written beside and renamed: a copy cut by a full disk is never taken as present.
+    if (!platform::ReplaceFileContents(path, bytes, kCfgIniMode))
+        return true;
     // Without "CfgVer" the next start would take the file for version 1 and read its "."
-    // numbers again in the user's form.
+    // numbers again in the user's form: a file that cannot take it is not left.
     QString version;
-    if (created && !ReadString(kParam, QStringLiteral("CfgVer"), version, QString()))
-        WriteInt(kParam, QStringLiteral("CfgVer"), 3);
+    if (!ReadString(kParam, QStringLiteral("CfgVer"), version, QString()) &&
+        !WriteInt(kParam, QStringLiteral("CfgVer"), 3))
+        QFile::remove(path);
     return true;
 }
 

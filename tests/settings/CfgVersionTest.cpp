@@ -63,6 +63,56 @@ TEST_F(CfgIniTest, AMissingFileIsCreatedWithItsFolderOrCopiedFromTheDefaults) {
         QDir().rmdir(folder);
 }
 
+// A disk that fills while the file is made leaves no cfg.ini, neither cut nor without its
+// version, and nothing beside it: the next start makes it again.
+TEST_F(CfgIniTest, AFileThatCannotBeMadeWholeIsNotLeft) {
+    const QString defaults = GetDefaultUserCfgIniPath();
+    const QString folder = QFileInfo(defaults).absolutePath();
+    const bool madeFolder = !PathExists(folder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QByteArray shipped("; shipped defaults\r\n[Other_v2]\r\n");
+    for (int i = 0; shipped.size() < 64 * 1024; ++i)
+        shipped += "Key" + QByteArray::number(i) + "=" + QByteArray(40, 'v') + "\r\n";
+    struct Case {
+        const char* what;
+        bool withDefaults;
+        rlim_t room;
+    };
+    const Case cases[] = {
+        {"defaults cut halfway", true, rlim_t(shipped.size() / 2)},
+        {"defaults copied, no room for the version", true, rlim_t(shipped.size())},
+        {"new empty file, no room at all", false, 0},
+    };
+    const auto dataEntries = [] {
+        return QDir(GetDataFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(CfgPath());
+        if (c.withDefaults)
+            ASSERT_TRUE(testsupport::WriteBytes(defaults, shipped));
+        else
+            QFile::remove(defaults);
+        const QStringList before = dataEntries();
+        cUserGlobalSettings s;
+        {
+            testsupport::ScopedFileSizeLimit limit(c.room);
+            EXPECT_TRUE(s.CreateSettingsFileIfMissing());
+        }
+        EXPECT_FALSE(FileExists(CfgPath()));
+        EXPECT_EQ(dataEntries(), before);
+
+        // With room again the next start makes the whole file.
+        EXPECT_TRUE(s.CreateSettingsFileIfMissing());
+        const QByteArray made = testsupport::ReadBytes(CfgPath());
+        EXPECT_TRUE(made.startsWith(c.withDefaults ? shipped : QByteArray("\xFF\xFE")));
+        EXPECT_EQ(Value(QStringLiteral("Param"), QStringLiteral("CfgVer")), QStringLiteral("3"));
+    }
+    QFile::remove(defaults);
+    if (madeFolder)
+        QDir().rmdir(folder);
+}
+
 TEST_F(CfgIniTest, VersionStepOnAMissingOrNewerFile) {
     cUserGlobalSettings s;
     EXPECT_TRUE(s.UpgradeSettingsVersion());
