@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -60,8 +61,10 @@ bool CleanLanguageFile(const QString& languageFile) {
             known = known || section->GetName() == name;
         if (known)
             continue;
-        platform::DeletePrivateProfileSection(name, languageFile);
-        log.Line(QStringLiteral("Section %1 - has been deleted").arg(name));
+        if (platform::DeletePrivateProfileSection(name, languageFile))
+            log.Line(QStringLiteral("Section %1 - has been deleted").arg(name));
+        else
+            log.Line(QStringLiteral("Section %1 - can't be deleted (%2)").arg(name, qt_error_string(errno)));
     }
 
     for (const CStrSection* section : registered) {
@@ -75,8 +78,11 @@ bool CleanLanguageFile(const QString& languageFile) {
         for (const QString& key : fileKeys) {
             if (keys.contains(key, Qt::CaseSensitive))
                 continue;
-            platform::DeletePrivateProfileKey(name, key, languageFile);
-            log.Line(QStringLiteral("Section %1, Key %2 - has been deleted").arg(name, key));
+            if (platform::DeletePrivateProfileKey(name, key, languageFile))
+                log.Line(QStringLiteral("Section %1, Key %2 - has been deleted").arg(name, key));
+            else
+                log.Line(QStringLiteral("Section %1, Key %2 - can't be deleted (%3)")
+                             .arg(name, key, qt_error_string(errno)));
         }
     }
     return true;

@@ -4,6 +4,7 @@
 #include "core/ProgramFolders.h"
 #include "core/StrSection.h"
 #include "core/TextFiles.h"
+#include "support/FileLockHolder.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -79,6 +81,32 @@ TEST_F(LanguageFileTools, CleanDeletesUnregisteredSectionAndKeysAndLogsThem) {
     EXPECT_EQ(GetIniString(lng, "TestA", "Two", "?"), "second");
     EXPECT_EQ(testsupport::ReadBytes(LogPath()), kBom + "Section Gone - has been deleted\r\n"
                                                         "Section TestA, Key hello - has been deleted\r\n"
+                                                        "Section TestA, Key Old - has been deleted\r\n");
+}
+
+// A file that another process holds past the wait keeps what it has, and the log says so for
+// each section and key; the next clean deletes them.
+TEST_F(LanguageFileTools, CleanLogsTheDeletesTheFileDidNotTake) {
+    const QString lng =
+        Write(QStringLiteral("eng.lng"),
+              QStringLiteral("[Gone]\nA=1\n[TestA]\nOne=first\nOld=stale\n[TestB]\nThree=3\n"));
+    const QByteArray before = testsupport::ReadBytes(lng);
+    {
+        testsupport::FileLockHolder holder(lng);
+        ASSERT_TRUE(holder.held());
+        ASSERT_TRUE(CleanLanguageFile(lng));
+    }
+    EXPECT_EQ(testsupport::ReadBytes(lng), before);
+    const QByteArray reason = qt_error_string(EWOULDBLOCK).toUtf8();
+    EXPECT_EQ(testsupport::ReadBytes(LogPath()), kBom + "Section Gone - can't be deleted (" + reason +
+                                                     ")\r\n"
+                                                     "Section TestA, Key Old - can't be deleted (" +
+                                                     reason + ")\r\n");
+
+    ASSERT_TRUE(CleanLanguageFile(lng));
+    EXPECT_EQ(Sections(lng), (V{"TestA", "TestB"}));
+    EXPECT_EQ(Keys(lng, "TestA"), V{"One"});
+    EXPECT_EQ(testsupport::ReadBytes(LogPath()), kBom + "Section Gone - has been deleted\r\n"
                                                         "Section TestA, Key Old - has been deleted\r\n");
 }
 
