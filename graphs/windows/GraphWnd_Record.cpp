@@ -28,6 +28,7 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cfloat>
@@ -608,6 +609,10 @@ void GraphWnd_Record::PlaySignal(int loop, double speedFactor) {
     QString name;
     if (!WriteRecordFolder(cell, record, temp, name))
         return;
+    // The copy serves this play alone (the sound plays from memory): removed on every way out,
+    // once the recorder below has closed it.
+    const auto removeCopy =
+        qScopeGuard([copy = temp + QLatin1Char('/') + name] { DeletePathSilently(copy); });
     k220::ProjectRecorder recorder;
     if (const int32_t code = recorder.Open(temp, name); code != 0) {
         ShowMessageBox(FormatString(u"Err opening record %s %s - code %d", temp, name, code),
@@ -636,7 +641,6 @@ void GraphWnd_Record::PlaySignal(int loop, double speedFactor) {
         ShowMessageBox(FormatString(u"Err reading record - code %d", code), g_strCommon.Error, kMbOk);
     const int rate = int(double(setup.acquisition.sampleRate) * speedFactor);
     recorder.Close();
-    DeletePathSilently(temp + QLatin1Char('/') + name);
     GetSoundMgr().Play(sound.data(), int(sound.size()), rate, loop != 0);
 }
 

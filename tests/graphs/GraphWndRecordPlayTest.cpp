@@ -172,6 +172,7 @@ TEST_F(RecordPlaying, ThePlayedSamplesSkipTheExtraByteOfEachGroup) {
     EXPECT_EQ(Played(), Scaled(v[1]));
 }
 
+// Each way out leaves no copy of the record in the temporary folder.
 TEST_F(RecordPlayTest, CancelNoChannelAndOpeningFailurePlayNothing) {
     GetSoundMgr().Stop();
     StoreAc({1, 0, 1, 0}, Blocks(2, 2), 10);
@@ -184,6 +185,7 @@ TEST_F(RecordPlayTest, CancelNoChannelAndOpeningFailurePlayNothing) {
         m_Window->PlaySignal(0, 1.0);
     }
     EXPECT_EQ(GetSoundMgr().GetWaveImage(), before);
+    EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(",").toStdString();
     EXPECT_TRUE(m_Window->boxes.empty());
     for (const Box& b : toolBoxes)
         ADD_FAILURE() << b.text.toStdString();
@@ -195,6 +197,7 @@ TEST_F(RecordPlayTest, CancelNoChannelAndOpeningFailurePlayNothing) {
     ASSERT_EQ(m_Window->boxes.size(), 1u);
     EXPECT_EQ(m_Window->boxes[0].text, QStringLiteral("Record does not contain AC channels to play"));
     EXPECT_EQ(m_Window->boxes[0].caption, QStringLiteral("Error"));
+    EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(",").toStdString();
 
     // The stored header made unreadable after the list was read: the project does not open.
     const QString bad = m_Dir.file(QStringLiteral("bad-header"));
@@ -210,4 +213,5 @@ TEST_F(RecordPlayTest, CancelNoChannelAndOpeningFailurePlayNothing) {
         << m_Window->boxes[1].text.toStdString();
     EXPECT_EQ(m_Window->boxes[1].caption, QStringLiteral("Error"));
     EXPECT_EQ(GetSoundMgr().GetWaveImage(), before);
+    EXPECT_TRUE(TempEntries().isEmpty()) << TempEntries().join(",").toStdString();
 }
