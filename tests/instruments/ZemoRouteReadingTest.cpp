@@ -4,9 +4,11 @@
 #include "instruments/analysers/transfer/RouteReading.h"
 
 #include "analyser/AnalyserPaths.h"
+#include "core/JsonUtils.h"
 #include "database/gui/PictureCodecQt.h"
 #include "model/cells/CellBinaries.h"
 #include "model/cells/DataCellBranches.h"
+#include "model/cells/LimitPacks.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreeNote.h"
 #include "settings/UserGlobalSettings.h"
@@ -447,6 +449,41 @@ TEST_F(RouteReading, KindsWithoutTransferStoreNothingButAreEvaluated) {
         EXPECT_EQ(Texts(indirect->GetResults()),
                   second == 6 ? QStringList({"2|Copy Speed : cannot create buffer"}) : QStringList())
             << second;
+    }
+}
+
+// The analyser's own limits of a static measurement reach its cell when the route is read; a
+// measurement without limits of its own leaves its cell without any.
+TEST_F(RouteReading, TheScriptLimitsOfAStaticMeasurementReachItsCell) {
+    ASSERT_TRUE(WalkAll());
+    const QString path = walk.RouteFolder() + QStringLiteral("/scriptex");
+    Json::Value scriptex;
+    ASSERT_TRUE(ReadJsonFile(path, scriptex));
+    Json::Value& limits = scriptex["limits"][std::to_string(walk.ItemOf(velocity)->Setup().number)];
+    limits["type"] = "quelm";
+    limits["coef"] = 1.75;
+    ASSERT_TRUE(WriteJsonFile(path, scriptex));
+    auto project = walk.ReadProject();
+    EXPECT_NE(Read(*project), 0);
+    EXPECT_TRUE(project->GetResults().empty()) << Texts(project->GetResults()).join(u'\n').toStdString();
+
+    const struct {
+        const CDataCell* cell;
+        int32_t type;
+        double factor;
+    } cases[] = {{velocity, 3, 1.75}, {ndeVelocity, -1, 0.0}};
+    auto db = walk.Plant().OpenAgain();
+    ASSERT_NE(db, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell->GetName().toStdString());
+        CDataCell* again = db->FindCell(c.cell->GetId());
+        ASSERT_NE(again, nullptr);
+        const std::unique_ptr<LimPackVect> packs = again->CloneLimitPacks();
+        const bool any = packs && packs->limVect.GetCount() > 0;
+        EXPECT_EQ(any ? packs->limVect[0]->type : -1, c.type);
+        if (any) {
+            EXPECT_EQ(packs->limVect[0]->quelmlim_lvl, c.factor);
+        }
     }
 }
 

@@ -190,12 +190,9 @@ CDataCell* CreateCell(CZemo4ProInstrument* instrument, CZemo4RouteItem* item, I_
     }
     if (cell->IsStatic())
         if (auto* project = dynamic_cast<IZemo4Project*>(item->GetProject())) {
-            const Json::Value scriptEx = project->GetScriptEx();
-            k220::MeasSetup setup;
-            k220::CopyMeasSetup(setup, item->Setup());
-            if (ApplyScriptLimits(scriptEx, setup, cell))
+            // The limits only read the document and the item's setup.
+            if (ApplyScriptLimits(project->GetScriptEx(), item->Setup(), cell))
                 cell->EvaluateAlarms(nullptr, 0, 100);
-            k220::FreeMeasSetup(setup);
         }
     return cell;
 }

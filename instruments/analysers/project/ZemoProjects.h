@@ -21,8 +21,8 @@ public:
     virtual ~IZemo4Project() = default;
     // The project's folder (a balancing project: its file); false without a drive.
     virtual bool GetProjectFolder(QString& path) = 0;
-    // The "scriptex" document as last read; null until one is read.
-    virtual Json::Value GetScriptEx() const = 0;
+    // The "scriptex" document as last read; null until one is read. Valid until the next tree read.
+    virtual const Json::Value& GetScriptEx() const = 0;
     // The name is among the data files listed by the last tree read.
     virtual bool HasDataFileName(const QString& name) const = 0;
 };
@@ -71,7 +71,7 @@ public:
     // Rebuilds the item tree from the drive; the reason of a failure is the error text.
     virtual bool ReadTree();
     virtual void ClearTree() { m_root.reset(); }
-    Json::Value GetScriptEx() const override { return m_scriptEx; }
+    const Json::Value& GetScriptEx() const override { return m_scriptEx; }
     bool HasDataFileName(const QString& name) const override { return m_dataFiles.count(name) != 0; }
     CZemo4RouteItem* GetRootItem() const { return m_root.get(); }
     void SetRootItem(std::unique_ptr<CZemo4RouteItem> root) { m_root = std::move(root); }

@@ -125,8 +125,8 @@ int RunTransfer(TransferId id, CZemo4ProInstrument* instrument, CZemo4RouteItem*
     if (!item || !item->HasMeasuredData())
         return 1;
     const TransferKind& kind = kTransfers[id];
-    // Copied straight into the step's own setup: there is no earlier target to keep whole.
-    const k220::MeasSetup setup(item->Setup());
+    // The copies only read the setup, and nothing of the step changes the item's.
+    const k220::MeasSetup& setup = item->Setup();
     const std::unique_ptr<k220::DataBuffer> buffer(item->LoadDataBuffer());
     if (!buffer && !kind.copiesWithoutBuffer)
         return 1;
