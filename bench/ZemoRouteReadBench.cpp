@@ -5,7 +5,8 @@
 // run writes new data files first (not timed). In the thread's CPU time: the route's commits
 // every ten items wait for the shared disk, and its fixed pause before the alarm pass waits too;
 // neither works. Median of the runs, alternately; goal: at most 1.5. Beside the ratio: the same
-// stores committed as the route commits, then with the data-file loads and the alarm pass added.
+// stores committed as the route commits, then with the data-file loads, the alarm pass and the
+// tree read added.
 #include "BenchDatabase.h"
 #include "BenchRatio.h"
 
@@ -57,7 +58,7 @@ struct Fixture {
     std::vector<double> floorCpu, floorWall, plainCpu;
     // What the route must do beside its stores: load each measurement's data file, and the alarm
     // pass over the stored cells.
-    std::vector<double> loadCpu, alarmCpu;
+    std::vector<double> loadCpu, alarmCpu, treeCpu;
 
     Fixture() {
         benchdb::EnsureCoreApp();
@@ -212,7 +213,8 @@ void LoadDataFiles(Fixture& f) {
 }
 
 // Not timed against the goal: the alarm pass, as the route runs it, over cells that each got one
-// record not yet evaluated (stored first, not timed).
+// record not yet evaluated (stored first, not timed). Its row saves' commit is left out: a commit
+// of its own here would move the file's checkpoints into the timed read.
 void EvaluateStoredCells(Fixture& f) {
     CDbTransaction transaction(f.db);
     for (CDataCell* cell : f.evaluated)
@@ -223,12 +225,23 @@ void EvaluateStoredCells(Fixture& f) {
     f.alarmCpu.push_back(benchtime::ThreadCpuSeconds() - t0);
 }
 
+// Not timed against the goal: the read of the route's tree from the drive, which every read
+// begins with.
+void ReadRouteTree(Fixture& f) {
+    CZemo4InstrumentRoute project(&f.zemo, QStringLiteral("Bench"), true);
+    const double t0 = benchtime::ThreadCpuSeconds();
+    const bool read = project.ReadTree();
+    benchmark::DoNotOptimize(read);
+    f.treeCpu.push_back(benchtime::ThreadCpuSeconds() - t0);
+}
+
 double PlainThenFloor(Fixture& f) {
     const double cpu = Plain(f);
     f.plainCpu.push_back(cpu);
     PlainWithRouteCommits(f);
     LoadDataFiles(f);
     EvaluateStoredCells(f);
+    ReadRouteTree(f);
     return cpu;
 }
 
@@ -250,6 +263,10 @@ void BM_ZemoRouteReadAgainstPlainStores(benchmark::State& state) {
                     "(%.3f ms)\n",
                     benchtime::Median(f.loadCpu) * 1000, benchtime::Median(f.alarmCpu) * 1000,
                     work / benchtime::Median(f.plainCpu), work * 1000);
+        const double withTree = work + benchtime::Median(f.treeCpu);
+        std::printf("With the read of the route's tree (%.3f ms): CPU ratio %.3f (%.3f ms)\n",
+                    benchtime::Median(f.treeCpu) * 1000, withTree / benchtime::Median(f.plainCpu),
+                    withTree * 1000);
         benchtime::HoldsGoal(state, "Zemo route read", state.counters["ratio"], 1.5);
     }
     SetProgramDbList(nullptr);
