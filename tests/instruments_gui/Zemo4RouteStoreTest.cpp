@@ -15,6 +15,7 @@
 #include "tests/support/ModalDriver.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
@@ -402,6 +403,8 @@ private:
             windows << QStringLiteral("route report");
             for (int row = 0; row < dialog->GetModel()->rowCount(); ++row)
                 report << dialog->GetModel()->CellText(row, 2);
+            QDir().mkpath(ORVEX_ARTEFACT_DIR);
+            dialog->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/route-store-behind-a-lock.png"));
         } else
             windows << modal->windowTitle();
         if (auto* dialog = qobject_cast<QDialog*>(modal))
