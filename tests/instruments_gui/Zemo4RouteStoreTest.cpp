@@ -6,13 +6,13 @@
 #include "controls/RouteResultDlg.h"
 #include "core/texts/StrDb.h"
 #include "database/I_Db.h"
-#include "database/sqlite/SqliteDb.h"
 #include "instruments/framework/RecordsSuppressed.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 #include "tests/support/FileLockHolder.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/ShortLockWait.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -370,16 +370,6 @@ TEST_F(Zemo4RouteStore, FourMeasurementsShareTheRangeInQuarters) {
               QStringList({"Velocity", "Spectrum", "Third", "Fourth"}));
 }
 
-// A short wait for another connection's lock, taken before the plant's file is opened.
-class ShortBusyWait {
-protected:
-    ShortBusyWait() : m_before(CSqliteDb::GetBusyWaitMs()) { CSqliteDb::SetBusyWaitMs(1000); }
-    ~ShortBusyWait() { CSqliteDb::SetBusyWaitMs(m_before); }
-
-private:
-    int m_before;
-};
-
 // Every modal window shown while it lives: the route report's reasons are read and the report
 // closed, any other window is rejected.
 class ModalsShown {
@@ -413,7 +403,7 @@ private:
     QTimer m_poll;
 };
 
-class Zemo4RouteStoreLocked : private ShortBusyWait, public Zemo4RouteStore {};
+class Zemo4RouteStoreLocked : private testsupport::ShortLockWait, public Zemo4RouteStore {};
 
 // Another program holds the file's write lock through the whole store: the job waits for it
 // once, not once an item, keeps every item out of the tree and the file, and tells it once,
