@@ -7,6 +7,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "core/texts/StrExpImp.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "model/cells/CellCopyMove.h"
 #include "model/cells/DataCell.h"
@@ -26,6 +27,8 @@ struct MoveDataJob {
     MoveDataSelection options;
     // The source cells whose move failed with data of the range left in them, in move order.
     std::vector<QString> notWholePaths;
+    // A lock held elsewhere kept cells from moving.
+    bool busy = false;
 };
 
 } // namespace
@@ -40,11 +43,19 @@ void CDBChild::RunMoveData(ProgressJob* job) {
     if (!work || !work->window)
         return;
     const size_t n = work->sources.size();
+    // A lock held elsewhere is waited for once by the whole move: the cells after a wait that
+    // ran out are not tried, and keep their data.
+    const SaveWaitBound lockWait(work->window->GetDb());
     for (size_t i = 0; i < n; ++i) {
         CDataCell* source = work->sources[i];
         CDataCell* destination = work->destinations[i];
         if (source == destination)
-            return;
+            break;
+        if (lockWait.RanOut()) {
+            if (HoldsEntriesToMove(source, work->options))
+                work->notWholePaths.push_back(GetTreeItemPath(source, true));
+            continue;
+        }
         const double from = double(i) * 100.0 / double(n);
         const double to = double(i + 1) * 100.0 / double(n);
         I_Db* db = source->GetDb();
@@ -57,6 +68,7 @@ void CDBChild::RunMoveData(ProgressJob* job) {
         if (stopped || HoldsEntriesToMove(source, work->options))
             work->notWholePaths.push_back(GetTreeItemPath(source, true));
     }
+    work->busy = lockWait.RanOut();
 }
 
 void CDBChild::OnMoveData() {
@@ -82,6 +94,7 @@ void CDBChild::OnMoveData() {
     I_DB_TreeItem* source = dlg.m_pSource ? dlg.m_pSource->AsDbItem() : nullptr;
     I_DB_TreeItem* destination = dlg.m_pDestination ? dlg.m_pDestination->AsDbItem() : nullptr;
     std::vector<QString> notWhole;
+    bool busy = false;
     if (source && destination && source != destination) {
         MoveDataJob job;
         job.window = this;
@@ -96,6 +109,7 @@ void CDBChild::OnMoveData() {
         job.options.DeleteFromSource = !dlg.m_MakeCopy;
         Run(&CDBChild::RunMoveData, &job, g_strExpImp.MovingData + QStringLiteral(".."), nullptr, false);
         notWhole = std::move(job.notWholePaths);
+        busy = job.busy;
     }
     UpdateAllGraphs(1, 1);
     if (CDBTree* tree = GetTree())
@@ -104,7 +118,10 @@ void CDBChild::OnMoveData() {
     RefreshDataList();
     last = {dlg.m_Mode, dlg.m_Count, dlg.m_From, dlg.m_To, dlg.m_MakeCopy};
     // Told over the views that show what did move.
-    if (!notWhole.empty())
-        ShowMessageBox(this, g_strDb.MoveDataNotWhole + CellPathLines(notWhole), g_strCommon.Warning,
-                       MB_OK | MB_ICONWARNING);
+    if (!notWhole.empty()) {
+        QString text = g_strDb.MoveDataNotWhole + CellPathLines(notWhole);
+        if (busy)
+            text += QStringLiteral("\n\n") + g_strDb.DataBusy;
+        ShowMessageBox(this, text, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+    }
 }

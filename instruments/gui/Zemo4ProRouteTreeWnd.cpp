@@ -11,6 +11,8 @@
 #include "core/ValueText.h"
 #include "core/gui/FontUtils.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "instruments/analysers/cells/RouteItemCells.h"
 #include "instruments/analysers/copies/CopyFrame.h"
@@ -214,7 +216,7 @@ struct CZemo4ProRouteTreeWnd::RouteStoreJob {
     I_DB_TreeItem* target = nullptr;
     std::vector<I_TreeItem*> items;
     TransferMessageList messages;
-    // Every commit of the job took.
+    // Every commit of the job took, and no lock held elsewhere kept items out.
     bool saved = true;
 };
 
@@ -537,6 +539,9 @@ void CZemo4ProRouteTreeWnd::RunRouteStoreJob(RouteStoreJob& job) {
     I_Db* db = job.target->GetDb();
     if (!db)
         return;
+    // A lock held elsewhere is waited for once by the whole job: after the wait ran out, the
+    // items left give up at once.
+    const SaveWaitBound lockWait(db);
     const bool own = !db->IsInTransaction() && db->BeginTransaction();
     const CCommitWatch copyCommits;
     I_InfoWnd* sink = GetProgressWindow();
@@ -573,6 +578,8 @@ void CZemo4ProRouteTreeWnd::RunRouteStoreJob(RouteStoreJob& job) {
         std::vector<CDataCell*> matched;
         std::vector<I_TreeItem*> unmatched;
         for (I_TreeItem* measurement : measurements) {
+            if (lockWait.RanOut())
+                break;
             const auto found = std::find_if(candidates.begin(), candidates.end(), [&](CDataCell* cell) {
                 return IsRouteItemCompatibleWithCell(cell, measurement, checkChannels);
             });
@@ -608,6 +615,13 @@ void CZemo4ProRouteTreeWnd::RunRouteStoreJob(RouteStoreJob& job) {
     }
     QString failure;
     const bool committed = !own || CommitStoredWork(db, failure);
+    if (lockWait.RanOut()) {
+        // Once for every item it kept out.
+        job.saved = false;
+        job.messages.push_back(TransferMessage{
+            ROUTE_RESULT_ERROR,
+            FormatString(QStringLiteral("%s - '%s'"), QString(g_strDb.DataBusy), db->GetName()), nullptr});
+    }
     if (copyCommits.Failed() || !committed) {
         job.saved = false;
         job.messages.push_back(

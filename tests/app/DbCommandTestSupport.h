@@ -9,6 +9,7 @@
 #include "controls/DbGraphWnd.h"
 #include "database/I_Db.h"
 #include "model/tree/MeasValue.h"
+#include "support/ShortLockWait.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,16 +20,9 @@
 
 namespace cmdtest {
 
-// The plant's connection waits a second for another program's lock, not as long as a user does;
-// a base class before the window test, so that it is set before the plant opens its file.
-class ShortLockWait {
-protected:
-    ShortLockWait() : m_before(CSqliteDb::GetBusyWaitMs()) { CSqliteDb::SetBusyWaitMs(1000); }
-    ~ShortLockWait() { CSqliteDb::SetBusyWaitMs(m_before); }
-
-private:
-    int m_before;
-};
+// The plant's connection waits a second for another program's lock: a base class before the
+// window test.
+using testsupport::ShortLockWait;
 
 // The plant's file in a second connection, as another opening sees it.
 class Reopened {

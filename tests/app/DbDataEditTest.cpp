@@ -2,13 +2,16 @@
 // read back from a second opening of the file.
 #include "DbCommandTestSupport.h"
 
+#include "app/tree/TreeCopyEngine.h"
 #include "controls/MoveDataDlg.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/k220/DensityHistogram.h"
 #include "core/texts/StrDb.h"
 #include "model/tree/TreePaths.h"
+#include "support/FileLockHolder.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRadioButton>
@@ -260,6 +263,64 @@ TEST_F(DbMoveDataTest, AMoveThatLeavesDataInItsSourceTellsTheCell) {
     Reopened again(plant.path);
     EXPECT_EQ(again.MainValues(rightCell), (std::vector<double>{1.0, 2.0, 3.0}));
     EXPECT_EQ(again.MainValues(leftCell), (std::vector<double>{1.0, 2.0, 3.0}));
+}
+
+class DbMoveDataLockTest : private ShortLockWait, public DbMoveDataTest {};
+
+// Another program holds the file's write lock through the whole move of several cells: the
+// command waits for it once, not once a cell, every source keeps its values and no destination
+// took any, and one box lists the sources and says why.
+TEST_F(DbMoveDataLockTest, AMoveBehindALockHeldElsewhereWaitsOnceAndListsEverySource) {
+    BuildTwins();
+    std::vector<CDataCell*> sources{leftCell};
+    std::vector<CDataCell*> destinations{rightCell};
+    for (int k = 1; k <= 5; ++k) {
+        const QString name = QStringLiteral("Overall %1").arg(k);
+        sources.push_back(plant.AddCell(dynamic_cast<CBranch*>(leftCell->GetParent()), 1, name));
+        destinations.push_back(plant.AddCell(dynamic_cast<CBranch*>(rightCell->GetParent()), 1, name));
+        plant.StoreValues(sources.back(), 3);
+    }
+    tree->ReloadRows();
+    ExpandAll();
+    tree->SelectItems({left, right});
+    std::vector<QString> paths;
+    for (CDataCell* cell : sources)
+        paths.push_back(GetTreeItemPath(cell, true));
+    const int bound = plant.db->SaveLockWaitS();
+    ASSERT_GT(bound, 0);
+    QStringList boxes;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("seen").toBool())
+            return;
+        box->setProperty("seen", true);
+        boxes << box->text();
+        SaveArtefact(box, QStringLiteral("move-data-behind-a-lock"));
+        box->buttons().front()->click();
+    });
+    answer.start(5);
+    QElapsedTimer elapsed;
+    {
+        testsupport::SqliteWriteHolder lock(plant.path);
+        ASSERT_TRUE(lock.held());
+        ModalSteps driver({AcceptMove(false)}, nullptr);
+        elapsed.start();
+        child->RunCmdHandler(34277, 0);
+        ASSERT_EQ(driver.done, 1u);
+    }
+    answer.stop();
+    // Every cell waiting in turn would take a bound or more each.
+    EXPECT_LT(elapsed.elapsed(), 3 * 1000 * bound);
+    EXPECT_EQ(boxes.join(u'\n').toStdString(),
+              (g_strDb.MoveDataNotWhole + CellPathLines(paths) + QStringLiteral("\n\n") + g_strDb.DataBusy)
+                  .toStdString());
+    Reopened again(plant.path);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        SCOPED_TRACE(sources[i]->GetName().toStdString());
+        EXPECT_EQ(again.MainValues(sources[i]), (std::vector<double>{1.0, 2.0, 3.0}));
+        EXPECT_TRUE(again.MainValues(destinations[i]).empty());
+    }
 }
 
 } // namespace

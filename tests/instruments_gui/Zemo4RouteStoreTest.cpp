@@ -4,14 +4,19 @@
 #include "tests/instruments_gui/ZemoRouteTreeSupport.h"
 
 #include "controls/RouteResultDlg.h"
+#include "core/texts/StrDb.h"
 #include "database/I_Db.h"
 #include "instruments/framework/RecordsSuppressed.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
+#include "tests/support/FileLockHolder.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/ShortLockWait.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QThread>
@@ -363,6 +368,101 @@ TEST_F(Zemo4RouteStore, FourMeasurementsShareTheRangeInQuarters) {
     EXPECT_EQ(starts, QStringList({"0.0%", "0.0%", "25.0%", "50.0%", "75.0%"}));
     EXPECT_EQ(ChildNames(Stored(target, QStringLiteral("DE"))),
               QStringList({"Velocity", "Spectrum", "Third", "Fourth"}));
+}
+
+// Every modal window shown while it lives: the route report's reasons are read and the report
+// closed, any other window is rejected.
+class ModalsShown {
+public:
+    ModalsShown() {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
+        m_poll.start(5);
+    }
+    QStringList windows;
+    QStringList report;
+
+private:
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal->property("seen").toBool())
+            return;
+        modal->setProperty("seen", true);
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            windows << box->text();
+        else if (auto* dialog = dynamic_cast<CRouteResultDlg*>(modal)) {
+            windows << QStringLiteral("route report");
+            for (int row = 0; row < dialog->GetModel()->rowCount(); ++row)
+                report << dialog->GetModel()->CellText(row, 2);
+            QDir().mkpath(ORVEX_ARTEFACT_DIR);
+            dialog->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/route-store-behind-a-lock.png"));
+        } else
+            windows << modal->windowTitle();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    }
+    QTimer m_poll;
+};
+
+class Zemo4RouteStoreLocked : private testsupport::ShortLockWait, public Zemo4RouteStore {};
+
+// Another program holds the file's write lock through the whole store: the job waits for it
+// once, not once an item, keeps every item out of the tree and the file, and tells it once,
+// whatever the report setting.
+TEST_F(Zemo4RouteStoreLocked, AStoreBehindALockHeldElsewhereWaitsOnceAndTellsItOnce) {
+    std::vector<CDataCell*> cells{velocity, spectrum, ndeVelocity};
+    for (int i = 1; i <= 6; ++i)
+        cells.push_back(walk.Cell(de, 1, QStringLiteral("Extra %1").arg(i), k220::UnitMmPerS));
+    ASSERT_TRUE(Walk(cells));
+    CBranch* folder = walk.Plant().AddBranch(walk.Plant().Root(), BRANCH_GENERAL, QStringLiteral("Target"));
+    CBranch* point =
+        walk.Point(walk.Machine(QStringLiteral("Target machine")), QStringLiteral("Target point"));
+    CDataCell* waiting = walk.Cell(point, 1, QStringLiteral("Waiting velocity"), k220::UnitMmPerS);
+    std::vector<I_TreeItem*> measurements;
+    for (CDataCell* cell : cells)
+        measurements.push_back(ItemOf(cell));
+    const struct {
+        const char* name;
+        std::vector<I_TreeItem*> rows;
+        CBranch* target;
+        // What the target holds before and after.
+        QStringList children;
+    } cases[] = {
+        {"measurements onto a folder", measurements, folder, {}},
+        {"a point onto a point with a cell for its first measurement",
+         {PointItemOf(de)},
+         point,
+         {"Waiting velocity"}},
+    };
+    const int bound = walk.Plant().Db().SaveLockWaitS();
+    ASSERT_GT(bound, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.shown.clear();
+        ModalsShown told;
+        bool stored = true;
+        QElapsedTimer elapsed;
+        {
+            testsupport::SqliteWriteHolder lock(walk.Plant().Path());
+            ASSERT_TRUE(lock.held());
+            elapsed.start();
+            stored = Store(c.rows, c.target);
+        }
+        // Every item waiting in turn would take a bound each.
+        EXPECT_LT(elapsed.elapsed(), 3 * 1000 * bound);
+        EXPECT_FALSE(stored);
+        EXPECT_EQ(told.windows.join(u'\n').toStdString(), "route report");
+        EXPECT_EQ(told.report.join(u'\n').toStdString(),
+                  (QString(g_strDb.DataBusy) + QStringLiteral(" - 'Plant'")).toStdString());
+        EXPECT_FALSE(walk.Plant().Db().IsInTransaction());
+        EXPECT_TRUE(tree.shown.isEmpty());
+        EXPECT_EQ(ChildNames(c.target).join(u',').toStdString(), c.children.join(u',').toStdString());
+        I_DB_TreeItem* storedTarget = Stored(c.target, c.target->GetName());
+        ASSERT_TRUE(storedTarget);
+        EXPECT_EQ(ChildNames(storedTarget).join(u',').toStdString(), c.children.join(u',').toStdString());
+        I_DB_TreeItem* storedWaiting = Stored(point, waiting->GetName());
+        ASSERT_TRUE(storedWaiting);
+        EXPECT_TRUE(ValuesOf(storedWaiting).empty());
+    }
 }
 
 class Zemo4RouteStoreDiskFull : public Zemo4RouteStore {

@@ -5,6 +5,7 @@
 #include "core/FormatString.h"
 #include "core/I_InfoWnd.h"
 #include "core/StringUtils.h"
+#include "database/DbTransaction.h"
 #include "instruments/analysers/cellparams/CellParamBuilders.h"
 #include "instruments/analysers/project/ZemoItems.h"
 #include "instruments/analysers/project/ZemoNotices.h"
@@ -127,14 +128,17 @@ void ShowNewItem(ITreeWindowSink* treeWnd, I_DB_TreeItem* item) {
 }
 
 // Stores the item linked in below its parent. One the file refuses is unlinked and destroyed
-// with an error message, so that the tree never shows an item without a row: false.
-bool StoreNewItem(I_DB_TreeItem* item, I_DB_TreeItem* parent, I_Db* db, TransferMessageList& messages) {
+// with an error message, so that the tree never shows an item without a row: false. A refusal
+// after the lock wait ran out is told once by the work that bounds the wait, not item by item.
+bool StoreNewItem(I_DB_TreeItem* item, I_DB_TreeItem* parent, I_Db* db, const LockWaitOnceBound& lockWait,
+                  TransferMessageList& messages) {
     if (item->InsertIntoDb())
         return true;
-    messages.push_back(TransferMessage{
-        ROUTE_RESULT_ERROR,
-        FormatString(QStringLiteral("%s - %s"), CommitFailureText(db), GetTreeItemPath(item, true)),
-        nullptr});
+    if (!lockWait.RanOut())
+        messages.push_back(TransferMessage{
+            ROUTE_RESULT_ERROR,
+            FormatString(QStringLiteral("%s - %s"), CommitFailureText(db), GetTreeItemPath(item, true)),
+            nullptr});
     parent->RemoveChild(item);
     delete item;
     return false;
@@ -143,8 +147,8 @@ bool StoreNewItem(I_DB_TreeItem* item, I_DB_TreeItem* parent, I_Db* db, Transfer
 // A new cell under the parent from the measurement item, or null (with a message for a data
 // type without a class or a cell the file refused).
 CDataCell* CreateCell(CZemo4ProInstrument* instrument, CZemo4RouteItem* item, I_DB_TreeItem* parent, I_Db* db,
-                      const QString& name, TransferMessageList& messages, I_InfoWnd* sink, double from,
-                      double to) {
+                      const LockWaitOnceBound& lockWait, const QString& name, TransferMessageList& messages,
+                      I_InfoWnd* sink, double from, double to) {
     const k220::MeasDefinition& definition = item->Setup().body.measurement.params;
     const CellClassRow* row = FindRow(definition);
     if (!row) {
@@ -176,7 +180,7 @@ CDataCell* CreateCell(CZemo4ProInstrument* instrument, CZemo4RouteItem* item, I_
     cell->SetName(name);
 
     cell->SetRouteEntry(kRouteEntryMeasured);
-    if (!StoreNewItem(cell, parent, db, messages))
+    if (!StoreNewItem(cell, parent, db, lockWait, messages))
         return nullptr;
     if (TransferRouteItemData(row->group, instrument, item, cell, messages, sink, from, to) != 0)
         cell->EvaluateAlarms(nullptr, 0, 100);
@@ -199,8 +203,8 @@ CDataCell* CreateCell(CZemo4ProInstrument* instrument, CZemo4RouteItem* item, I_
 
 // A new branch under the parent for a root, machine or point item, or null (with a message)
 // when the file refused it.
-CBranch* CreateBranch(CZemo4RouteItem* item, I_DB_TreeItem* parent, I_Db* db, const QString& name,
-                      TransferMessageList& messages) {
+CBranch* CreateBranch(CZemo4RouteItem* item, I_DB_TreeItem* parent, I_Db* db,
+                      const LockWaitOnceBound& lockWait, const QString& name, TransferMessageList& messages) {
     auto* branch = new CBranch(db, parent, BRANCH_GENERAL);
     branch->SetName(name);
     branch->SetSortId(parent->GetMaxChildSortId() + 100);
@@ -214,7 +218,7 @@ CBranch* CreateBranch(CZemo4RouteItem* item, I_DB_TreeItem* parent, I_Db* db, co
         if (const auto& bump = setup.body.point.bumpTest)
             branch->SetBumpTestParams(true, kBumpTestHits, bump->enabled != 0);
     }
-    if (!StoreNewItem(branch, parent, db, messages))
+    if (!StoreNewItem(branch, parent, db, lockWait, messages))
         return nullptr;
     QString folder;
     if (item->GetProjectFolder(folder)) {
@@ -269,6 +273,11 @@ int CreateCellsFromRouteItem(CInstrumentProject* project, CZemo4ProInstrument* i
     if (auto found = createdItems.find(item->GetParent()); found != createdItems.end())
         parent = found->second;
     I_Db* db = target->GetDb();
+    // Within the caller's bound when it has one: after a lock wait ran out, the items left give
+    // up at once instead of each waiting for the lock again.
+    const SaveWaitBound lockWait(db);
+    if (lockWait.RanOut())
+        return 0;
     const QString name = CodePageToWide(item->Setup().name, item->Setup().codePage);
 
     if (item->GetRole() == ZEMO_ITEM_BALANCING) {
@@ -283,9 +292,9 @@ int CreateCellsFromRouteItem(CInstrumentProject* project, CZemo4ProInstrument* i
     I_DB_TreeItem* made = nullptr;
     CBranch* point = nullptr;
     if (item->Setup().body.kind == k220::Measurement)
-        made = CreateCell(instrument, item, parent, db, name, messages, sink, from, to);
+        made = CreateCell(instrument, item, parent, db, lockWait, name, messages, sink, from, to);
     else {
-        CBranch* branch = CreateBranch(item, parent, db, name, messages);
+        CBranch* branch = CreateBranch(item, parent, db, lockWait, name, messages);
         if (branch && branch->GetType() == BRANCH_POINT_1D)
             point = branch;
         made = branch;
@@ -309,7 +318,7 @@ int CreateCellsFromRouteItem(CInstrumentProject* project, CZemo4ProInstrument* i
     }
 
     // A point whose measurements all read one input takes it as its sensor's channel.
-    if (point && count > 0)
+    if (point && count > 0 && !lockWait.RanOut())
         if (const std::optional<uint8_t> channel = CommonInputChannel(item); channel && *channel < 16) {
             point->SetFirstChannelIndex(*channel);
             point->InsertIntoDb();

@@ -59,7 +59,10 @@ bool FindRouteCellClass(const k220::MeasDefinition& definition, int32_t& cellTyp
 // made for the item's route parent), writes them, shows them through the tree window sink
 // (may be null) and copies the measured data in with the instrument of the project. Reports
 // into messages; progress goes to the sink (may be null) within from..to. 1, or for a
-// balancing or recorder item the result of its transfer.
+// balancing or recorder item the result of its transfer. A lock held elsewhere is waited for
+// once within the caller's SaveWaitBound (or the call's own): once a wait ran out, the items left
+// make nothing (0), and the refusals it caused are not reported item by item, for the caller to
+// tell once.
 int CreateCellsFromRouteItem(CInstrumentProject* project, CZemo4ProInstrument* instrument,
                              ITreeWindowSink* treeWnd, CZemo4RouteItem* item, I_DB_TreeItem* target,
                              CreatedRouteItems& createdItems, TransferMessageList& messages, I_InfoWnd* sink,
