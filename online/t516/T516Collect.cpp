@@ -279,6 +279,13 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         std::optional<CDbTransaction> passScope;
         if (db->IsInTransaction())
             passScope.emplace(db);
+        // The cells give back the levels the pass gave them once nothing of it stays: undone to
+        // its savepoint, or gone with the whole transaction, which a lost connection ends.
+        const auto undoPass = [&] {
+            if (passScope && (passScope->Rollback() || !db->IsInTransaction()))
+                severities.Undo();
+            passScope.reset();
+        };
 
         if (x.readLogs) {
             log(QStringLiteral("Reading logs"));
@@ -452,9 +459,7 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         // Nothing of the pass is stored nor acknowledged: the unit keeps it for the next
         // transfer, which a lock held elsewhere does not count as a refused one.
         if (lockWait.RanOut()) {
-            if (passScope && passScope->Rollback())
-                severities.Undo();
-            passScope.reset();
+            undoPass();
             log(QStringLiteral("Data kept: another workstation is using the data"));
             SetSaveProgressText(this, QString());
             return false;
@@ -476,9 +481,7 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             m_FailedTransfers = 0;
         } else if (++m_FailedTransfers < kSaveAttempts) {
             // Not acknowledged: the unit keeps the pass for the next transfer.
-            if (passScope && passScope->Rollback())
-                severities.Undo();
-            passScope.reset();
+            undoPass();
             log(QStringLiteral("Data kept"));
             SetSaveProgressText(this, QString());
             return false;

@@ -549,8 +549,8 @@ protected:
             return;
         ASSERT_TRUE(sim.IsListening());
         ASSERT_TRUE(g_UserGlobalSettings.Load());
-        // A lock held elsewhere is waited for a few seconds, not the connection's usual twenty.
-        waits.emplace(kServerWaitS);
+        if (ShortWaits())
+            waits.emplace(kServerWaitS);
         std::vector<int32_t> ids;
         {
             auto made = NewDatabase();
@@ -649,6 +649,9 @@ protected:
         return std::find(sink.reports.begin(), sink.reports.end(), line) != sink.reports.end();
     }
 
+    // A lock held elsewhere is waited for a few seconds, not the connection's usual twenty.
+    virtual bool ShortWaits() const { return true; }
+
     static constexpr int kServerWaitS = 4;
     static constexpr const char* kNames[] = {"A", "B"};
     sim::SimUnit sim;
@@ -715,6 +718,59 @@ TEST_F(ServerT516Pass, APassGivenUpPartWayLeavesEachCellAtTheSeverityItsRowHolds
         EXPECT_EQ(Queued(), 0u);
         ExpectCellsAsTheirRows(3);
     }
+}
+
+// The connection lost while the pass waits for another workstation's row lock: the server rolls
+// back the whole transaction, so that the pass's savepoint is gone with what it wrote. Once the
+// connection is back, the next transfer stores the pass.
+class ServerT516PassLost : public ServerT516Pass {
+protected:
+    // The usual waits, which the loss ends long before the lock wait runs out.
+    bool ShortWaits() const override { return false; }
+};
+
+TEST_F(ServerT516PassLost, APassWhoseConnectionIsLostLeavesEachCellAtTheSeverityItsRowHolds) {
+    for (CDataCell* cell : cells)
+        ASSERT_TRUE(cell->WriteMaxSeverity(1)) << Reports();
+    FillGrade3(10);
+    const QString values = db->GetStatTableName(cells.at(1));
+    ASSERT_NO_FATAL_FAILURE(HoldLock({QStringLiteral("SELECT * FROM %1 FOR UPDATE").arg(values)}));
+    ASSERT_TRUE(db->BeginTransaction());
+    sink.reports.clear();
+    std::atomic<bool> killed{false};
+    // The collector's connection is ended once its insert waits for the lock (for at most a minute).
+    std::thread killer([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
+            const QStringList waiting = servertest::ServerColumn(
+                server->Port(), dbName,
+                QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND INFO LIKE "
+                               "'INSERT INTO %2 %'")
+                    .arg(dbName, values));
+            if (!waiting.isEmpty()) {
+                killed = server->Admin({QStringLiteral("KILL CONNECTION %1").arg(waiting[0])});
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    EXPECT_FALSE(unit->SaveData(nullptr, nullptr));
+    EXPECT_FALSE(db->CommitTransaction());
+    killer.join();
+    ASSERT_TRUE(killed);
+    EXPECT_FALSE(db->IsConnected());
+    EXPECT_EQ(Queued(), std::size(kNames));
+    EXPECT_TRUE(Told(QStringLiteral("Data kept"))) << Reports();
+    ExpectCellsAsTheirRows(1);
+
+    LetGo();
+    // As the collector takes the connection again: the tree and the units stay.
+    int code = 1;
+    ASSERT_TRUE(db->Connect(&code, nullptr)) << Reports();
+    EXPECT_TRUE(Transfer()) << Reports();
+    EXPECT_EQ(Queued(), 0u);
+    ExpectCellsAsTheirRows(3);
 }
 
 TEST_F(T516Durable, AConnectionLostInAnyFrameOfACallLosesNoItem) {
