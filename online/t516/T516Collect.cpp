@@ -279,10 +279,13 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         std::optional<CDbTransaction> passScope;
         if (db->IsInTransaction())
             passScope.emplace(db);
+        // A lost connection ends the transaction, and the server drops what the pass wrote.
+        const bool passInTransaction = passScope.has_value();
+        const auto transactionGone = [&] { return passInTransaction && !db->IsInTransaction(); };
         // The cells give back the levels the pass gave them once nothing of it stays: undone to
-        // its savepoint, or gone with the whole transaction, which a lost connection ends.
+        // its savepoint, or gone with the whole transaction.
         const auto undoPass = [&] {
-            if (passScope && (passScope->Rollback() || !db->IsInTransaction()))
+            if (passScope && (passScope->Rollback() || transactionGone()))
                 severities.Undo();
             passScope.reset();
         };
@@ -513,6 +516,8 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
                 more = true;
             }
         } else {
+            if (transactionGone())
+                severities.Undo();
             log(QStringLiteral("Data kept"));
         }
     }

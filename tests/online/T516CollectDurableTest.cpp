@@ -537,10 +537,22 @@ TEST_F(T516Durable, APassThatMeetsALockHeldElsewhereIsKeptHoweverOftenItMeetsIt)
     EXPECT_EQ(StoredItems(m_File.path, items), expected);
 }
 
+// The collector's sink: each line as RecordingSink keeps it, then handed to onText.
+class HookedSink : public servertest::LoggingSink {
+public:
+    void OutputText(const QString& text) override {
+        LoggingSink::OutputText(text);
+        if (onText)
+            onText(reports.back());
+    }
+    std::function<void(const QString&)> onText;
+};
+
 // Two cells of a database on the private MariaDB server, raised by the same pass, which a later
-// write of the pass makes give up: another workstation holds a row lock it meets, or the server
-// refuses it. Every write of the pass is undone to its savepoint, and each cell's severity is the
-// one its row holds again; the next transfer raises both rows.
+// statement of the pass makes give up: another workstation holds a row lock it meets, the server
+// refuses it, or the server stops answering before the pass is committed. Nothing of the pass
+// stays, and each cell's severity is the one its row holds again; the next transfer raises both
+// rows.
 class ServerT516Pass : public servertest::ServerDbTest {
 protected:
     void SetUp() override {
@@ -578,10 +590,10 @@ protected:
             }
         }
         // The collector's connection, with the tree as it loads it.
-        db = NewObject();
-        ASSERT_TRUE(db->Connect(nullptr, nullptr)) << Reports();
+        db = servertest::ServerDbObject(server->Port(), dbName, &collector);
+        ASSERT_TRUE(db->Connect(nullptr, nullptr)) << Lines();
         int code = 1;
-        ASSERT_TRUE(db->CheckAndLoad(&code, nullptr)) << Reports();
+        ASSERT_TRUE(db->CheckAndLoad(&code, nullptr)) << Lines();
         DefinitionFields f;
         f.netId = sim.Address();
         unit = std::make_unique<CT516_Unit>(Definition(f), db.get());
@@ -592,6 +604,9 @@ protected:
         }
     }
     void TearDown() override {
+        collector.onText = nullptr;
+        if (server)
+            server->Resume();
         LetGo();
         unit.reset();
         cells.clear();
@@ -627,11 +642,18 @@ protected:
         return sim.With([](sim::State& s) { return s.queue.size(); });
     }
     // As the collector does: one transaction around the saves.
-    bool Transfer() {
+    bool Transfer(bool commits = true) {
         EXPECT_TRUE(db->BeginTransaction());
         const bool saved = unit->SaveData(nullptr, nullptr);
-        EXPECT_TRUE(db->CommitTransaction());
+        EXPECT_EQ(db->CommitTransaction(), commits);
         return saved;
+    }
+    // The collector's lines.
+    std::string Lines() const {
+        std::string all;
+        for (const QString& r : collector.reports)
+            all += "\n  [" + r.toStdString() + "]";
+        return all + collector.Log();
     }
     // Every cell holds the severity its row holds, read by a connection of its own, and that is
     // the level.
@@ -646,7 +668,7 @@ protected:
         }
     }
     bool Told(const QString& line) const {
-        return std::find(sink.reports.begin(), sink.reports.end(), line) != sink.reports.end();
+        return std::find(collector.reports.begin(), collector.reports.end(), line) != collector.reports.end();
     }
 
     // A lock held elsewhere is waited for a few seconds, not the connection's usual twenty.
@@ -655,6 +677,7 @@ protected:
     static constexpr int kServerWaitS = 4;
     static constexpr const char* kNames[] = {"A", "B"};
     sim::SimUnit sim;
+    HookedSink collector;
     std::optional<servertest::ShortServerWaits> waits;
     std::unique_ptr<DB_MySql> db;
     std::unique_ptr<DB_MySql> holder;
@@ -670,17 +693,23 @@ TEST_F(ServerT516Pass, APassGivenUpPartWayLeavesEachCellAtTheSeverityItsRowHolds
         const char* what;
         QStringList hold;   // in another workstation's open transaction
         QStringList refuse; // triggers of the server, dropped afterwards
+        QString stopAt;     // the collector's line at which the server stops answering
         QString kept;
+        bool saved; // the call's answer
     };
     const Case cases[] = {
         {"a row lock on the values of one cell",
          {QStringLiteral("SELECT * FROM %1 FOR UPDATE").arg(values)},
          {},
-         busy},
+         {},
+         busy,
+         false},
         {"a row lock on the row of one cell",
          {QStringLiteral("SELECT ID FROM Tbl_Cell WHERE ID = %1 FOR UPDATE").arg(second->GetId())},
          {},
-         busy},
+         {},
+         busy,
+         false},
         {"the values of one cell refused",
          {},
          {QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON %1 FOR EACH ROW SIGNAL SQLSTATE "
@@ -689,13 +718,22 @@ TEST_F(ServerT516Pass, APassGivenUpPartWayLeavesEachCellAtTheSeverityItsRowHolds
           QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON %1 FOR EACH ROW SIGNAL SQLSTATE "
                          "'45000' SET MESSAGE_TEXT = 'refused'")
               .arg(values)},
-         QStringLiteral("Data kept")},
+         {},
+         QStringLiteral("Data kept"),
+         false},
+        // Every value is written: the connection goes before the pass is committed.
+        {"the server stopped once the values are written",
+         {},
+         {},
+         QStringLiteral("Saved 2 static values"),
+         QStringLiteral("Data kept"),
+         true},
     };
     int at = 0;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         for (CDataCell* cell : cells)
-            ASSERT_TRUE(cell->WriteMaxSeverity(1)) << Reports();
+            ASSERT_TRUE(cell->WriteMaxSeverity(1)) << Lines();
         FillGrade3(at += 10);
         if (!k.hold.isEmpty()) {
             ASSERT_NO_FATAL_FAILURE(HoldLock(k.hold));
@@ -703,10 +741,31 @@ TEST_F(ServerT516Pass, APassGivenUpPartWayLeavesEachCellAtTheSeverityItsRowHolds
         if (!k.refuse.isEmpty()) {
             ASSERT_NO_FATAL_FAILURE(Admin(k.refuse));
         }
-        sink.reports.clear();
-        EXPECT_FALSE(Transfer());
+        bool stopped = false;
+        if (!k.stopAt.isEmpty())
+            collector.onText = [&](const QString& line) {
+                if (!stopped && line == k.stopAt) {
+                    stopped = true;
+                    server->Pause();
+                }
+            };
+        collector.reports.clear();
+        EXPECT_EQ(Transfer(k.stopAt.isEmpty()), k.saved) << Lines();
+        collector.onText = nullptr;
+        if (stopped) {
+            server->Resume();
+            // The server has ended the lost connection's transaction and let go of its locks.
+            QElapsedTimer waited;
+            waited.start();
+            while (Column(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX")) !=
+                       QStringList{QStringLiteral("0")} &&
+                   waited.elapsed() < 60000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_FALSE(db->IsConnected());
+        }
+        EXPECT_EQ(stopped, !k.stopAt.isEmpty());
         EXPECT_EQ(Queued(), std::size(kNames));
-        EXPECT_TRUE(Told(k.kept)) << Reports();
+        EXPECT_TRUE(Told(k.kept)) << Lines();
         ExpectCellsAsTheirRows(1);
 
         LetGo();
@@ -714,7 +773,12 @@ TEST_F(ServerT516Pass, APassGivenUpPartWayLeavesEachCellAtTheSeverityItsRowHolds
             ASSERT_NO_FATAL_FAILURE(Admin({QStringLiteral("DROP TRIGGER refuse_insert"),
                                            QStringLiteral("DROP TRIGGER refuse_update")}));
         }
-        EXPECT_TRUE(Transfer()) << Reports();
+        // As the collector takes a lost connection again: the tree and the units stay.
+        if (!db->IsConnected()) {
+            int code = 1;
+            ASSERT_TRUE(db->Connect(&code, nullptr)) << Lines();
+        }
+        EXPECT_TRUE(Transfer()) << Lines();
         EXPECT_EQ(Queued(), 0u);
         ExpectCellsAsTheirRows(3);
     }
@@ -731,12 +795,12 @@ protected:
 
 TEST_F(ServerT516PassLost, APassWhoseConnectionIsLostLeavesEachCellAtTheSeverityItsRowHolds) {
     for (CDataCell* cell : cells)
-        ASSERT_TRUE(cell->WriteMaxSeverity(1)) << Reports();
+        ASSERT_TRUE(cell->WriteMaxSeverity(1)) << Lines();
     FillGrade3(10);
     const QString values = db->GetStatTableName(cells.at(1));
     ASSERT_NO_FATAL_FAILURE(HoldLock({QStringLiteral("SELECT * FROM %1 FOR UPDATE").arg(values)}));
     ASSERT_TRUE(db->BeginTransaction());
-    sink.reports.clear();
+    collector.reports.clear();
     std::atomic<bool> killed{false};
     // The collector's connection is ended once its insert waits for the lock (for at most a minute).
     std::thread killer([&] {
@@ -761,14 +825,14 @@ TEST_F(ServerT516PassLost, APassWhoseConnectionIsLostLeavesEachCellAtTheSeverity
     ASSERT_TRUE(killed);
     EXPECT_FALSE(db->IsConnected());
     EXPECT_EQ(Queued(), std::size(kNames));
-    EXPECT_TRUE(Told(QStringLiteral("Data kept"))) << Reports();
+    EXPECT_TRUE(Told(QStringLiteral("Data kept"))) << Lines();
     ExpectCellsAsTheirRows(1);
 
     LetGo();
     // As the collector takes the connection again: the tree and the units stay.
     int code = 1;
-    ASSERT_TRUE(db->Connect(&code, nullptr)) << Reports();
-    EXPECT_TRUE(Transfer()) << Reports();
+    ASSERT_TRUE(db->Connect(&code, nullptr)) << Lines();
+    EXPECT_TRUE(Transfer()) << Lines();
     EXPECT_EQ(Queued(), 0u);
     ExpectCellsAsTheirRows(3);
 }
