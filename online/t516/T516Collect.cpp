@@ -279,6 +279,16 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         std::optional<CDbTransaction> passScope;
         if (db->IsInTransaction())
             passScope.emplace(db);
+        // A lost connection ends the transaction, and the server drops what the pass wrote.
+        const bool passInTransaction = passScope.has_value();
+        const auto transactionGone = [&] { return passInTransaction && !db->IsInTransaction(); };
+        // The cells give back the levels the pass gave them once nothing of it stays: undone to
+        // its savepoint, or gone with the whole transaction.
+        const auto undoPass = [&] {
+            if (passScope && (passScope->Rollback() || transactionGone()))
+                severities.Undo();
+            passScope.reset();
+        };
 
         if (x.readLogs) {
             log(QStringLiteral("Reading logs"));
@@ -452,9 +462,7 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         // Nothing of the pass is stored nor acknowledged: the unit keeps it for the next
         // transfer, which a lock held elsewhere does not count as a refused one.
         if (lockWait.RanOut()) {
-            if (passScope && passScope->Rollback())
-                severities.Undo();
-            passScope.reset();
+            undoPass();
             log(QStringLiteral("Data kept: another workstation is using the data"));
             SetSaveProgressText(this, QString());
             return false;
@@ -476,9 +484,7 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             m_FailedTransfers = 0;
         } else if (++m_FailedTransfers < kSaveAttempts) {
             // Not acknowledged: the unit keeps the pass for the next transfer.
-            if (passScope && passScope->Rollback())
-                severities.Undo();
-            passScope.reset();
+            undoPass();
             log(QStringLiteral("Data kept"));
             SetSaveProgressText(this, QString());
             return false;
@@ -510,6 +516,8 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
                 more = true;
             }
         } else {
+            if (transactionGone())
+                severities.Undo();
             log(QStringLiteral("Data kept"));
         }
     }

@@ -1,6 +1,9 @@
 // What the unit drops is in the file already: the collection against the simulated unit with the
 // acknowledgement checked from inside the unit, connections lost in every frame of a call, and a
-// collector process killed while it saves.
+// collector process killed while it saves. A pass given up part-way on a server database leaves
+// its cells at the severities their rows hold.
+#include "database_server/ServerDbSupport.h"
+#include "database_server/ServerWaitSettings.h"
 #include "online/UnitSupport.h"
 #include "support/FileLockHolder.h"
 #include "support/TestSupport.h"
@@ -23,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -103,6 +107,17 @@ struct Items {
     int Count() const { return int(bytes.size()); }
 };
 
+// The unit's measurement of the name, its values stored in the cell.
+void AddAssignment(CT516_Unit& unit, const char* name, CDataCell* cell) {
+    auto entry = std::make_unique<T516Assignment>();
+    k220::InitMeasurementNode(entry->setup);
+    std::strncpy(entry->setup.name, name, sizeof entry->setup.name - 1);
+    entry->meas = std::make_unique<CT500ClientMeas>(entry->setup);
+    entry->valueCell = cell;
+    entry->sourceCell = cell;
+    unit.Assignments().push_back(std::move(entry));
+}
+
 // A data layer whose commits fail, as on a full disk.
 class FailingCommitDb : public dbtest::TracedSqliteDb {
 public:
@@ -166,15 +181,8 @@ protected:
         m_File.db.reset();
     }
     void AddEntries(CT516_Unit& unit) {
-        for (auto [name, cell] : {std::pair{"Overall", overall}, std::pair{"Spec", spec}}) {
-            auto entry = std::make_unique<T516Assignment>();
-            k220::InitMeasurementNode(entry->setup);
-            std::strncpy(entry->setup.name, name, sizeof entry->setup.name - 1);
-            entry->meas = std::make_unique<CT500ClientMeas>(entry->setup);
-            entry->valueCell = cell;
-            entry->sourceCell = cell;
-            unit.Assignments().push_back(std::move(entry));
-        }
+        AddAssignment(unit, "Overall", overall);
+        AddAssignment(unit, "Spec", spec);
     }
     QStringList ProbeArguments(const QString& path, int calls) const {
         return {path, sim.Address(), QString::number(calls), QStringLiteral("Overall=%1").arg(overallId),
@@ -527,6 +535,306 @@ TEST_F(T516Durable, APassThatMeetsALockHeldElsewhereIsKeptHoweverOftenItMeetsIt)
     for (int k = 0; k < items.Count(); ++k)
         expected.insert(k);
     EXPECT_EQ(StoredItems(m_File.path, items), expected);
+}
+
+// The collector's sink: each line as RecordingSink keeps it, then handed to onText.
+class HookedSink : public servertest::LoggingSink {
+public:
+    void OutputText(const QString& text) override {
+        LoggingSink::OutputText(text);
+        if (onText)
+            onText(reports.back());
+    }
+    std::function<void(const QString&)> onText;
+};
+
+// Two cells of a database on the private MariaDB server, raised by the same pass, which a later
+// statement of the pass makes give up: another workstation holds a row lock it meets, the server
+// refuses it, or the server stops answering before the pass is committed. Nothing of the pass
+// stays, and each cell's severity is the one its row holds again; the next transfer raises both
+// rows.
+class ServerT516Pass : public servertest::ServerDbTest {
+protected:
+    void SetUp() override {
+        ServerDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(sim.IsListening());
+        ASSERT_TRUE(g_UserGlobalSettings.Load());
+        if (ShortWaits())
+            waits.emplace(kServerWaitS);
+        std::vector<int32_t> ids;
+        {
+            auto made = NewDatabase();
+            ASSERT_TRUE(made->InitNewDatabase()) << Reports();
+            int code = 1;
+            ASSERT_TRUE(made->CheckAndLoad(&code, nullptr)) << Reports();
+            auto* root = dynamic_cast<CBranch*>(made->GetTreeRoot());
+            ASSERT_NE(root, nullptr);
+            auto* point = new CBranch(made.get(), root, BRANCH_POINT_1D);
+            point->SetName(QStringLiteral("P"));
+            ASSERT_TRUE(made->StoreBranch(point)) << Reports();
+            root->InsertChildSorted(point);
+            for (const char* name : kNames) {
+                CDataCell* cell = CreateNewDataCell(1, made.get(), point);
+                cell->SetName(QString::fromLatin1(name));
+                point->InsertChildSorted(cell);
+                ASSERT_TRUE(made->AddCell(cell)) << Reports();
+                // 2.0 is grade 3.
+                std::vector<std::unique_ptr<LimitsPack>> packs;
+                packs.push_back(celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {0.5, 1.5, 3.0}, {1, 2, 3, 4},
+                                                         cell->GetUnit()));
+                cell->AdoptLimitPacks(packs);
+                ASSERT_TRUE(cell->InsertIntoDb()) << Reports();
+                ids.push_back(cell->GetId());
+            }
+        }
+        // The collector's connection, with the tree as it loads it.
+        db = servertest::ServerDbObject(server->Port(), dbName, &collector);
+        ASSERT_TRUE(db->Connect(nullptr, nullptr)) << Lines();
+        int code = 1;
+        ASSERT_TRUE(db->CheckAndLoad(&code, nullptr)) << Lines();
+        DefinitionFields f;
+        f.netId = sim.Address();
+        unit = std::make_unique<CT516_Unit>(Definition(f), db.get());
+        for (size_t i = 0; i < ids.size(); ++i) {
+            cells.push_back(db->FindCell(ids[i]));
+            ASSERT_NE(cells.back(), nullptr);
+            AddAssignment(*unit, kNames[i], cells.back());
+        }
+    }
+    void TearDown() override {
+        collector.onText = nullptr;
+        if (server)
+            server->Resume();
+        LetGo();
+        unit.reset();
+        cells.clear();
+        db.reset();
+        waits.reset();
+        ServerDbTest::TearDown();
+    }
+    // Another workstation's connection holds the locks of the statements until LetGo.
+    void HoldLock(const QStringList& statements) {
+        holder = servertest::ServerDbObject(server->Port(), dbName, nullptr);
+        ASSERT_TRUE(holder->Connect(nullptr, nullptr));
+        ASSERT_TRUE(holder->Exec(QStringLiteral("BEGIN")));
+        for (const QString& sql : statements)
+            ASSERT_TRUE(holder->Exec(sql)) << sql.toStdString();
+    }
+    void LetGo() {
+        if (holder)
+            holder->Disconnect();
+        holder.reset();
+    }
+    // Each cell's value at the second, of grade 3, in the unit's queue.
+    void FillGrade3(int second) {
+        QByteArray value(8, '\0');
+        qToLittleEndian<double>(2.0, value.data());
+        sim.With([&](sim::State& s) {
+            s.queue.clear();
+            for (const char* name : kNames)
+                s.queue.push_back(Item(name, Result(second, value, 1)));
+            return 0;
+        });
+    }
+    size_t Queued() {
+        return sim.With([](sim::State& s) { return s.queue.size(); });
+    }
+    // As the collector does: one transaction around the saves.
+    bool Transfer(bool commits = true) {
+        EXPECT_TRUE(db->BeginTransaction());
+        const bool saved = unit->SaveData(nullptr, nullptr);
+        EXPECT_EQ(db->CommitTransaction(), commits);
+        return saved;
+    }
+    // The collector's lines.
+    std::string Lines() const {
+        std::string all;
+        for (const QString& r : collector.reports)
+            all += "\n  [" + r.toStdString() + "]";
+        return all + collector.Log();
+    }
+    // Every cell holds the severity its row holds, read by a connection of its own, and that is
+    // the level.
+    void ExpectCellsAsTheirRows(int32_t level) {
+        for (CDataCell* cell : cells) {
+            SCOPED_TRACE(cell->GetName().toStdString());
+            const QStringList row =
+                Column(QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell WHERE ID = %1").arg(cell->GetId()));
+            ASSERT_EQ(row.size(), 1);
+            EXPECT_EQ(cell->GetSeverityId(), row[0].toInt());
+            EXPECT_EQ(row[0].toInt(), level);
+        }
+    }
+    bool Told(const QString& line) const {
+        return std::find(collector.reports.begin(), collector.reports.end(), line) != collector.reports.end();
+    }
+
+    // A lock held elsewhere is waited for a few seconds, not the connection's usual twenty.
+    virtual bool ShortWaits() const { return true; }
+
+    static constexpr int kServerWaitS = 4;
+    static constexpr const char* kNames[] = {"A", "B"};
+    sim::SimUnit sim;
+    HookedSink collector;
+    std::optional<servertest::ShortServerWaits> waits;
+    std::unique_ptr<DB_MySql> db;
+    std::unique_ptr<DB_MySql> holder;
+    std::unique_ptr<CT516_Unit> unit;
+    std::vector<CDataCell*> cells;
+};
+
+TEST_F(ServerT516Pass, APassGivenUpPartWayLeavesEachCellAtTheSeverityItsRowHolds) {
+    CDataCell* second = cells.at(1);
+    const QString values = db->GetStatTableName(second);
+    const QString busy = QStringLiteral("Data kept: another workstation is using the data");
+    struct Case {
+        const char* what;
+        QStringList hold;   // in another workstation's open transaction
+        QStringList refuse; // triggers of the server, dropped afterwards
+        QString stopAt;     // the collector's line at which the server stops answering
+        QString kept;
+        bool saved; // the call's answer
+    };
+    const Case cases[] = {
+        {"a row lock on the values of one cell",
+         {QStringLiteral("SELECT * FROM %1 FOR UPDATE").arg(values)},
+         {},
+         {},
+         busy,
+         false},
+        {"a row lock on the row of one cell",
+         {QStringLiteral("SELECT ID FROM Tbl_Cell WHERE ID = %1 FOR UPDATE").arg(second->GetId())},
+         {},
+         {},
+         busy,
+         false},
+        {"the values of one cell refused",
+         {},
+         {QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON %1 FOR EACH ROW SIGNAL SQLSTATE "
+                         "'45000' SET MESSAGE_TEXT = 'refused'")
+              .arg(values),
+          QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON %1 FOR EACH ROW SIGNAL SQLSTATE "
+                         "'45000' SET MESSAGE_TEXT = 'refused'")
+              .arg(values)},
+         {},
+         QStringLiteral("Data kept"),
+         false},
+        // Every value is written: the connection goes before the pass is committed.
+        {"the server stopped once the values are written",
+         {},
+         {},
+         QStringLiteral("Saved 2 static values"),
+         QStringLiteral("Data kept"),
+         true},
+    };
+    int at = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (CDataCell* cell : cells)
+            ASSERT_TRUE(cell->WriteMaxSeverity(1)) << Lines();
+        FillGrade3(at += 10);
+        if (!k.hold.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(HoldLock(k.hold));
+        }
+        if (!k.refuse.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(Admin(k.refuse));
+        }
+        bool stopped = false;
+        if (!k.stopAt.isEmpty())
+            collector.onText = [&](const QString& line) {
+                if (!stopped && line == k.stopAt) {
+                    stopped = true;
+                    server->Pause();
+                }
+            };
+        collector.reports.clear();
+        EXPECT_EQ(Transfer(k.stopAt.isEmpty()), k.saved) << Lines();
+        collector.onText = nullptr;
+        if (stopped) {
+            server->Resume();
+            // The server has ended the lost connection's transaction and let go of its locks.
+            QElapsedTimer waited;
+            waited.start();
+            while (Column(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX")) !=
+                       QStringList{QStringLiteral("0")} &&
+                   waited.elapsed() < 60000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_FALSE(db->IsConnected());
+        }
+        EXPECT_EQ(stopped, !k.stopAt.isEmpty());
+        EXPECT_EQ(Queued(), std::size(kNames));
+        EXPECT_TRUE(Told(k.kept)) << Lines();
+        ExpectCellsAsTheirRows(1);
+
+        LetGo();
+        if (!k.refuse.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(Admin({QStringLiteral("DROP TRIGGER refuse_insert"),
+                                           QStringLiteral("DROP TRIGGER refuse_update")}));
+        }
+        // As the collector takes a lost connection again: the tree and the units stay.
+        if (!db->IsConnected()) {
+            int code = 1;
+            ASSERT_TRUE(db->Connect(&code, nullptr)) << Lines();
+        }
+        EXPECT_TRUE(Transfer()) << Lines();
+        EXPECT_EQ(Queued(), 0u);
+        ExpectCellsAsTheirRows(3);
+    }
+}
+
+// The connection lost while the pass waits for another workstation's row lock: the server rolls
+// back the whole transaction, so that the pass's savepoint is gone with what it wrote. Once the
+// connection is back, the next transfer stores the pass.
+class ServerT516PassLost : public ServerT516Pass {
+protected:
+    // The usual waits, which the loss ends long before the lock wait runs out.
+    bool ShortWaits() const override { return false; }
+};
+
+TEST_F(ServerT516PassLost, APassWhoseConnectionIsLostLeavesEachCellAtTheSeverityItsRowHolds) {
+    for (CDataCell* cell : cells)
+        ASSERT_TRUE(cell->WriteMaxSeverity(1)) << Lines();
+    FillGrade3(10);
+    const QString values = db->GetStatTableName(cells.at(1));
+    ASSERT_NO_FATAL_FAILURE(HoldLock({QStringLiteral("SELECT * FROM %1 FOR UPDATE").arg(values)}));
+    ASSERT_TRUE(db->BeginTransaction());
+    collector.reports.clear();
+    std::atomic<bool> killed{false};
+    // The collector's connection is ended once its insert waits for the lock (for at most a minute).
+    std::thread killer([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
+            const QStringList waiting = servertest::ServerColumn(
+                server->Port(), dbName,
+                QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND INFO LIKE "
+                               "'INSERT INTO %2 %'")
+                    .arg(dbName, values));
+            if (!waiting.isEmpty()) {
+                killed = server->Admin({QStringLiteral("KILL CONNECTION %1").arg(waiting[0])});
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    EXPECT_FALSE(unit->SaveData(nullptr, nullptr));
+    EXPECT_FALSE(db->CommitTransaction());
+    killer.join();
+    ASSERT_TRUE(killed);
+    EXPECT_FALSE(db->IsConnected());
+    EXPECT_EQ(Queued(), std::size(kNames));
+    EXPECT_TRUE(Told(QStringLiteral("Data kept"))) << Lines();
+    ExpectCellsAsTheirRows(1);
+
+    LetGo();
+    // As the collector takes the connection again: the tree and the units stay.
+    int code = 1;
+    ASSERT_TRUE(db->Connect(&code, nullptr)) << Lines();
+    EXPECT_TRUE(Transfer()) << Lines();
+    EXPECT_EQ(Queued(), 0u);
+    ExpectCellsAsTheirRows(3);
 }
 
 TEST_F(T516Durable, AConnectionLostInAnyFrameOfACallLosesNoItem) {
