@@ -5,6 +5,7 @@
 #include "core/DateTimeText.h"
 #include "core/ProgramFolders.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
 #include "dialogs/cell/CellFileDlg.h"
 #include "model/tree/TreePaths.h"
 
@@ -238,6 +239,41 @@ TEST_F(CellFilePageTest, SaveTriesEveryAttachmentAndReportsTheMissingFile) {
     for (const FileItemInfo& info : StoredFiles(cell))
         names.push_back(info.name);
     EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("one.txt"), QStringLiteral("three.txt")}));
+}
+
+// A file gone before OK fails the save: the dialog stays open telling the changes were not
+// saved, the database holds nothing of the save (the removal neither), and OK with the file back
+// attaches each file once and removes the stored one.
+TEST_F(CellFilePageTest, AFileGoneBeforeOkKeepsTheDialogOpenAndTheNextOkAttachesEachOnce) {
+    CDataCell* cell = Stored(32);
+    const int32_t id = cell->GetId();
+    StoreFile(cell, QStringLiteral("stored.txt"), "stored");
+    MakeFile(QStringLiteral("one.txt"), 3, "one");
+    const QString gone = MakeFile(QStringLiteral("two.txt"), 3, "two");
+    ShowDialog({cell});
+    SelectListRow(List(), 0);
+    QTest::keyClick(List(), Qt::Key_Delete);
+    Add({QStringLiteral("one.txt"), QStringLiteral("two.txt")});
+    ASSERT_TRUE(QFile::remove(gone));
+
+    const BoxSeen failed = modaltest::AnswerBoxDuring([&] { PressOk(); });
+    EXPECT_TRUE(failed.shown);
+    EXPECT_EQ(failed.text, QString(g_strDb.ChangesNotSaved));
+    EXPECT_TRUE(m_Dialog->isVisible());
+    EXPECT_FALSE(Db()->IsInTransaction());
+    std::vector<QString> names;
+    for (const FileItemInfo& info : StoredFiles(cell))
+        names.push_back(info.name);
+    EXPECT_EQ(names, std::vector<QString>{QStringLiteral("stored.txt")});
+
+    MakeFile(QStringLiteral("two.txt"), 3, "two");
+    const BoxSeen saved = modaltest::AnswerBoxDuring([&] { PressOk(); });
+    EXPECT_FALSE(saved.shown) << saved.text.toStdString();
+    EXPECT_FALSE(m_Dialog->isVisible());
+    names.clear();
+    for (const FileItemInfo& info : StoredFiles(ReopenWith({id}).front()))
+        names.push_back(info.name);
+    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("one.txt"), QStringLiteral("two.txt")}));
 }
 
 } // namespace
