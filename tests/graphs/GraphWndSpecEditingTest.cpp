@@ -272,4 +272,36 @@ TEST_F(SpecEditingTest, ComputedSpectraBecomeNewCells) {
     }
 }
 
+// The computed record is stored but the new cell's row cannot be brought up to date after it:
+// the command fails as a refused cell does, the database has said why, and the cell with its
+// record is in the tree and in the file.
+TEST_F(SpecEditingTest, AComputedCellWhoseRowIsNotRewrittenFailsTheCommand) {
+    platform::SetLocalTimeSource(&GraphWndSpecEditingFixedClock);
+    std::vector<float> lines(40, 1.f);
+    const int32_t id = CellWith(QStringLiteral("Bearing H"), lines);
+    graphtest::SqliteTool(m_Path, QStringLiteral("CREATE TRIGGER refuse_rewrite BEFORE UPDATE ON Tbl_Cell "
+                                                 "WHEN NEW.Name LIKE 'Bearing H_r3_%' "
+                                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    MakeWindow({id});
+    m_Sink.texts.clear();
+    ValueAnswer asked;
+    AnswerValue(QStringLiteral("3"), &asked);
+    EXPECT_FALSE(m_Window->CreateMedianSpectrum());
+    EXPECT_TRUE(m_Sink.texts.join(QLatin1Char('\n')).contains(QStringLiteral("refused")))
+        << m_Sink.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(m_Log->IndexOf("InvalidateTree"), 0);
+    CloseWindow();
+    Reopen();
+    CDataCellSpec* made = nullptr;
+    for (uint64_t i = 0; i < m_Point->GetChildCount(); ++i)
+        if (auto* cell = dynamic_cast<CDataCellSpec*>(m_Point->GetChild(i)))
+            if (cell->GetName() == QStringLiteral("Bearing H_r3_2025_03_03_14_05_09"))
+                made = cell;
+    ASSERT_NE(made, nullptr);
+    std::unique_ptr<DynRecordIndexEntry[]> index;
+    uint64_t count = 0;
+    ASSERT_TRUE(made->GetRecordIndex(index, count, nullptr, 0.0, DBL_MAX));
+    EXPECT_EQ(count, 1u);
+}
+
 } // namespace
