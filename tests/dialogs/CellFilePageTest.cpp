@@ -5,7 +5,6 @@
 #include "core/DateTimeText.h"
 #include "core/ProgramFolders.h"
 #include "core/texts/StrCommon.h"
-#include "core/texts/StrDb.h"
 #include "dialogs/cell/CellFileDlg.h"
 #include "model/tree/TreePaths.h"
 
@@ -256,20 +255,14 @@ TEST_F(CellFilePageTest, AFileGoneBeforeOkKeepsTheDialogOpenAndTheNextOkAttaches
     Add({QStringLiteral("one.txt"), QStringLiteral("two.txt")});
     ASSERT_TRUE(QFile::remove(gone));
 
-    const BoxSeen failed = modaltest::AnswerBoxDuring([&] { PressOk(); });
-    EXPECT_TRUE(failed.shown);
-    EXPECT_EQ(failed.text, QString(g_strDb.ChangesNotSaved));
-    EXPECT_TRUE(m_Dialog->isVisible());
-    EXPECT_FALSE(Db()->IsInTransaction());
+    PressOkThatFails();
     std::vector<QString> names;
     for (const FileItemInfo& info : StoredFiles(cell))
         names.push_back(info.name);
     EXPECT_EQ(names, std::vector<QString>{QStringLiteral("stored.txt")});
 
     MakeFile(QStringLiteral("two.txt"), 3, "two");
-    const BoxSeen saved = modaltest::AnswerBoxDuring([&] { PressOk(); });
-    EXPECT_FALSE(saved.shown) << saved.text.toStdString();
-    EXPECT_FALSE(m_Dialog->isVisible());
+    PressOkThatSaves();
     names.clear();
     for (const FileItemInfo& info : StoredFiles(ReopenWith({id}).front()))
         names.push_back(info.name);

@@ -5,7 +5,6 @@
 #include "controls/ListSelection.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"
-#include "core/texts/StrDb.h"
 #include "dialogs/cell/CellImageDlg.h"
 #include "dialogs/cell/EditImgDlg.h"
 
@@ -346,18 +345,12 @@ TEST_F(CellImagePageTest, APictureFileGoneBeforeOkKeepsTheDialogOpenAndTheNextOk
     ASSERT_EQ(ImagePage()->Entries().size(), 4u);
     ASSERT_TRUE(QFile::remove(gone));
 
-    const BoxSeen failed = modaltest::AnswerBoxDuring([&] { PressOk(); });
-    EXPECT_TRUE(failed.shown);
-    EXPECT_EQ(failed.text, QString(g_strDb.ChangesNotSaved));
-    EXPECT_TRUE(m_Dialog->isVisible());
-    EXPECT_FALSE(Db()->IsInTransaction());
+    PressOkThatFails();
     EXPECT_EQ(PictureNames(Stored(first)), (std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(PictureNames(Stored(second)), std::vector<QString>{QStringLiteral("c")});
 
     MakePicture(QStringLiteral("gone.png"), 50, 40);
-    const BoxSeen saved = modaltest::AnswerBoxDuring([&] { PressOk(); });
-    EXPECT_FALSE(saved.shown) << saved.text.toStdString();
-    EXPECT_FALSE(m_Dialog->isVisible());
+    PressOkThatSaves();
     const auto cells = ReopenWith(ids);
     EXPECT_EQ(PictureNames(Stored(cells[0])),
               (std::vector<QString>{QStringLiteral("b"), QStringLiteral("kept"), QStringLiteral("gone")}));

@@ -288,6 +288,26 @@ protected:
                 out.push_back(c);
         return out;
     }
+    // The DC cell of the id once the dialog is gone and the file reopened, or null.
+    CDataCellDC* ReopenedDc(int32_t id) {
+        m_Dialog.reset();
+        m_Db->StopCloudWorker();
+        m_Db->CloseDatabase();
+        GraphDbTest::Open();
+        return dynamic_cast<CDataCellDC*>(m_Db->FindCell(id));
+    }
+    // Save As answered Yes and given the name; the dialogs answered.
+    void SaveAsNamed(const QString& name) {
+        modaltest::ModalSteps steps({
+            [&](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); },
+            [&](QWidget* modal) {
+                modal->findChild<QLineEdit*>()->setText(name);
+                QMetaObject::invokeMethod(modal, "accept");
+            },
+        });
+        Click(1963);
+        EXPECT_EQ(steps.done, 2u);
+    }
 
     CGraphStyleSet m_Style;
     CDataCell* m_Cell = nullptr;
@@ -451,12 +471,7 @@ TEST_F(GenTrendDlgTest, SaveAsCreatesTheDcCellWithTheAcceptedValues) {
     const int32_t id = DcCells().front()->GetId();
     // The dialog's own values keep their record ids.
     EXPECT_EQ(m_Dialog->GetValues().back().severity, m_Ids[kRecords - 1]);
-    m_Dialog.reset();
-
-    m_Db->StopCloudWorker();
-    m_Db->CloseDatabase();
-    GraphDbTest::Open();
-    auto* dc = dynamic_cast<CDataCellDC*>(m_Db->FindCell(id));
+    auto* dc = ReopenedDc(id);
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(dc->GetName(), QStringLiteral("Band trend"));
     EXPECT_EQ(dc->GetToRoute(), 2);
@@ -479,15 +494,7 @@ TEST_F(GenTrendDlgTest, FailedStoreKeepsTheDialogOpen) {
     graphtest::SqliteTool(m_Path,
                           QStringLiteral("CREATE TRIGGER refuse_values BEFORE INSERT ON Tbl_Cell_Stats "
                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
-    modaltest::ModalSteps steps({
-        [&](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); },
-        [&](QWidget* modal) {
-            modal->findChild<QLineEdit*>()->setText(QStringLiteral("Refused"));
-            QMetaObject::invokeMethod(modal, "accept");
-        },
-    });
-    Click(1963);
-    EXPECT_EQ(steps.done, 2u);
+    SaveAsNamed(QStringLiteral("Refused"));
     EXPECT_TRUE(m_Dialog->isVisible());
     // The cell made stays for the user to delete, and holds nothing.
     ASSERT_EQ(DcCells().size(), 1u);
@@ -506,26 +513,13 @@ TEST_F(GenTrendDlgTest, ARowNotRewrittenAfterTheValuesKeepsTheDialogOpen) {
         m_Path, QStringLiteral("CREATE TRIGGER refuse_rewrite BEFORE UPDATE ON Tbl_Cell "
                                "WHEN NEW.Name = 'Rewrite' BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     m_Sink.texts.clear();
-    modaltest::ModalSteps steps({
-        [&](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); },
-        [&](QWidget* modal) {
-            modal->findChild<QLineEdit*>()->setText(QStringLiteral("Rewrite"));
-            QMetaObject::invokeMethod(modal, "accept");
-        },
-    });
-    Click(1963);
-    EXPECT_EQ(steps.done, 2u);
+    SaveAsNamed(QStringLiteral("Rewrite"));
     EXPECT_TRUE(m_Dialog->isVisible());
     EXPECT_TRUE(m_Sink.texts.join(QLatin1Char('\n')).contains(QStringLiteral("refused")))
         << m_Sink.texts.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(DcCells().size(), 1u);
     const int32_t id = DcCells().front()->GetId();
-    m_Dialog.reset();
-
-    m_Db->StopCloudWorker();
-    m_Db->CloseDatabase();
-    GraphDbTest::Open();
-    auto* dc = dynamic_cast<CDataCellDC*>(m_Db->FindCell(id));
+    auto* dc = ReopenedDc(id);
     ASSERT_NE(dc, nullptr);
     EXPECT_TRUE(k220::UnitsEqual(dc->GetUnit(), k220::UnitMmPerS));
     std::vector<MeasValue> stored;

@@ -44,6 +44,16 @@ protected:
         StoreInto(cell->GetId(), 0, 0, LinesOf(lines));
         return cell->GetId();
     }
+    // The spectrum cell of the name below the point once the file is reopened, or null.
+    CDataCellSpec* ReopenedCellNamed(const QString& name) {
+        CloseWindow();
+        Reopen();
+        for (uint64_t i = 0; i < m_Point->GetChildCount(); ++i)
+            if (auto* cell = dynamic_cast<CDataCellSpec*>(m_Point->GetChild(i));
+                cell && cell->GetName() == name)
+                return cell;
+        return nullptr;
+    }
     // The stored values of the cell's only (or first) record, read from the reopened file.
     std::vector<float> StoredValues(int32_t cellId, int32_t* records = nullptr) {
         CloseWindow();
@@ -239,13 +249,7 @@ TEST_F(SpecEditingTest, ComputedSpectraBecomeNewCells) {
                                           : QStringLiteral("Harm. Coef. - Enter coeficient"));
         EXPECT_GE(m_Log->IndexOf("AddCellsToMatchingRoutes"), 0);
         EXPECT_GE(m_Log->IndexOf("InvalidateTree"), 0);
-        CloseWindow();
-        Reopen();
-        CDataCellSpec* made = nullptr;
-        for (uint64_t i = 0; i < m_Point->GetChildCount(); ++i)
-            if (auto* cell = dynamic_cast<CDataCellSpec*>(m_Point->GetChild(i)))
-                if (cell->GetName() == c.name)
-                    made = cell;
+        CDataCellSpec* made = ReopenedCellNamed(c.name);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->GetToRoute(), 2);
         EXPECT_TRUE(k220::UnitsEqual(made->GetUnit(), k220::UnitMmPerS));
@@ -290,13 +294,7 @@ TEST_F(SpecEditingTest, AComputedCellWhoseRowIsNotRewrittenFailsTheCommand) {
     EXPECT_TRUE(m_Sink.texts.join(QLatin1Char('\n')).contains(QStringLiteral("refused")))
         << m_Sink.texts.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(m_Log->IndexOf("InvalidateTree"), 0);
-    CloseWindow();
-    Reopen();
-    CDataCellSpec* made = nullptr;
-    for (uint64_t i = 0; i < m_Point->GetChildCount(); ++i)
-        if (auto* cell = dynamic_cast<CDataCellSpec*>(m_Point->GetChild(i)))
-            if (cell->GetName() == QStringLiteral("Bearing H_r3_2025_03_03_14_05_09"))
-                made = cell;
+    CDataCellSpec* made = ReopenedCellNamed(QStringLiteral("Bearing H_r3_2025_03_03_14_05_09"));
     ASSERT_NE(made, nullptr);
     std::unique_ptr<DynRecordIndexEntry[]> index;
     uint64_t count = 0;
