@@ -256,6 +256,12 @@ TEST_F(CellFilePageTest, AFileGoneBeforeOkKeepsTheDialogOpenAndTheNextOkAttaches
     ASSERT_TRUE(QFile::remove(gone));
 
     PressOkThatFails();
+    // The page keeps what it holds for the next OK.
+    SaveScreen(QStringLiteral("cell-files-not-saved"));
+    QStringList shown;
+    for (const QStringList& row : Rows(List()))
+        shown << row[1];
+    EXPECT_EQ(shown, QStringList({"one.txt", "two.txt"}));
     std::vector<QString> names;
     for (const FileItemInfo& info : StoredFiles(cell))
         names.push_back(info.name);

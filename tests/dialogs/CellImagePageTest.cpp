@@ -346,6 +346,12 @@ TEST_F(CellImagePageTest, APictureFileGoneBeforeOkKeepsTheDialogOpenAndTheNextOk
     ASSERT_TRUE(QFile::remove(gone));
 
     PressOkThatFails();
+    // The page keeps what it holds for the next OK.
+    SaveScreen(QStringLiteral("cell-images-not-saved"));
+    QStringList shown;
+    for (const QStringList& row : Rows(List()))
+        shown << row[3];
+    EXPECT_EQ(shown, QStringList({"b", "c", "kept", "gone"}));
     EXPECT_EQ(PictureNames(Stored(first)), (std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(PictureNames(Stored(second)), std::vector<QString>{QStringLiteral("c")});
 
