@@ -28,20 +28,30 @@ std::vector<CDataCellStatic*> StaticCellsOf(const std::vector<CDataCell*>& cells
     return statics;
 }
 
-// Each cell's main values times the coefficient; a cell whose values can't be read keeps them.
+// Each cell's main values times the coefficient; a cell whose values can't be read keeps them,
+// and the cells whose values did not store are told together after the step.
 void MultiplyStaticValues(CDBChild& window, const std::vector<CDataCellStatic*>& cells, double coefficient) {
-    for (CDataCellStatic* cell : cells) {
-        std::vector<MeasValue> values;
-        if (!cell->GetDb() || !cell->GetDb()->ReadStaticValues(cell, values))
-            continue;
-        for (MeasValue& value : values) {
-            double main = 0;
-            GetMeasValueComponent(value, 0, main);
-            SetMeasValueMain(value, main * coefficient);
+    std::vector<CDataCell*> notStored;
+    bool busy = false;
+    {
+        // A lock held elsewhere is waited for once by the stores.
+        const SaveWaitBound lockWait(window.GetDb());
+        for (CDataCellStatic* cell : cells) {
+            std::vector<MeasValue> values;
+            if (!cell->GetDb() || !cell->GetDb()->ReadStaticValues(cell, values))
+                continue;
+            for (MeasValue& value : values) {
+                double main = 0;
+                GetMeasValueComponent(value, 0, main);
+                SetMeasValueMain(value, main * coefficient);
+            }
+            if (!cell->StoreStaticValues(values, nullptr, 0, 100))
+                notStored.push_back(cell);
+            window.ReloadGraphsOfCell(cell);
         }
-        cell->StoreStaticValues(values, nullptr, 0, 100);
-        window.ReloadGraphsOfCell(cell);
+        busy = lockWait.RanOut();
     }
+    TellCellsNotChanged(&window, notStored, busy);
 }
 
 // The stored values keep their numbers: only the label changes.

@@ -31,7 +31,7 @@ public:
     platform::ui::Dialog* GetPageWindow() override { return this; }
     bool SaveStep(int& changed, I_InfoWnd* progress, double from, double to) override;
     // The save once more after the cell rows are stored: it finds nothing left to do.
-    void SaveBinary() override { Save(); }
+    bool SaveBinary() override { return Save() != 0; }
 
     void OnAdd();
     void OnDelete();

@@ -67,8 +67,12 @@ public:
         changed = 0;
         limitPacksAffected = 0;
     }
-    // On the worker, after the cell rows exist: images and files of binary cells.
-    virtual void SaveBinary() {}
+    // On the worker, after the cell rows exist: images and files of binary cells. False when
+    // something the page was to write could not be written.
+    virtual bool SaveBinary() { return true; }
+    // On the GUI thread after the database undid a save: the page forgets what that save's
+    // writes gave it, so that the next save writes it all again.
+    virtual void ForgetUndoneSave() {}
 
     // --- Reading templates: the page's part of the template's settings ---
     virtual void ReadTemplate(XmlSubtypePar& set) { (void)set; }

@@ -291,6 +291,7 @@ void CellFileDlg::OnOpen() {
 }
 
 int CellFileDlg::Save() {
+    m_addedInSave.clear();
     if (m_cells.empty())
         return 1;
     // Every entry is tried: one file gone since it was chosen must not drop the others.
@@ -303,15 +304,25 @@ int CellFileDlg::Save() {
             continue;
         if (entry.info.itemId <= 0) {
             FileItemInfo info = entry.info;
-            if (entry.cell->AddFileItem(info, entry.sourcePath))
+            if (entry.cell->AddFileItem(info, entry.sourcePath)) {
+                m_addedInSave.emplace_back(&entry - m_entries.data(), entry.info.itemId);
                 entry.info.itemId = info.itemId;
-            else
+            } else {
                 ok = false;
+            }
         } else if (!entry.cell->UpdateFileInfo(entry.info)) {
             ok = false;
         }
     }
     return ok ? 1 : 0;
+}
+
+void CellFileDlg::ForgetUndoneSave() {
+    // The items went with the undone save: the files are attached again by the next one.
+    for (const auto& [row, itemId] : m_addedInSave)
+        if (row < m_entries.size())
+            m_entries[row].info.itemId = itemId;
+    m_addedInSave.clear();
 }
 
 std::unique_ptr<ICellDlgPage> CreateCellFilePage(CDataCellDlg& dialog, CellPageKind kind) {

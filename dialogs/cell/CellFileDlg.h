@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CDataCell;
@@ -103,7 +104,8 @@ class CellFileDlg : public CellItemsPage {
 public:
     CellFileDlg(CDataCellDlg* dialog, std::vector<CDataCell*> cells);
 
-    void SaveBinary() override { Save(); }
+    bool SaveBinary() override { return Save() != 0; }
+    void ForgetUndoneSave() override;
 
     void OnAdd();
     void OnDelete() override;
@@ -136,6 +138,8 @@ private:
     std::vector<CDataCell*> m_cells;
     std::vector<FileEntry> m_entries;
     std::vector<FileEntry> m_deleted;
+    // The rows the last save attached, with the item ids they had before.
+    std::vector<std::pair<size_t, int32_t>> m_addedInSave;
     QPushButton* m_add = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_open = nullptr;

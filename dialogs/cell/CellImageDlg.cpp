@@ -336,6 +336,7 @@ void CellImageDlg::ExportSeveral(const std::vector<int>& rows) {
 }
 
 int CellImageDlg::Save() {
+    m_deletedInSave.clear();
     if (!m_cells || m_cells->empty())
         return 0;
     if (m_entries.empty() && m_deleted.empty())
@@ -347,24 +348,32 @@ int CellImageDlg::Save() {
         for (const ImageEntry& entry : m_entries) {
             const ImageItemInfo info{entry.cellId, entry.itemId, entry.time,
                                      entry.name,   entry.width,  entry.height};
+            // An added picture goes into every selected cell, a stored one is rewritten in its
+            // own cell only.
             bool done = false;
-            if (entry.sourcePath.isEmpty())
-                done = entry.itemId > 0 && cell->UpdateImageInfo(info);
-            else if (entry.itemId <= 0)
-                done = cell->AddImageFile(info, entry.sourcePath, entry.resize != 0);
-            else
+            if (entry.itemId > 0) {
+                if (entry.cellId != cell->GetId())
+                    continue;
                 done = cell->UpdateImageInfo(info);
+            } else if (!entry.sourcePath.isEmpty()) {
+                done = cell->AddImageFile(info, entry.sourcePath, entry.resize != 0);
+            }
             ok = ok && done;
         }
     }
-    for (const ImageEntry& entry : m_deleted) {
-        if (entry.cell && entry.cell->GetId() > 0 && entry.itemId > 0)
-            entry.cell->DeleteBinaryItem(entry.itemId);
-        else
+    for (const ImageEntry& entry : m_deleted)
+        if (!entry.cell || entry.cell->GetId() <= 0 || entry.itemId <= 0 ||
+            entry.cell->DeleteBinaryItem(entry.itemId) == 0)
             ok = false;
-    }
+    // Kept apart until the save is known to stay: one the database undoes deletes them again.
+    m_deletedInSave.insert(m_deletedInSave.end(), m_deleted.begin(), m_deleted.end());
     m_deleted.clear();
     return ok ? 1 : 0;
+}
+
+void CellImageDlg::ForgetUndoneSave() {
+    m_deleted.insert(m_deleted.begin(), m_deletedInSave.begin(), m_deletedInSave.end());
+    m_deletedInSave.clear();
 }
 
 std::unique_ptr<ICellDlgPage> CreateCellImagePage(CDataCellDlg& dialog, CellPageKind kind) {

@@ -42,7 +42,8 @@ class CellImageDlg : public CellItemsPage {
 public:
     CellImageDlg(CDataCellDlg* dialog, std::vector<CDataCell*>* cells);
 
-    void SaveBinary() override { Save(); }
+    bool SaveBinary() override { return Save() != 0; }
+    void ForgetUndoneSave() override;
 
     void BuildColumns();
     // The number of pictures; -1 when the cells are not all image cells or a list fails.
@@ -77,6 +78,7 @@ private:
     std::vector<ImageColumn> m_columns;
     std::vector<ImageEntry> m_entries;
     std::vector<ImageEntry> m_deleted;
+    std::vector<ImageEntry> m_deletedInSave;
     QPushButton* m_add = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_edit = nullptr;

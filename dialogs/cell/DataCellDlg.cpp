@@ -449,8 +449,12 @@ void CDataCellDlg::OnOK() {
     for (const CDataCell* cell : m_Cells)
         ids.push_back(cell ? cell->GetId() : 0);
     Run(&CDataCellDlg::SaveThreadWorker, this, g_strCommon.Saving, nullptr, false);
-    if (m_rowsRolledBack)
+    if (m_rowsRolledBack) {
         ForgetRolledBackRows(ids);
+        for (int k = 0; k < kCellPageKindCount; ++k)
+            if (ICellDlgPage* page = GetPage(CellPageKind(k)))
+                page->ForgetUndoneSave();
+    }
 
     for (CDataCell* cell : m_Cells)
         if (cell)

@@ -158,14 +158,15 @@ bool CDataCellDlg::SaveThread() {
     }
     log(QStringLiteral("End Cell Saving"));
 
-    // 21: images and files need the rows (and the new cells' ids).
-    if (m_imageDlg)
-        m_imageDlg->SaveBinary();
-    if (m_fileDlg)
-        m_fileDlg->SaveBinary();
+    // 21: images and files need the rows (and the new cells' ids); one that could not be
+    // written fails the save as a row does.
+    if (m_imageDlg && !m_imageDlg->SaveBinary())
+        return undo();
+    if (m_fileDlg && !m_fileDlg->SaveBinary())
+        return undo();
     // The balancing page wrote its entries at its step; this second pass finds nothing left.
-    if (m_balanceDlg)
-        m_balanceDlg->SaveBinary();
+    if (m_balanceDlg && !m_balanceDlg->SaveBinary())
+        return undo();
 
     // 22, 23
     SetProgress(100);

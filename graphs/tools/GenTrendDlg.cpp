@@ -688,19 +688,22 @@ bool CGenTrendDlg::SaveTrendCell(std::vector<MeasValue>& values, const k220::Phy
     auto* cell = new CDataCellDC(db, parent);
     cell->SetName(dialog.m_Text);
     cell->SetToRoute(2);
+    // The unit goes into the first row, so that a row the second write could not bring up to
+    // date still holds what the cell shows.
+    cell->SetUnit(unit);
     if (!cell->InsertIntoDb()) {
         delete cell;
         return false;
     }
     tree->AttachNewItem(cell);
-    cell->SetUnit(unit);
-    // A failed store leaves an empty cell in the tree (the user may delete it); the data
-    // layer's error box has said why, and the dialog stays open.
+    // A failed store, or a row not brought up to date after it, leaves the cell in the tree
+    // (the user may delete it); the data layer's error box has said why, and the dialog stays
+    // open.
     const bool stored = cell->StoreStaticValues(values, nullptr, 0, 100);
-    cell->InsertIntoDb();
+    const bool rewritten = cell->InsertIntoDb();
     host->AddCellsToMatchingRoutes({cell});
     host->InvalidateTree(true);
-    return stored;
+    return stored && rewritten;
 }
 
 void CGenTrendDlg::OnDelete() {

@@ -758,9 +758,11 @@ int GraphWnd_OrdA::ExportOrderToApsCell() {
         return 1;
     }
     host->AttachNewTreeItem(aps);
-    // A failed store leaves the new cell empty in the tree; the data layer has said why.
+    // A failed store leaves the new cell empty in the tree, a failed rewrite of its row after
+    // the values leaves it with them; the data layer has said why.
     const bool stored = aps->StoreStaticValues(values, nullptr, 0.0, 100.0);
+    const bool rewritten = stored && aps->InsertIntoDb();
     host->AddCellsToMatchingRoutes({aps});
     host->InvalidateTree(true);
-    return stored ? 1 : 0;
+    return rewritten ? 1 : 0;
 }

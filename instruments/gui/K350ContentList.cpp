@@ -5,11 +5,13 @@
 #include "core/FormatString.h"
 #include "core/I_InfoWnd.h"
 #include "core/gui/FontUtils.h"
+#include "core/texts/StrCommon.h"
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "instruments/framework/InstrumentProject.h"
 #include "instruments/framework/InstrumentUi.h"
 #include "instruments/gui/ProjectList.h"
+#include "instruments/k350/K350MeasTypes.h"
 #include "instruments/k350/K350Tree.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
@@ -35,12 +37,24 @@ bool IsPointBranch(const I_DB_TreeItem* item) {
     return branch && branch->IsMeasPoint();
 }
 
-// A new branch of the type under the parent, written and linked in, its row shown.
-CBranch* NewBranch(I_DB_TreeItem* parent, int32_t type, const QString& name, ITreeWindowSink* tree) {
+// What one store into the tree met: set at the first write the database refused, after which
+// nothing more is written (the writes after it would meet the same lock or the same full disk).
+struct StoreOutcome {
+    bool refused = false;
+};
+
+// A new branch of the type under the parent, written and linked in, its row shown; null, and
+// nothing linked, when the database refused its row.
+CBranch* NewBranch(I_DB_TreeItem* parent, int32_t type, const QString& name, ITreeWindowSink* tree,
+                   StoreOutcome& outcome) {
     I_Db* db = parent->GetDb();
     auto* branch = new CBranch(db, parent, type);
     branch->SetName(name);
-    branch->InsertIntoDb();
+    if (!branch->InsertIntoDb()) {
+        delete branch;
+        outcome.refused = true;
+        return nullptr;
+    }
     {
         auto lock = db->LockTree();
         branch->SetParent(parent);
@@ -52,15 +66,21 @@ CBranch* NewBranch(I_DB_TreeItem* parent, int32_t type, const QString& name, ITr
 }
 
 // A new cell of the measurement under the parent, 1000 above its siblings, with the values.
-CDataCell* NewCell(const CK350Meas& meas, I_DB_TreeItem* parent, ITreeWindowSink* tree) {
+// A cell whose row the database refused is not linked; one that has its row is linked even
+// when its values could not all be stored, since the file holds it.
+CDataCell* NewCell(const CK350Meas& meas, I_DB_TreeItem* parent, ITreeWindowSink* tree,
+                   StoreOutcome& outcome) {
     I_Db* db = parent->GetDb();
     CDataCell* cell = meas.CreateCell(db, parent);
-    if (!cell)
+    if (!cell) {
+        // A measurement kind without a cell class makes none and asks nothing of the database.
+        outcome.refused = outcome.refused || meas.Type().cellType != 0;
         return nullptr;
+    }
     cell->SetRouteEntry(kRouteEntryMeasured);
     cell->SetSortId(parent->GetMaxChildSortId() + kCellSortStep);
-    cell->InsertIntoDb();
-    meas.StoreToCell(db, cell, false);
+    if (!cell->InsertIntoDb() || !meas.StoreToCell(db, cell, false))
+        outcome.refused = true;
     {
         auto lock = db->LockTree();
         cell->SetParent(parent);
@@ -73,12 +93,19 @@ CDataCell* NewCell(const CK350Meas& meas, I_DB_TreeItem* parent, ITreeWindowSink
 
 // The values written with the database's duplicate check on, so that a record already stored
 // is not stored twice.
-void StoreSkippingDuplicates(const CK350Meas& meas, CDataCell* cell) {
+void StoreSkippingDuplicates(const CK350Meas& meas, CDataCell* cell, StoreOutcome& outcome) {
     I_Db* db = cell->GetDb();
     const bool skipping = db->GetSkipExistingRecords();
     db->SetSkipExistingRecords(true);
-    meas.StoreToCell(db, cell, false);
+    if (!meas.StoreToCell(db, cell, false))
+        outcome.refused = true;
     db->SetSkipExistingRecords(skipping);
+}
+
+// Tells that the database did not keep what was dropped, as a route store does.
+void TellStoreRefused(I_Db* db) {
+    InstrumentMessageBox(FormatString(QStringLiteral("%s - '%s'"), CommitFailureText(db), db->GetName()),
+                         g_strCommon.Error, instrui::kOk | instrui::kIconError);
 }
 
 std::vector<CK350Meas*> ActiveMeasWithValues(const CK350MeasPoint& point) {
@@ -89,22 +116,32 @@ std::vector<CK350Meas*> ActiveMeasWithValues(const CK350MeasPoint& point) {
     return list;
 }
 
-void StoreMachine(CK350Machine& machine, I_DB_TreeItem* target, ITreeWindowSink* tree) {
-    CBranch* machineBranch = NewBranch(target, BRANCH_MACHINE, machine.GetName(), tree);
+void StoreMachine(CK350Machine& machine, I_DB_TreeItem* target, ITreeWindowSink* tree,
+                  StoreOutcome& outcome) {
+    CBranch* machineBranch = NewBranch(target, BRANCH_MACHINE, machine.GetName(), tree, outcome);
+    if (!machineBranch)
+        return;
     for (const auto& point : machine.points) {
-        CBranch* pointBranch = NewBranch(machineBranch, BRANCH_POINT_1D, point->GetName(), tree);
-        for (CK350Meas* meas : ActiveMeasWithValues(*point))
-            if (CDataCell* cell = NewCell(*meas, pointBranch, nullptr)) {
+        CBranch* pointBranch = NewBranch(machineBranch, BRANCH_POINT_1D, point->GetName(), tree, outcome);
+        if (!pointBranch)
+            return;
+        for (CK350Meas* meas : ActiveMeasWithValues(*point)) {
+            if (CDataCell* cell = NewCell(*meas, pointBranch, nullptr, outcome)) {
                 if (tree)
                     tree->AddItemAndRedraw(cell);
                 cell->EvaluateAlarms(nullptr, 0, 100);
             }
+            if (outcome.refused)
+                return;
+        }
     }
 }
 
-void StorePoint(CK350MeasPoint& point, I_DB_TreeItem* target, ITreeWindowSink* tree) {
+void StorePoint(CK350MeasPoint& point, I_DB_TreeItem* target, ITreeWindowSink* tree, StoreOutcome& outcome) {
     I_DB_TreeItem* pointBranch =
-        IsPointBranch(target) ? target : NewBranch(target, BRANCH_POINT_1D, point.GetName(), tree);
+        IsPointBranch(target) ? target : NewBranch(target, BRANCH_POINT_1D, point.GetName(), tree, outcome);
+    if (!pointBranch)
+        return;
     std::vector<CDataCell*> cells;
     pointBranch->CollectCells(cells);
     for (CK350Meas* meas : ActiveMeasWithValues(point)) {
@@ -116,12 +153,16 @@ void StorePoint(CK350MeasPoint& point, I_DB_TreeItem* target, ITreeWindowSink* t
                 break;
             }
         if (!destination) {
-            destination = NewCell(*meas, pointBranch, tree);
+            destination = NewCell(*meas, pointBranch, tree, outcome);
+            if (outcome.refused)
+                return;
             if (!destination)
                 continue;
         }
-        StoreSkippingDuplicates(*meas, destination);
+        StoreSkippingDuplicates(*meas, destination, outcome);
         destination->EvaluateAlarms(nullptr, 0, 100);
+        if (outcome.refused)
+            return;
     }
 }
 
@@ -253,23 +294,25 @@ bool CK350ContentList::StoreItemsToTree(ITreeWindowSink* tree, I_DB_TreeItem* ta
                 items.push_back(item);
     if (items.empty())
         return false;
-    CDbTransaction transaction(target->GetDb());
+    I_Db* db = target->GetDb();
+    CDbTransaction transaction(db);
     const double step = 100.0 / double(items.size());
     double percent = 0;
+    StoreOutcome outcome;
     std::unique_ptr<I_InfoWnd> progress = InstrumentNewInfoWindow(QString(), QString());
     for (I_TreeItem* item : items) {
         switch (GetNodeKind(item)) {
         case K350_NODE_MACHINE:
             if (auto* machine = dynamic_cast<CK350Machine*>(item))
-                StoreMachine(*machine, target, tree);
+                StoreMachine(*machine, target, tree, outcome);
             break;
         case K350_NODE_POINT:
             if (auto* point = dynamic_cast<CK350MeasPoint*>(item))
-                StorePoint(*point, target, tree);
+                StorePoint(*point, target, tree, outcome);
             break;
         case K350_NODE_MEAS:
             if (auto* meas = dynamic_cast<CK350Meas*>(item))
-                NewCell(*meas, target, tree);
+                NewCell(*meas, target, tree, outcome);
             break;
         default:
             break;
@@ -277,13 +320,17 @@ bool CK350ContentList::StoreItemsToTree(ITreeWindowSink* tree, I_DB_TreeItem* ta
         if (progress)
             progress->SetInfoText(FormatString(QStringLiteral("%2.1f%%"), percent));
         percent += step;
+        if (outcome.refused)
+            break;
     }
     progress.reset();
     if (tree) {
         tree->ExpandItem(target);
         tree->Repaint();
     }
-    transaction.Commit();
+    // What was written before a refusal is linked in the tree: it is kept.
+    if (!transaction.Commit() || outcome.refused)
+        TellStoreRefused(db);
     return false;
 }
 
@@ -306,8 +353,11 @@ int CK350ContentList::StoreSelectedToCell(ITreeWindowSink* tree, CDataCell* cell
     if (selected.size() != 1 || GetNodeKind(selected.front()) != K350_NODE_MEAS || !cell || !cell->GetDb())
         return 0;
     if (auto* meas = dynamic_cast<CK350Meas*>(selected.front())) {
-        StoreSkippingDuplicates(*meas, cell);
+        StoreOutcome outcome;
+        StoreSkippingDuplicates(*meas, cell, outcome);
         cell->EvaluateAlarms(nullptr, 0, 100);
+        if (outcome.refused)
+            TellStoreRefused(cell->GetDb());
     }
     if (tree)
         tree->Repaint();

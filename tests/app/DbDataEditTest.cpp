@@ -7,6 +7,7 @@
 #include "core/PhysicalUnitUtils.h"
 #include "core/k220/DensityHistogram.h"
 #include "core/texts/StrDb.h"
+#include "core/texts/StrTreeAction.h"
 #include "model/tree/TreePaths.h"
 #include "support/FileLockHolder.h"
 
@@ -85,6 +86,45 @@ TEST_F(DbDataEditTest, CancelledCoefficientRelabelsOnlyAndANonNumberChangesNothi
     Reopened again(plant.path);
     EXPECT_EQ(again.MainValues(plant.overall), (std::vector<double>{1.0, 2.0, 3.0}));
     EXPECT_EQ(UnitToText(again.Item(plant.overall)->GetUnit()), unitNow);
+}
+
+// A cell whose multiplied values the file refuses keeps them as they were and is named in the
+// warning after the step; the other cell below the machine is multiplied.
+TEST_F(DbDataEditTest, ACellWhoseMultipliedValuesAreRefusedIsToldAndKeepsThem) {
+    // The blocks are written over in place or added.
+    QProcess sqlite;
+    sqlite.start(
+        QStringLiteral("sqlite3"),
+        {plant.path, QStringLiteral("CREATE TRIGGER refuse_new BEFORE INSERT ON Tbl_Cell_Stats WHEN "
+                                    "NEW.CellId = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                                    "CREATE TRIGGER refuse_over BEFORE UPDATE ON Tbl_Cell_Stats WHEN "
+                                    "NEW.CellId = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                         .arg(overall2->GetId())});
+    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    ASSERT_EQ(sqlite.exitCode(), 0);
+    ASSERT_TRUE(tree->SelectItem(plant.pump));
+    // Every box is answered, whatever the database shows of the failure as well.
+    std::vector<BoxSeen> boxes;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes.push_back({true, box->text(), box->windowTitle(), box->icon()});
+            box->buttons().front()->click();
+        }
+    });
+    answer.start(10);
+    Run(34185, {TypeAndOk(QStringLiteral("2")), Cancel});
+    answer.stop();
+    const auto told = std::find_if(boxes.begin(), boxes.end(), [](const BoxSeen& box) {
+        return box.text.startsWith(g_strTreeAction.CellsNotChanged);
+    });
+    ASSERT_NE(told, boxes.end()) << boxes.size() << " boxes, " << shownDialogs << " dialogs";
+    EXPECT_EQ(told->icon, QMessageBox::Warning);
+    EXPECT_TRUE(told->text.contains(GetTreeItemPath(overall2, true))) << told->text.toStdString();
+    EXPECT_FALSE(told->text.contains(GetTreeItemPath(plant.overall, true))) << told->text.toStdString();
+    Reopened again(plant.path);
+    EXPECT_EQ(again.MainValues(plant.overall), (std::vector<double>{2.0, 4.0, 6.0}));
+    EXPECT_EQ(again.MainValues(overall2), (std::vector<double>{1.0, 2.0}));
 }
 
 TEST_F(DbDataEditTest, MultiplyAndJoinIgnoreWhatTheyDoNotApplyTo) {

@@ -178,7 +178,10 @@ public:
         changed = saveChanged;
         affected = 0;
     }
-    void SaveBinary() override { Record("SaveBinary"); }
+    bool SaveBinary() override {
+        Record("SaveBinary");
+        return true;
+    }
     void ReadTemplate(XmlSubtypePar& set) override {
         Record("ReadTemplate");
         readUseInOnline = set.UseInOnline;

@@ -240,4 +240,39 @@ TEST_F(CellFilePageTest, SaveTriesEveryAttachmentAndReportsTheMissingFile) {
     EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("one.txt"), QStringLiteral("three.txt")}));
 }
 
+// A file gone before OK fails the save: the dialog stays open telling the changes were not
+// saved, the database holds nothing of the save (the removal neither), and OK with the file back
+// attaches each file once and removes the stored one.
+TEST_F(CellFilePageTest, AFileGoneBeforeOkKeepsTheDialogOpenAndTheNextOkAttachesEachOnce) {
+    CDataCell* cell = Stored(32);
+    const int32_t id = cell->GetId();
+    StoreFile(cell, QStringLiteral("stored.txt"), "stored");
+    MakeFile(QStringLiteral("one.txt"), 3, "one");
+    const QString gone = MakeFile(QStringLiteral("two.txt"), 3, "two");
+    ShowDialog({cell});
+    SelectListRow(List(), 0);
+    QTest::keyClick(List(), Qt::Key_Delete);
+    Add({QStringLiteral("one.txt"), QStringLiteral("two.txt")});
+    ASSERT_TRUE(QFile::remove(gone));
+
+    PressOkThatFails();
+    // The page keeps what it holds for the next OK.
+    SaveScreen(QStringLiteral("cell-files-not-saved"));
+    QStringList shown;
+    for (const QStringList& row : Rows(List()))
+        shown << row[1];
+    EXPECT_EQ(shown, QStringList({"one.txt", "two.txt"}));
+    std::vector<QString> names;
+    for (const FileItemInfo& info : StoredFiles(cell))
+        names.push_back(info.name);
+    EXPECT_EQ(names, std::vector<QString>{QStringLiteral("stored.txt")});
+
+    MakeFile(QStringLiteral("two.txt"), 3, "two");
+    PressOkThatSaves();
+    names.clear();
+    for (const FileItemInfo& info : StoredFiles(ReopenWith({id}).front()))
+        names.push_back(info.name);
+    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("one.txt"), QStringLiteral("two.txt")}));
+}
+
 } // namespace

@@ -317,4 +317,51 @@ TEST_F(CellImagePageTest, ExportOfOnePictureWritesTheChosenFileAndShowsIt) {
     EXPECT_TRUE(launcher.calls[0].arguments.join(QLatin1Char(' ')).contains(QStringLiteral("gear.png")));
 }
 
+// The pictures stored in the cell, by name in their order.
+std::vector<QString> PictureNames(const std::vector<ImageItemInfo>& pictures) {
+    std::vector<QString> names;
+    for (const ImageItemInfo& info : pictures)
+        names.push_back(info.name);
+    return names;
+}
+
+// A picture file gone before OK fails the save: the dialog stays open telling the changes were
+// not saved, the file holds nothing of the save (the deletion neither), and OK with the picture
+// back stores everything, a stored picture of each of the two cells left as it was.
+TEST_F(CellImagePageTest, APictureFileGoneBeforeOkKeepsTheDialogOpenAndTheNextOkStoresAll) {
+    CDataCell* first = ImageCell(QStringLiteral("I1"));
+    CDataCell* second = ImageCell(QStringLiteral("I2"));
+    StorePicture(first, QStringLiteral("a"));
+    StorePicture(first, QStringLiteral("b"));
+    StorePicture(second, QStringLiteral("c"));
+    const std::vector<int32_t> ids{first->GetId(), second->GetId()};
+    MakePicture(QStringLiteral("kept.png"), 40, 30);
+    const QString gone = MakePicture(QStringLiteral("gone.png"), 50, 40);
+
+    ShowDialog({first, second});
+    SelectListRow(List(), 0);
+    QTest::keyClick(List(), Qt::Key_Delete);
+    Add({QStringLiteral("kept.png"), QStringLiteral("gone.png")});
+    ASSERT_EQ(ImagePage()->Entries().size(), 4u);
+    ASSERT_TRUE(QFile::remove(gone));
+
+    PressOkThatFails();
+    // The page keeps what it holds for the next OK.
+    SaveScreen(QStringLiteral("cell-images-not-saved"));
+    QStringList shown;
+    for (const QStringList& row : Rows(List()))
+        shown << row[3];
+    EXPECT_EQ(shown, QStringList({"b", "c", "kept", "gone"}));
+    EXPECT_EQ(PictureNames(Stored(first)), (std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(PictureNames(Stored(second)), std::vector<QString>{QStringLiteral("c")});
+
+    MakePicture(QStringLiteral("gone.png"), 50, 40);
+    PressOkThatSaves();
+    const auto cells = ReopenWith(ids);
+    EXPECT_EQ(PictureNames(Stored(cells[0])),
+              (std::vector<QString>{QStringLiteral("b"), QStringLiteral("kept"), QStringLiteral("gone")}));
+    EXPECT_EQ(PictureNames(Stored(cells[1])),
+              (std::vector<QString>{QStringLiteral("c"), QStringLiteral("kept"), QStringLiteral("gone")}));
+}
+
 } // namespace

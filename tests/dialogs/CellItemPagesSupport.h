@@ -5,6 +5,7 @@
 // own, the Qt picture codec, answering the file dialogs, and saving the dialog's picture.
 #include "CellSaveTestSupport.h"
 #include "controls/GraphStyleSet.h"
+#include "core/texts/StrDb.h"
 #include "database/gui/PictureCodecQt.h"
 #include "model/cells/DataCell.h"
 #include "support/RecordingShellLauncher.h"
@@ -89,6 +90,21 @@ protected:
         return m_Dialog ? dynamic_cast<P*>(m_Dialog->GetPage(kind)) : nullptr;
     }
     void PressOk() { cellsave_test::PressOk(*m_Dialog); }
+    // OK on a save that fails: the box tells that the changes were not saved, the dialog stays
+    // open and no transaction is left open.
+    void PressOkThatFails() {
+        const modaltest::BoxSeen failed = modaltest::AnswerBoxDuring([&] { PressOk(); });
+        EXPECT_TRUE(failed.shown);
+        EXPECT_EQ(failed.text, QString(g_strDb.ChangesNotSaved));
+        EXPECT_TRUE(m_Dialog->isVisible());
+        EXPECT_FALSE(Db()->IsInTransaction());
+    }
+    // OK on a save that succeeds: no box, and the dialog is closed.
+    void PressOkThatSaves() {
+        const modaltest::BoxSeen saved = modaltest::AnswerBoxDuring([&] { PressOk(); });
+        EXPECT_FALSE(saved.shown) << saved.text.toStdString();
+        EXPECT_FALSE(m_Dialog->isVisible());
+    }
     // The dialog's picture in the artefacts (and beside them as a screen).
     QImage SaveScreen(const QString& name, QWidget* window = nullptr) {
         QWidget* shown = window ? window : m_Dialog.get();

@@ -42,10 +42,11 @@ const std::pair<CellPageKind, PageMember> kMembers[] = {
 class CheckingPage : public RecordingPage {
 public:
     using RecordingPage::RecordingPage;
-    void SaveBinary() override {
+    bool SaveBinary() override {
         RecordingPage::SaveBinary();
         if (onSaveBinary)
             onSaveBinary();
+        return true;
     }
     std::function<void()> onSaveBinary;
 };

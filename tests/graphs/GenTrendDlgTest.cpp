@@ -71,8 +71,9 @@ TEST(FilterTrendValues, CriteriaTable) {
         std::vector<MeasValue> values;
         std::vector<double> accepted;
     };
-    const std::vector<MeasValue> diffs{GenTrendDlgValue(0, 1, t0), GenTrendDlgValue(0.6, 1, t0 + 1000), GenTrendDlgValue(1.2, 1, t0 + 2000),
-                                       GenTrendDlgValue(1.5, 1, t0 + 3000), GenTrendDlgValue(2.3, 1, t0 + 4000)};
+    const std::vector<MeasValue> diffs{
+        GenTrendDlgValue(0, 1, t0), GenTrendDlgValue(0.6, 1, t0 + 1000), GenTrendDlgValue(1.2, 1, t0 + 2000),
+        GenTrendDlgValue(1.5, 1, t0 + 3000), GenTrendDlgValue(2.3, 1, t0 + 4000)};
     const Case cases[] = {
         {"no speed fails the speed interval",
          [](TrendCriteria& c) { c.speedEnabled = 1; },
@@ -135,7 +136,8 @@ TEST(FilterTrendValues, CriteriaTable) {
              c.speedMin = 1500; // 25 Hz
              c.speedMax = 1800; // 30 Hz
          },
-         {GenTrendDlgValue(1, 24.9, t0), GenTrendDlgValue(2, 25, t0), GenTrendDlgValue(3, 30, t0), GenTrendDlgValue(4, 30.1, t0)},
+         {GenTrendDlgValue(1, 24.9, t0), GenTrendDlgValue(2, 25, t0), GenTrendDlgValue(3, 30, t0),
+          GenTrendDlgValue(4, 30.1, t0)},
          {2, 3}},
     };
     for (const Case& c : cases) {
@@ -163,8 +165,8 @@ TEST(FilterTrendValues, AmplitudeBoundsConvertToTheValueUnit) {
     c.amplMax = DBL_MAX;
     c.amplUnit = k220::UnitMPerS;
     std::vector<MeasValue> accepted;
-    FilterTrendValues(c, {GenTrendDlgValue(1, 1, 0), GenTrendDlgValue(2, 1, 0), GenTrendDlgValue(3, 1, 0)}, k220::UnitMmPerS, k220::UnitHz,
-                      accepted);
+    FilterTrendValues(c, {GenTrendDlgValue(1, 1, 0), GenTrendDlgValue(2, 1, 0), GenTrendDlgValue(3, 1, 0)},
+                      k220::UnitMmPerS, k220::UnitHz, accepted);
     EXPECT_EQ(Mains(accepted), (std::vector<double>{2, 3}));
 }
 
@@ -285,6 +287,26 @@ protected:
             if (auto* c = dynamic_cast<CDataCellDC*>(m_Point->GetChild(i)))
                 out.push_back(c);
         return out;
+    }
+    // The DC cell of the id once the dialog is gone and the file reopened, or null.
+    CDataCellDC* ReopenedDc(int32_t id) {
+        m_Dialog.reset();
+        m_Db->StopCloudWorker();
+        m_Db->CloseDatabase();
+        GraphDbTest::Open();
+        return dynamic_cast<CDataCellDC*>(m_Db->FindCell(id));
+    }
+    // Save As answered Yes and given the name; the dialogs answered.
+    void SaveAsNamed(const QString& name) {
+        modaltest::ModalSteps steps({
+            [&](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); },
+            [&](QWidget* modal) {
+                modal->findChild<QLineEdit*>()->setText(name);
+                QMetaObject::invokeMethod(modal, "accept");
+            },
+        });
+        Click(1963);
+        EXPECT_EQ(steps.done, 2u);
     }
 
     CGraphStyleSet m_Style;
@@ -449,12 +471,7 @@ TEST_F(GenTrendDlgTest, SaveAsCreatesTheDcCellWithTheAcceptedValues) {
     const int32_t id = DcCells().front()->GetId();
     // The dialog's own values keep their record ids.
     EXPECT_EQ(m_Dialog->GetValues().back().severity, m_Ids[kRecords - 1]);
-    m_Dialog.reset();
-
-    m_Db->StopCloudWorker();
-    m_Db->CloseDatabase();
-    GraphDbTest::Open();
-    auto* dc = dynamic_cast<CDataCellDC*>(m_Db->FindCell(id));
+    auto* dc = ReopenedDc(id);
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(dc->GetName(), QStringLiteral("Band trend"));
     EXPECT_EQ(dc->GetToRoute(), 2);
@@ -477,15 +494,7 @@ TEST_F(GenTrendDlgTest, FailedStoreKeepsTheDialogOpen) {
     graphtest::SqliteTool(m_Path,
                           QStringLiteral("CREATE TRIGGER refuse_values BEFORE INSERT ON Tbl_Cell_Stats "
                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
-    modaltest::ModalSteps steps({
-        [&](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); },
-        [&](QWidget* modal) {
-            modal->findChild<QLineEdit*>()->setText(QStringLiteral("Refused"));
-            QMetaObject::invokeMethod(modal, "accept");
-        },
-    });
-    Click(1963);
-    EXPECT_EQ(steps.done, 2u);
+    SaveAsNamed(QStringLiteral("Refused"));
     EXPECT_TRUE(m_Dialog->isVisible());
     // The cell made stays for the user to delete, and holds nothing.
     ASSERT_EQ(DcCells().size(), 1u);
@@ -493,6 +502,29 @@ TEST_F(GenTrendDlgTest, FailedStoreKeepsTheDialogOpen) {
     dynamic_cast<CDataCellDC*>(DcCells().front())->GetReportValues(stored);
     EXPECT_TRUE(stored.empty());
     EXPECT_EQ(m_Host.log->Count("InvalidateTree"), 1u);
+}
+
+// The values are stored but the cell's row cannot be brought up to date after them: the dialog
+// stays open as after a refused store, the database has said why, and the row keeps the unit
+// the cell shows.
+TEST_F(GenTrendDlgTest, ARowNotRewrittenAfterTheValuesKeepsTheDialogOpen) {
+    Show(OpenCriteria());
+    graphtest::SqliteTool(
+        m_Path, QStringLiteral("CREATE TRIGGER refuse_rewrite BEFORE UPDATE ON Tbl_Cell "
+                               "WHEN NEW.Name = 'Rewrite' BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    m_Sink.texts.clear();
+    SaveAsNamed(QStringLiteral("Rewrite"));
+    EXPECT_TRUE(m_Dialog->isVisible());
+    EXPECT_TRUE(m_Sink.texts.join(QLatin1Char('\n')).contains(QStringLiteral("refused")))
+        << m_Sink.texts.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(DcCells().size(), 1u);
+    const int32_t id = DcCells().front()->GetId();
+    auto* dc = ReopenedDc(id);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_TRUE(k220::UnitsEqual(dc->GetUnit(), k220::UnitMmPerS));
+    std::vector<MeasValue> stored;
+    ASSERT_TRUE(dc->GetReportValues(stored));
+    EXPECT_EQ(stored.size(), size_t(kRecords));
 }
 
 TEST_F(GenTrendDlgTest, DeleteAsksWithoutCriteriaAndDeletesTheMatchingRecords) {

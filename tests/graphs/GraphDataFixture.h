@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QStringList>
 
 #include <atomic>
 #include <cfloat>
@@ -99,9 +100,11 @@ inline QString SqliteTool(const QString& path, const QString& sql) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+// Shows nothing; keeps what the database reported.
 class NullDbSink : public IDbError {
 public:
-    void OutputText(const QString& text) override { (void)text; }
+    void OutputText(const QString& text) override { texts << text; }
+    QStringList texts;
 };
 
 class GraphDbTest : public ::testing::Test {

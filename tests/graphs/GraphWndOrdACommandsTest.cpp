@@ -358,6 +358,39 @@ TEST_F(OrdAWndTest, ApsExportWhoseValuesAreRefusedIsToldAsFailed) {
               std::vector<std::string>{"aps_ord_2"});
 }
 
+// The values are stored but the new cell's row is refused when it is written again after them:
+// the export says it failed as a refused store does, the database has said why, and the cell
+// keeps its values in the file.
+TEST_F(OrdAWndTest, ApsExportWhoseRowIsRefusedAfterTheValuesIsToldAsFailed) {
+    const int32_t a = AddRunCell(QStringLiteral("a"), 3);
+    RecordingOrdAWnd* w = MakeWindow({a}, 3);
+    Command(GraphWnd_OrdA::ID_CURSOR_SINGLE);
+    w->xCursor.SetPosition(2.0, false);
+    const int32_t point = m_Point->GetId();
+    graphtest::SqliteTool(m_Path,
+                          QStringLiteral("CREATE TRIGGER refuse_rewrite BEFORE UPDATE OF Name ON Tbl_Cell "
+                                         "WHEN NEW.Name = 'aps_ord_2' "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    m_Sink.texts.clear();
+    modaltest::WhenModal([](QWidget* modal) { controlstest::ClickButton(modal, platform::ui::IDOK); });
+    EXPECT_EQ(w->ExportOrderToApsCell(), 0);
+    EXPECT_TRUE(m_Sink.texts.join(QLatin1Char('\n')).contains(QStringLiteral("refused")))
+        << m_Sink.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m_Log->Count("AddCellsToMatchingRoutes"), 1u);
+    CloseWindows();
+    Reopen();
+    I_TreeItem* parent = m_Db->FindTreeItem(point);
+    CDataCellAPS* aps = nullptr;
+    for (uint64_t i = 0; i < parent->GetChildCount(); ++i)
+        if (auto* c = dynamic_cast<CDataCellAPS*>(parent->GetChild(i));
+            c && c->GetName() == QStringLiteral("aps_ord_2"))
+            aps = c;
+    ASSERT_NE(aps, nullptr);
+    std::vector<MeasValue> values;
+    ASSERT_TRUE(aps->GetStaticValues(values, 0));
+    EXPECT_EQ(values.size(), 3u);
+}
+
 TEST_F(OrdAWndTest, ApsExportOfAnOrderWithoutValuesSaysNoData) {
     const int32_t a = AddRunCell(QStringLiteral("a"), 2);
     RecordingOrdAWnd* w = MakeWindow({a}, 3);

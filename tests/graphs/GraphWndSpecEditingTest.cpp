@@ -44,6 +44,16 @@ protected:
         StoreInto(cell->GetId(), 0, 0, LinesOf(lines));
         return cell->GetId();
     }
+    // The spectrum cell of the name below the point once the file is reopened, or null.
+    CDataCellSpec* ReopenedCellNamed(const QString& name) {
+        CloseWindow();
+        Reopen();
+        for (uint64_t i = 0; i < m_Point->GetChildCount(); ++i)
+            if (auto* cell = dynamic_cast<CDataCellSpec*>(m_Point->GetChild(i));
+                cell && cell->GetName() == name)
+                return cell;
+        return nullptr;
+    }
     // The stored values of the cell's only (or first) record, read from the reopened file.
     std::vector<float> StoredValues(int32_t cellId, int32_t* records = nullptr) {
         CloseWindow();
@@ -239,13 +249,7 @@ TEST_F(SpecEditingTest, ComputedSpectraBecomeNewCells) {
                                           : QStringLiteral("Harm. Coef. - Enter coeficient"));
         EXPECT_GE(m_Log->IndexOf("AddCellsToMatchingRoutes"), 0);
         EXPECT_GE(m_Log->IndexOf("InvalidateTree"), 0);
-        CloseWindow();
-        Reopen();
-        CDataCellSpec* made = nullptr;
-        for (uint64_t i = 0; i < m_Point->GetChildCount(); ++i)
-            if (auto* cell = dynamic_cast<CDataCellSpec*>(m_Point->GetChild(i)))
-                if (cell->GetName() == c.name)
-                    made = cell;
+        CDataCellSpec* made = ReopenedCellNamed(c.name);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->GetToRoute(), 2);
         EXPECT_TRUE(k220::UnitsEqual(made->GetUnit(), k220::UnitMmPerS));
@@ -270,6 +274,32 @@ TEST_F(SpecEditingTest, ComputedSpectraBecomeNewCells) {
         // The source is unchanged.
         EXPECT_EQ(StoredValues(id)[20], 9.f);
     }
+}
+
+// The computed record is stored but the new cell's row cannot be brought up to date after it:
+// the command fails as a refused cell does, the database has said why, and the cell with its
+// record is in the tree and in the file.
+TEST_F(SpecEditingTest, AComputedCellWhoseRowIsNotRewrittenFailsTheCommand) {
+    platform::SetLocalTimeSource(&GraphWndSpecEditingFixedClock);
+    std::vector<float> lines(40, 1.f);
+    const int32_t id = CellWith(QStringLiteral("Bearing H"), lines);
+    graphtest::SqliteTool(m_Path, QStringLiteral("CREATE TRIGGER refuse_rewrite BEFORE UPDATE ON Tbl_Cell "
+                                                 "WHEN NEW.Name LIKE 'Bearing H_r3_%' "
+                                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    MakeWindow({id});
+    m_Sink.texts.clear();
+    ValueAnswer asked;
+    AnswerValue(QStringLiteral("3"), &asked);
+    EXPECT_FALSE(m_Window->CreateMedianSpectrum());
+    EXPECT_TRUE(m_Sink.texts.join(QLatin1Char('\n')).contains(QStringLiteral("refused")))
+        << m_Sink.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(m_Log->IndexOf("InvalidateTree"), 0);
+    CDataCellSpec* made = ReopenedCellNamed(QStringLiteral("Bearing H_r3_2025_03_03_14_05_09"));
+    ASSERT_NE(made, nullptr);
+    std::unique_ptr<DynRecordIndexEntry[]> index;
+    uint64_t count = 0;
+    ASSERT_TRUE(made->GetRecordIndex(index, count, nullptr, 0.0, DBL_MAX));
+    EXPECT_EQ(count, 1u);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include "controls/DragFormats.h"
 #include "controls/GraphStyleSet.h"
+#include "core/texts/StrCommon.h"
 #include "database/I_Db.h"
+#include "instruments/framework/InstrumentUi.h"
 #include "instruments/k350/K350Instrument.h"
 #include "instruments/k350/K350MeasTypes.h"
 #include "instruments/k350/K350Route.h"
@@ -16,6 +18,7 @@
 #include "tests/instruments/support/ScriptedInstrumentUi.h"
 #include "tests/instruments_gui/ZemoRouteTreeSupport.h"
 
+#include "support/FileLockHolder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +26,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+
+#include <functional>
 
 using routetest::FindByName;
 
@@ -228,4 +233,79 @@ TEST_F(K350ContentListTest, DatabaseItemsJoinARouteButNotTheAnalysersList) {
     EXPECT_EQ(routeList.CanDrop(QStringLiteral("TreeLB"), data, 0, {}), uint32_t(DROPEFFECT_COPY));
     EXPECT_TRUE(routeList.Drop(QStringLiteral("TreeLB"), data, DROPEFFECT_COPY, {}));
     EXPECT_GT(routeList.GetRowCount(), 0);
+}
+
+// While another program holds the file's write lock, each way of storing rows tells that the
+// database did not keep them, with the route store's text, and links nothing the file lacks;
+// once the lock is gone the same machine is stored.
+TEST_F(K350ContentListTest, AStoreTheDatabaseRefusesIsToldAndLinksNothing) {
+    CBranch* machine = plant.AddMachine(QStringLiteral("Pump"));
+    CBranch* dbPoint = plant.AddPoint(machine, QStringLiteral("DE"));
+    CDataCell* velocity = plant.AddCell(dbPoint, 1, QStringLiteral("Velocity"),
+                                        [](CDataCell* c) { c->SetUnit(k220::UnitMmPerS); });
+    CBranch* target = plant.AddMachine(QStringLiteral("Target"));
+    ASSERT_TRUE(velocity && target);
+    CK350Machine route(&k350);
+    route.name = QStringLiteral("Fan");
+    route.points.push_back(std::make_unique<CK350MeasPoint>(QStringLiteral("NDE"), &route, INSTRUMENT_K350));
+    Activate(*route.points.back(), "CK350StatMeas_Vel_RMS", 2.0);
+    CK350ContentList routeList(&analyser);
+    ASSERT_TRUE(routeList.Create(nullptr, platform::ui::RECT{}, 0, 0));
+    routeList.AddTopRow(&route);
+    routeList.SelectOnlyItem(&route);
+    RecordingTree tree;
+    const QString refused = QStringLiteral("cannot save - '%1'").arg(plant.Db().GetName());
+
+    const struct {
+        const char* name;
+        std::function<void()> store;
+    } cases[] = {
+        {"a machine on a machine", [&] { routeList.StoreItemsToTree(&tree, target, 1); }},
+        {"a point on its matching point",
+         [&] {
+             list.SelectOnlyItem(point);
+             list.StoreItemsToTree(&tree, dbPoint, 1);
+         }},
+        {"a measurement on its cell",
+         [&] {
+             list.SelectOnlyItem(withValues);
+             list.StoreSelectedToCell(&tree, velocity);
+         }},
+    };
+    {
+        testsupport::SqliteWriteHolder holder(plant.Path());
+        ASSERT_TRUE(holder.held());
+        ASSERT_TRUE(plant.Db().BoundLockWait(1));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const size_t boxes = ui.Boxes().size();
+            c.store();
+            const auto shown = ui.Boxes();
+            ASSERT_EQ(shown.size(), boxes + 1);
+            EXPECT_EQ(shown.back().text, refused);
+            EXPECT_EQ(shown.back().caption, g_strCommon.Error);
+            EXPECT_EQ(shown.back().style, instrui::kOk | instrui::kIconError);
+            EXPECT_FALSE(plant.Db().IsInTransaction());
+        }
+        plant.Db().BoundLockWait(0);
+    }
+    EXPECT_TRUE(tree.shown.isEmpty()) << tree.shown.join(',').toStdString();
+    EXPECT_EQ(target->GetChildCount(), 0u);
+    EXPECT_EQ(dbPoint->GetChildCount(), 1u);
+    {
+        auto again = plant.OpenAgain();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->FindTreeItem(target->GetId())->GetChildCount(), 0u);
+        std::vector<MeasValue> values;
+        again->ReadAllStatValues(again->FindCell(velocity->GetId()), values);
+        EXPECT_TRUE(values.empty());
+    }
+
+    const size_t boxes = ui.Boxes().size();
+    routeList.StoreItemsToTree(&tree, target, 1);
+    EXPECT_EQ(ui.Boxes().size(), boxes);
+    EXPECT_EQ(tree.shown, QStringList({"Fan", "NDE", "Vel_RMS"})) << tree.shown.join(',').toStdString();
+    auto again = plant.OpenAgain();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(FindByName(again->FindTreeItem(target->GetId()), QStringLiteral("Vel_RMS")));
 }

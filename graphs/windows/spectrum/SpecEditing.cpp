@@ -242,8 +242,10 @@ bool GraphWnd_Spec::StoreComputedSpectrum(IProviderSpecLine* provider, std::vect
     int32_t id = 0;
     if (!cell->StoreDynRecord(id, header, samples.data()))
         return false;
-    cell->InsertIntoDb();
+    // The cell holds its record either way; a row not brought up to date after it fails as a
+    // refused first write does, the data layer having said why.
+    const bool rewritten = cell->InsertIntoDb();
     host->AddCellsToMatchingRoutes({cell});
     host->InvalidateTree(true);
-    return true;
+    return rewritten;
 }
