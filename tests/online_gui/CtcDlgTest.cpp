@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -726,3 +727,70 @@ TEST_F(CtcDlgTest, EnterStoresAndEscapeReloadsTheUnitList) {
 }
 
 } // namespace
+
+// Every label of the window shows its whole text: laid out in the label's own rectangle with
+// its font and wrapping, the text takes no more room than the rectangle gives.
+void ExpectLabelsWhole(QWidget* window, const QStringList& texts, const QString& picture) {
+    window->grab().save(ArtefactPath(picture));
+    QStringList seen;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(window) || label->text().isEmpty())
+            continue;
+        seen << label->text();
+        const QRect room = label->contentsRect();
+        const QFontMetrics metrics(label->font());
+        const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect need = metrics.boundingRect(room, flags, label->text());
+        EXPECT_LE(need.width(), room.width()) << label->text().toStdString();
+        // The lines the text wraps to against the whole lines the rectangle holds.
+        EXPECT_LE(need.height() / metrics.lineSpacing(), std::max(1, room.height() / metrics.height()))
+            << label->text().toStdString() << " in " << room.width() << "x" << room.height();
+    }
+    for (const QString& text : texts)
+        EXPECT_TRUE(seen.contains(text)) << text.toStdString();
+}
+
+// No two shown controls of the window lie over each other.
+void ExpectNoOverlap(QWidget* window) {
+    QList<QWidget*> controls;
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisibleTo(window) && !child->isWindow())
+            controls << child;
+    for (int i = 0; i < controls.size(); ++i)
+        for (int j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                << controls[i]->objectName().toStdString() << " " << controls[j]->objectName().toStdString();
+}
+
+TEST_F(CtcDlgTest, TheUnitAndSensorWindowsShowTheirLabelsWhole) {
+    struct Case {
+        const char* picture;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {"ctc-units-labels.png", {}},
+        {"ctc-unit-labels.png",
+         {"Name:", "Network ID (IP/Computer Name):", "Login:", "Password:", "Comment:", "Sensors"}},
+        {"ctc-sensor-labels.png", {"Type", "Serial"}},
+    };
+    // The user's way: the CTC window, its Add to a new unit, that unit's Add to a new sensor.
+    const int nextButton[] = {CCTCDlg::IDC_ADD, CCTCSensorsDlg::IDC_ADD, IDCANCEL};
+    std::vector<std::function<void(QWidget*)>> steps;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        steps.push_back([&cases, &nextButton, i](QWidget* modal) {
+            ExpectLabelsWhole(modal, cases[i].labels, QString::fromLatin1(cases[i].picture));
+            ExpectNoOverlap(modal);
+            auto* button = Item<QPushButton>(modal, nextButton[i]);
+            ASSERT_NE(button, nullptr) << cases[i].picture;
+            QTimer::singleShot(0, button, &QPushButton::click);
+        });
+    // Back out of the unit's window and the CTC window.
+    for (int id : {int(CCTCSensorsDlg::IDC_CANCEL), int(CCTCDlg::IDC_CANCEL)})
+        steps.push_back([id](QWidget* modal) {
+            QTimer::singleShot(0, Item<QPushButton>(modal, id), &QPushButton::click);
+        });
+    ModalSteps driver(steps);
+    CCTCDlg dlg(m_Tree.get());
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(driver.done, steps.size());
+}
