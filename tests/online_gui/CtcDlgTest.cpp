@@ -3,6 +3,7 @@
 // with its in-place editing, the sensor dialog, reading the system and the tree build.
 #include "tests/database/CellDataFileSupport.h"
 #include "tests/online/wireless/CtcPeer.h"
+#include "tests/support/LabelsWhole.h"
 #include "tests/support/ModalDriver.h"
 
 #include "controls/MyTree.h"
@@ -18,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -726,42 +726,6 @@ TEST_F(CtcDlgTest, EnterStoresAndEscapeReloadsTheUnitList) {
     EXPECT_EQ(List()->CountUnits(OnlineUnitType::Ctc), 2);
 }
 
-} // namespace
-
-// Every label of the window shows its whole text: laid out in the label's own rectangle with
-// its font and wrapping, the text takes no more room than the rectangle gives.
-void ExpectLabelsWhole(QWidget* window, const QStringList& texts, const QString& picture) {
-    window->grab().save(ArtefactPath(picture));
-    QStringList seen;
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(window) || label->text().isEmpty())
-            continue;
-        seen << label->text();
-        const QRect room = label->contentsRect();
-        const QFontMetrics metrics(label->font());
-        const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
-        const QRect need = metrics.boundingRect(room, flags, label->text());
-        EXPECT_LE(need.width(), room.width()) << label->text().toStdString();
-        // The lines the text wraps to against the whole lines the rectangle holds.
-        EXPECT_LE(need.height() / metrics.lineSpacing(), std::max(1, room.height() / metrics.height()))
-            << label->text().toStdString() << " in " << room.width() << "x" << room.height();
-    }
-    for (const QString& text : texts)
-        EXPECT_TRUE(seen.contains(text)) << text.toStdString();
-}
-
-// No two shown controls of the window lie over each other.
-void ExpectNoOverlap(QWidget* window) {
-    QList<QWidget*> controls;
-    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child->isVisibleTo(window) && !child->isWindow())
-            controls << child;
-    for (int i = 0; i < controls.size(); ++i)
-        for (int j = i + 1; j < controls.size(); ++j)
-            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
-                << controls[i]->objectName().toStdString() << " " << controls[j]->objectName().toStdString();
-}
-
 TEST_F(CtcDlgTest, TheUnitAndSensorWindowsShowTheirLabelsWhole) {
     struct Case {
         const char* picture;
@@ -778,8 +742,9 @@ TEST_F(CtcDlgTest, TheUnitAndSensorWindowsShowTheirLabelsWhole) {
     std::vector<std::function<void(QWidget*)>> steps;
     for (size_t i = 0; i < std::size(cases); ++i)
         steps.push_back([&cases, &nextButton, i](QWidget* modal) {
-            ExpectLabelsWhole(modal, cases[i].labels, QString::fromLatin1(cases[i].picture));
-            ExpectNoOverlap(modal);
+            modal->grab().save(ArtefactPath(QString::fromLatin1(cases[i].picture)));
+            labeltest::ExpectLabelsWhole(modal, cases[i].labels);
+            labeltest::ExpectNoOverlap(modal);
             auto* button = Item<QPushButton>(modal, nextButton[i]);
             ASSERT_NE(button, nullptr) << cases[i].picture;
             QTimer::singleShot(0, button, &QPushButton::click);
@@ -794,3 +759,5 @@ TEST_F(CtcDlgTest, TheUnitAndSensorWindowsShowTheirLabelsWhole) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(driver.done, steps.size());
 }
+
+} // namespace
