@@ -79,7 +79,7 @@
     X(Deleting, "Deleting")                                                                                  \
     X(DeleteData, "Deleting data from")                                                                      \
     X(DeleteTempl, "Delete Template")                                                                        \
-    X(Subtype, "Reading Template (avalaible only for empty cell)")                                           \
+    X(Subtype, "Reading Template (available only for empty cell)")                                           \
     X(NoSubtype, "< No template >")                                                                          \
     /* Averaging off, FFT windows, signal component and frequency-response results */                        \
     X(Avg_Off, "Off")                                                                                        \

@@ -6,10 +6,12 @@
 #include "CellPageTestSupport.h"
 #include "core/CodeTexts.h"
 #include "core/NumberText.h"
+#include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
 #include "graphs/dialogs/LimitTools.h"
 #include "model/cells/CellIsoLimits.h"
 #include "model/cells/DataCell.h"
+#include "tests/support/LabelsWhole.h"
 
 #include <QComboBox>
 #include <QTreeWidget>
@@ -38,9 +40,10 @@ protected:
         std::vector<double> limits;
         int32_t type = 4;
     };
-    CDataCell* OrderCell(int32_t setting, const std::vector<PackSpec>& specs = {}) {
+    CDataCell* OrderCell(int32_t setting, const std::vector<PackSpec>& specs = {},
+                         const k220::PhysicalUnit& unit = k220::UnitMmPerS) {
         CDataCell* cell = AddCell(P2(), 13, QStringLiteral("O"));
-        cell->SetUnit(k220::UnitMmPerS);
+        cell->SetUnit(unit);
         cell->SetOrderSetting(setting);
         LimPackVect list;
         for (const PackSpec& spec : specs) {
@@ -136,6 +139,23 @@ TEST_F(CellOrdALimitsPage, ANewCellGetsElevenOrdersAndStoresThemOnlyWhenOneIsSwi
     ASSERT_EQ(packs.size(), 11u);
     for (const LimitsPackPtr& pack : packs)
         EXPECT_EQ(pack->type, pack->ord_o == 2 ? 4 : 1) << pack->ord_o;
+}
+
+// The page's labels show their whole texts, the amplitude's with the unit of each kind of cell.
+TEST_F(CellOrdALimitsPage, TheLabelsShowTheirWholeTextsInEveryAmplitudeUnit) {
+    const k220::PhysicalUnit units[] = {k220::UnitMmPerS, k220::UnitIps,        k220::UnitG,
+                                        k220::UnitMPerS2, k220::UnitMicrometre, k220::UnitMil};
+    for (const k220::PhysicalUnit& unit : units) {
+        const QString amplitude = QStringLiteral("Amplitude [%1]").arg(UnitToText(unit));
+        SCOPED_TRACE(amplitude.toStdString());
+        auto dlg = ShowOn({OrderCell(2, {}, unit)}, CellPageKind::OrdALimits);
+        CellOrdALimits* page = Page(*dlg);
+        ASSERT_NE(page, nullptr);
+        SaveScreen(dlg.get(), QStringLiteral("cell-orda-labels-%1").arg(unit.unit * 100 + unit.prefix));
+        labeltest::ExpectLabelsWhole(page, {QStringLiteral("Order"), amplitude, QStringLiteral("Phase"),
+                                            QStringLiteral("Detect Type"), QStringLiteral("Distance")});
+        labeltest::ExpectNoOverlap(page);
+    }
 }
 
 TEST_F(CellOrdALimitsPage, TheAmplitudeIsShownInTheDetectTypeAndStoredInRms) {

@@ -1,8 +1,10 @@
 #include "CellDlgTestSupport.h"
 
 #include "core/CodeTexts.h"
+#include "core/StrSection.h"
 #include "model/cells/CellDisplay.h"
 #include "model/cells/RefSpec.h"
+#include "tests/support/LabelsWhole.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -397,6 +399,18 @@ TEST_F(DataCellDlgTest, PictureOfTheFrame) {
     EXPECT_LT(tabs->geometry().bottom(), ok->geometry().top());
     EXPECT_GT(ok->geometry().left(), dlg->width() / 2);
     EXPECT_EQ(picture.size(), dlg->size());
+}
+
+// Without a language file the frame shows the built-in texts: spelled right and whole.
+TEST_F(DataCellDlgTest, FrameLabelsShowTheBuiltInTextsWhole) {
+    ASSERT_TRUE(g_strManager.GetLanguageFile().isEmpty());
+    RecordingPages pages(log);
+    auto dlg = Show({Stored(7)});
+    speedtest::SaveArtefact(dlg.get(), QStringLiteral("cell-dialog-labels"));
+    EXPECT_EQ(Item<QLabel>(*dlg, CDataCellDlg::IDC_TEMPLATE_LABEL)->text().toStdString(),
+              "Reading Template (available only for empty cell)");
+    labeltest::ExpectLabelsWhole(dlg.get(),
+                                 {QStringLiteral("Reading Template (available only for empty cell)")});
 }
 
 // The reference record is set before the reference pages are made.

@@ -3,6 +3,7 @@
 // with its in-place editing, the sensor dialog, reading the system and the tree build.
 #include "tests/database/CellDataFileSupport.h"
 #include "tests/online/wireless/CtcPeer.h"
+#include "tests/support/LabelsWhole.h"
 #include "tests/support/ModalDriver.h"
 
 #include "controls/MyTree.h"
@@ -723,6 +724,40 @@ TEST_F(CtcDlgTest, EnterStoresAndEscapeReloadsTheUnitList) {
     EXPECT_EQ(addAndKey(Qt::Key_Return), IDOK);
     EXPECT_EQ(StoredUnits(), 2);
     EXPECT_EQ(List()->CountUnits(OnlineUnitType::Ctc), 2);
+}
+
+TEST_F(CtcDlgTest, TheUnitAndSensorWindowsShowTheirLabelsWhole) {
+    struct Case {
+        const char* picture;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {"ctc-units-labels.png", {}},
+        {"ctc-unit-labels.png",
+         {"Name:", "Network ID (IP/Computer Name):", "Login:", "Password:", "Comment:", "Sensors"}},
+        {"ctc-sensor-labels.png", {"Type", "Serial"}},
+    };
+    // The user's way: the CTC window, its Add to a new unit, that unit's Add to a new sensor.
+    const int nextButton[] = {CCTCDlg::IDC_ADD, CCTCSensorsDlg::IDC_ADD, IDCANCEL};
+    std::vector<std::function<void(QWidget*)>> steps;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        steps.push_back([&cases, &nextButton, i](QWidget* modal) {
+            modal->grab().save(ArtefactPath(QString::fromLatin1(cases[i].picture)));
+            labeltest::ExpectLabelsWhole(modal, cases[i].labels);
+            labeltest::ExpectNoOverlap(modal);
+            auto* button = Item<QPushButton>(modal, nextButton[i]);
+            ASSERT_NE(button, nullptr) << cases[i].picture;
+            QTimer::singleShot(0, button, &QPushButton::click);
+        });
+    // Back out of the unit's window and the CTC window.
+    for (int id : {int(CCTCSensorsDlg::IDC_CANCEL), int(CCTCDlg::IDC_CANCEL)})
+        steps.push_back([id](QWidget* modal) {
+            QTimer::singleShot(0, Item<QPushButton>(modal, id), &QPushButton::click);
+        });
+    ModalSteps driver(steps);
+    CCTCDlg dlg(m_Tree.get());
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(driver.done, steps.size());
 }
 
 } // namespace

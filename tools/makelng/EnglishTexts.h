@@ -36,7 +36,6 @@ struct Correction {
 };
 constexpr Correction kCorrections[] = {
     {"Menu", "FindSidebands", "Find Sideb", "Find Sidebands"},
-    {"Common", "Subtype", "avalaible", "available"},
     {"Common", "msgNewrDbIniVer", "newer than suported this Orvex version",
      "newer than this Orvex version supports"},
     {"Common", "msgNewrDbIniVer", "Try install last version", "Try to install the latest version"},
