@@ -230,6 +230,8 @@ static int RunPutData(ODBC_Server& server, SQLHSTMT& statement, const QString& s
 int ODBC_Server::RunSqlPutData(const QString& sql, const SqlBindingList& bindings, bool is2008,
                                int64_t* pChangedRows, int32_t* pResultInt) {
     Guard lock(m_Lock);
+    if (RefusesWriteAfterServerRollback(sql))
+        return 0;
     SQLHSTMT statement = AllocStatement();
     if (statement == SQL_NULL_HSTMT)
         return 0;
@@ -269,6 +271,8 @@ int ODBC_Server::RunSqlPutData(const QString& sql, const SqlBindingList& binding
 
 int ODBC_Server::SqlPutDataKept(const QString& sql, const SqlBindingList& bindings) {
     Guard lock(m_Lock);
+    if (RefusesWriteAfterServerRollback(sql))
+        return 0;
     if (!IsConnected()) {
         ReportError(QStringLiteral("DBase : SqlPutData - not connected"));
         return 0;
@@ -312,6 +316,8 @@ int ODBC_Server::SqlPutRows(const QString& sql, const std::vector<OdbcColumnArra
     if (rows == 0)
         return 1;
     Guard lock(m_Lock);
+    if (RefusesWriteAfterServerRollback(sql))
+        return 0;
     SQLHSTMT statement = AllocStatement();
     if (statement == SQL_NULL_HSTMT)
         return 0;

@@ -65,6 +65,19 @@ bool MarksLostConnection(const DiagRecord& rec, bool mySqlDriver) {
     return rec.state.startsWith(u"08") || (mySqlDriver && IsMySqlTransportLoss(rec.native));
 }
 
+// The class "40" (transaction rollback: a deadlock's victim, a serialization failure): the server
+// rolled back the whole transaction, not only the statement.
+bool MarksTransactionRolledBack(const DiagRecord& rec) {
+    return rec.state.startsWith(u"40");
+}
+
+// A statement that sets the session's own values stores nothing.
+bool SetsSessionOnly(const QString& sql) {
+    static const QRegularExpression set(QStringLiteral("^\\s*SET\\s"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return set.match(sql).hasMatch();
+}
+
 int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -288,6 +301,7 @@ int ODBC_Server::Disconnect() {
     SQLFreeHandle(SQL_HANDLE_DBC, m_hDbc);
     m_hDbc = SQL_NULL_HDBC;
     m_bInTransaction = false;
+    m_bTransactionEndedByServer = false;
     return 1;
 }
 
@@ -304,11 +318,17 @@ bool ODBC_Server::BeginOdbcTransaction() {
         return false;
     }
     m_bInTransaction = true;
+    m_bTransactionEndedByServer = false;
     return true;
 }
 
 bool ODBC_Server::EndOdbcTransaction(bool commit) {
     std::lock_guard<ReportingMutex> lock(m_Lock);
+    if (m_bTransactionEndedByServer && !m_bInTransaction) {
+        // Nothing of it is stored: there is nothing to commit and nothing left to undo.
+        m_bTransactionEndedByServer = false;
+        return !commit;
+    }
     if (!IsConnected() || !m_bInTransaction)
         return false;
     bool ok = OdbcSucceeded(
@@ -344,6 +364,16 @@ SQLHSTMT ODBC_Server::AllocStatement() {
         return SQL_NULL_HSTMT;
     }
     return statement;
+}
+
+bool ODBC_Server::RefusesWriteAfterServerRollback(const QString& sql) {
+    if (!m_bTransactionEndedByServer || SetsSessionOnly(sql))
+        return false;
+    // The rollback was reported; what the work writes after it is kept out, to the log only.
+    if (m_pErr)
+        m_pErr->LogText(ProtectPercent(
+            QStringLiteral("DBase : not written, the server rolled the transaction back: ") + sql));
+    return true;
 }
 
 void ODBC_Server::FreeStatement(SQLHSTMT& statement) {
@@ -383,6 +413,7 @@ void ODBC_Server::ReportStatementDiagnostics(SQLHSTMT& statement, int site, cons
     QString reason;
     bool lost = false;
     bool lockWait = false;
+    bool rolledBack = false;
     DiagRecord rec;
     for (SQLSMALLINT n = 1; ReadDiagRecord(SQL_HANDLE_STMT, statement, n, rec); ++n) {
         if (n > 1)
@@ -395,12 +426,20 @@ void ODBC_Server::ReportStatementDiagnostics(SQLHSTMT& statement, int site, cons
             reason = PlainDriverMessage(rec.message);
         lost = lost || lostHere;
         lockWait = lockWait || MarksLockWaitRunOut(rec.native);
+        rolledBack = rolledBack || MarksTransactionRolledBack(rec);
     }
     gathered = ProtectPercent(gathered);
     if (lost) {
         FreeStatement(statement);
         DropLostConnection(gathered, reason);
         return;
+    }
+    if (rolledBack && m_bInTransaction) {
+        // With autocommit off the work's next statements would open a transaction of their own,
+        // which the work's commit would store without what went before them.
+        FreeStatement(statement);
+        EndOdbcTransaction(false);
+        m_bTransactionEndedByServer = IsConnected();
     }
     if (lockWait && m_bLockWaitBounded && m_bLockWaitOnce && !m_bLockWaitRanOut)
         m_bLockWaitsToStop = true;

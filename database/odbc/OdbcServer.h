@@ -77,7 +77,9 @@ public:
     // was written, else 0.
     int SqlPutRows(const QString& sql, const std::vector<OdbcColumnArray>& columns, size_t rows);
     // Autocommit off until the transaction ends: false when one is open already, or when
-    // none is open / the end failed.
+    // none is open / the end failed. A transaction the server rolled back as a whole (a
+    // deadlock's victim) ends at once; until the owner begins another or ends this one (its
+    // commit false, its rollback true) the connection writes nothing.
     bool BeginOdbcTransaction();
     bool EndOdbcTransaction(bool commit);
     bool IsInOdbcTransaction() const { return m_bInTransaction; }
@@ -191,7 +193,8 @@ public:
     int32_t m_TablesRead = 0;
 
     // The diagnostic records of a statement, tagged with the failing site, as one report; a
-    // lost connection frees the statement (the variable becomes null) and is dropped.
+    // lost connection frees the statement (the variable becomes null) and is dropped, a
+    // transaction the server rolled back frees it and is ended.
     void ReportStatementDiagnostics(SQLHSTMT& statement, int site, const QString& callerText);
     // The records of the connection handle, also one not yet connected.
     void ReportConnectionDiagnostics();
@@ -230,6 +233,9 @@ protected:
     // Frees the statement of a query read to its end; 0, the failure reported, when the
     // fetching failed, else 1.
     int FinishQuery(SQLHSTMT& statement, bool fetchFailed, const QString& sql);
+    // True, to the log, for a statement that would store data after the server rolled back the
+    // transaction, until the owner begins another or ends it.
+    bool RefusesWriteAfterServerRollback(const QString& sql);
     // Frees the statement unless the lost-connection handling already did.
     static void FreeStatement(SQLHSTMT& statement);
     // Before a connection is closed, by its owner or by the lost-connection handling.
@@ -254,6 +260,7 @@ protected:
     SQLHSTMT m_hKept = SQL_NULL_HSTMT;
     QString m_KeptSql;
     bool m_bInTransaction = false;
+    bool m_bTransactionEndedByServer = false;
     bool m_bConnectFailureReported = false;
     int32_t m_ConnectFailureNative = 0;
     // While set a connect that the server refuses for its limit of connections goes to the log only.

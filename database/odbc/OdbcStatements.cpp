@@ -69,6 +69,8 @@ bool ODBC_Server::ExecuteQuery(SQLHSTMT& statement, const QString& sql) {
 
 int ODBC_Server::SqlExecute(const QString& sql) {
     Guard lock(m_Lock);
+    if (RefusesWriteAfterServerRollback(sql))
+        return 0;
     SQLHSTMT statement = AllocConnectedStatement("SqlExecute");
     if (statement == SQL_NULL_HSTMT)
         return 0;

@@ -1,11 +1,13 @@
 // Several machines on one server database: the online lock taken in one conditional statement,
-// new ids read on the inserting connection, and times the server refuses.
+// new ids read on the inserting connection, times the server refuses, and a deadlock's victim.
 #include "ServerDbSupport.h"
 
 #include "database/schema/SchemaTables.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
+
+#include <QElapsedTimer>
 
 #include <barrier>
 #include <thread>
@@ -130,4 +132,90 @@ TEST_F(ServerDbTest, ATimeTheServerCannotHoldIsAFailedWriteWithTheReason) {
     std::vector<MeasValue> back;
     ASSERT_TRUE(db->ReadAllStatValues(cell, back));
     EXPECT_EQ(back.size(), 1u);
+}
+
+// Two workstations update each other's rows at once. The server rolls back the whole transaction
+// of the one it picks as the deadlock's victim: what that work writes afterwards is not stored on
+// its own, and its end tells that nothing of it was kept; the next work writes again.
+TEST_F(ServerDbTest, ADeadlocksVictimStoresNothingOfItsWorkAfterTheRollback) {
+    auto db = NewDatabase();
+    auto other = NewObject();
+    ASSERT_TRUE(other->Connect(nullptr, nullptr)) << Reports();
+    auto watch = NewObject();
+    ASSERT_TRUE(watch->Connect(nullptr, nullptr)) << Reports();
+    QStringList many;
+    for (int i = 1; i <= 40; ++i)
+        many << QStringLiteral("(%1)").arg(i);
+    std::vector<QString> session(1);
+    ASSERT_EQ(db->QueryArrays(QStringLiteral("SELECT CAST(CONNECTION_ID() AS CHAR)"), 1, nullptr, QString(),
+                              0, 0, {{session.data(), sizeof(QString), COLTYPE_TEXT}}),
+              1)
+        << Reports();
+    // Whether the session under test waits for a row lock (the server is shared with other tests).
+    const auto lockWaiting = [&] {
+        std::vector<QString> count(1);
+        return watch->QueryArrays(
+                   QStringLiteral("SELECT CAST(COUNT(*) AS CHAR) FROM information_schema.INNODB_TRX "
+                                  "WHERE trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = %1")
+                       .arg(session[0]),
+                   1, nullptr, QString(), 0, 0, {{count.data(), sizeof(QString), COLTYPE_TEXT}}) == 1 &&
+               count[0] == QStringLiteral("1");
+    };
+    struct Case {
+        bool commit;
+        bool ended;
+    } cases[] = {{true, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commit ? "commit" : "rollback");
+        sink.reports.clear();
+        sink.logged.clear();
+        // Without persistent statistics no background transaction of the server joins in.
+        ASSERT_NO_FATAL_FAILURE(Admin(
+            {QStringLiteral("DROP TABLE IF EXISTS Pair, Work, Other"),
+             QStringLiteral("CREATE TABLE Pair (Id INT PRIMARY KEY, V INT) ENGINE=InnoDB STATS_PERSISTENT=0"),
+             QStringLiteral("INSERT INTO Pair VALUES (1, 0), (2, 0)"),
+             QStringLiteral("CREATE TABLE Work (Step INT) ENGINE=InnoDB STATS_PERSISTENT=0"),
+             QStringLiteral("CREATE TABLE Other (N INT) ENGINE=InnoDB STATS_PERSISTENT=0")}));
+        ASSERT_TRUE(db->BeginTransaction());
+        ASSERT_EQ(db->SqlExecute(QStringLiteral("INSERT INTO Work VALUES (1)")), 1) << Reports();
+        ASSERT_EQ(db->SqlExecute(QStringLiteral("UPDATE Pair SET V = 1 WHERE Id = 1")), 1) << Reports();
+        ASSERT_TRUE(other->BeginOdbcTransaction());
+        // The other side has written more: the server rolls back the work under test.
+        ASSERT_EQ(other->SqlExecute(QStringLiteral("INSERT INTO Other VALUES ") + many.join(u',')), 1)
+            << Reports();
+        ASSERT_EQ(other->SqlExecute(QStringLiteral("UPDATE Pair SET V = 2 WHERE Id = 2")), 1) << Reports();
+        int crossed = -1;
+        std::thread victim(
+            [&] { crossed = db->SqlExecute(QStringLiteral("UPDATE Pair SET V = 1 WHERE Id = 2")); });
+        QElapsedTimer waited;
+        waited.start();
+        bool waiting = false;
+        while (!(waiting = lockWaiting()) && waited.elapsed() < 60000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(other->SqlExecute(QStringLiteral("UPDATE Pair SET V = 2 WHERE Id = 1")), 1) << Reports();
+        victim.join();
+        ASSERT_TRUE(waiting);
+        EXPECT_TRUE(other->EndOdbcTransaction(true)) << Reports();
+        EXPECT_EQ(crossed, 0);
+        // The server's records are told once; what is kept out after them goes to the log.
+        EXPECT_NE(Reports().find("<40001> Error<1213>"), std::string::npos) << Reports();
+        EXPECT_FALSE(db->IsInTransaction());
+        // The rest of the work, through both kinds of statement.
+        int32_t step = 3;
+        EXPECT_EQ(db->SqlExecute(QStringLiteral("INSERT INTO Work VALUES (2)")), 0);
+        EXPECT_EQ(db->SqlPutData(QStringLiteral("INSERT INTO Work VALUES (?)"), {{&step, 4, COLTYPE_INT}}),
+                  0);
+        EXPECT_EQ(Reports().find("INSERT INTO Work"), std::string::npos) << Reports();
+        EXPECT_TRUE(sink.Logged(QStringLiteral("INSERT INTO Work VALUES (2)"))) << sink.Log();
+        EXPECT_EQ(c.commit ? db->CommitTransaction() : db->RollbackTransaction(), c.ended);
+        EXPECT_EQ(Column(QStringLiteral("SELECT Step FROM Work")), QStringList());
+        EXPECT_EQ(Column(QStringLiteral("SELECT V FROM Pair ORDER BY Id")),
+                  (QStringList{QStringLiteral("2"), QStringLiteral("2")}));
+        // The next work writes again.
+        ASSERT_TRUE(db->BeginTransaction());
+        EXPECT_EQ(db->SqlPutData(QStringLiteral("INSERT INTO Work VALUES (?)"), {{&step, 4, COLTYPE_INT}}), 1)
+            << Reports();
+        EXPECT_TRUE(db->CommitTransaction());
+        EXPECT_EQ(Column(QStringLiteral("SELECT Step FROM Work")), QStringList{QStringLiteral("3")});
+    }
 }

@@ -837,6 +837,65 @@ TEST_F(ServerT516PassLost, APassWhoseConnectionIsLostLeavesEachCellAtTheSeverity
     ExpectCellsAsTheirRows(3);
 }
 
+// The pass and another workstation wait for each other's rows: the server rolls back the pass's
+// whole transaction as the deadlock's victim, with its savepoint. Nothing of the pass is stored
+// and each cell keeps the severity its row holds; the next transfer stores the pass.
+TEST_F(ServerT516Pass, APassThatMeetsADeadlockLeavesEachCellAtTheSeverityItsRowHolds) {
+    for (CDataCell* cell : cells)
+        ASSERT_TRUE(cell->WriteMaxSeverity(1)) << Lines();
+    FillGrade3(10);
+    // The pass saves its cells in the order of its batch, by address: the second meets the lock.
+    const auto [early, late] = std::minmax(cells.at(0), cells.at(1), std::less<CDataCell*>());
+    const QString first = db->GetStatTableName(early);
+    const QString second = db->GetStatTableName(late);
+    QStringList many;
+    for (int i = 1; i <= 40; ++i)
+        many << QStringLiteral("(%1)").arg(i);
+    // Without persistent statistics no background transaction of the server joins in.
+    ASSERT_NO_FATAL_FAILURE(
+        Admin({QStringLiteral("CREATE TABLE Other (N INT) ENGINE=InnoDB STATS_PERSISTENT=0"),
+               QStringLiteral("ALTER TABLE %1 STATS_PERSISTENT=0").arg(first),
+               QStringLiteral("ALTER TABLE %1 STATS_PERSISTENT=0").arg(second)}));
+    // The other side has written more: the server rolls back the pass.
+    ASSERT_NO_FATAL_FAILURE(HoldLock({QStringLiteral("INSERT INTO Other VALUES ") + many.join(u','),
+                                      QStringLiteral("SELECT * FROM %1 FOR UPDATE").arg(second)}));
+    ASSERT_TRUE(db->BeginTransaction());
+    collector.reports.clear();
+    std::atomic<bool> crossed{false};
+    // Once the pass waits for the second cell's values, the other side asks for the first's.
+    std::thread other([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
+            const QStringList waiting = servertest::ServerColumn(
+                server->Port(), dbName,
+                QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND INFO LIKE "
+                               "'INSERT INTO %2 %'")
+                    .arg(dbName, second));
+            if (!waiting.isEmpty()) {
+                crossed = holder->Exec(QStringLiteral("SELECT * FROM %1 FOR UPDATE").arg(first));
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    EXPECT_FALSE(unit->SaveData(nullptr, nullptr));
+    other.join();
+    ASSERT_TRUE(crossed);
+    EXPECT_FALSE(db->IsInTransaction());
+    EXPECT_FALSE(db->CommitTransaction());
+    EXPECT_NE(Lines().find("Error<1213>"), std::string::npos) << Lines();
+    EXPECT_EQ(Queued(), std::size(kNames));
+    EXPECT_TRUE(Told(QStringLiteral("Data kept"))) << Lines();
+    LetGo();
+    EXPECT_TRUE(Column(QStringLiteral("SELECT * FROM %1").arg(first)).isEmpty());
+    ExpectCellsAsTheirRows(1);
+
+    EXPECT_TRUE(Transfer()) << Lines();
+    EXPECT_EQ(Queued(), 0u);
+    ExpectCellsAsTheirRows(3);
+}
+
 TEST_F(T516Durable, AConnectionLostInAnyFrameOfACallLosesNoItem) {
     // The unit's log is copied in every pass, so its reply is one of the frames.
     WriteSetting(QStringLiteral("LogTrexo"), QStringLiteral("1"));
