@@ -17,8 +17,9 @@ using namespace platform::ui;
 namespace {
 
 // The copies into every selected cell of the source's kind; the cells whose limits changed
-// are given back, those whose row did not store, with their limits as before, go to notStored.
-// A cell of another kind is left alone.
+// are given back. A cell's reference and row store together or not at all: one whose reference
+// or row did not store keeps its limits and reference as before and goes to notStored. A source
+// without a reference leaves the targets' references alone. A cell of another kind is left alone.
 template <class Kind>
 std::vector<CDataCell*> CopyIntoCellsOfKind(Kind* source, const std::vector<CDataCell*>& cells, bool limits,
                                             bool reference, std::vector<CDataCell*>& notStored) {
@@ -28,13 +29,17 @@ std::vector<CDataCell*> CopyIntoCellsOfKind(Kind* source, const std::vector<CDat
         if (!target || target == source)
             continue;
         const CellLimitsBefore before(cell);
+        CDbTransaction transaction(cell->GetDb());
         const bool limitsChanged = limits && target->CopyLimitsFrom(source);
-        if (reference)
-            target->CopyReferenceFrom(source);
-        if (!StoreLimitsOrPutBack(cell, before))
+        const bool referenceStored = !reference || target->CopyReferenceFrom(source) >= 0;
+        if (!referenceStored || !cell->InsertIntoDb() || !transaction.Commit()) {
+            // A failed commit has rolled back already.
+            transaction.Rollback();
+            before.PutBack(cell);
             notStored.push_back(cell);
-        else if (limitsChanged)
+        } else if (limitsChanged) {
             changed.push_back(cell);
+        }
     }
     return changed;
 }

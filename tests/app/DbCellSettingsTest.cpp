@@ -6,14 +6,17 @@
 #include "BoxAnswerer.h"
 #include "app/dbtools/CopyCellPropDlg.h"
 #include "core/ProgramTime.h"
+#include "core/texts/StrTreeAction.h"
 #include "dialogs/SetSpeedDlg.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/LimitPacks.h"
 #include "model/cells/XmlRegulator.h"
 #include "model/tree/SdsInt.h"
+#include "model/tree/TreePaths.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QProcess>
 
 #include <cfloat>
 
@@ -242,6 +245,89 @@ TEST_F(DbCopyCellPropsTest, LimitsGoWhereTheyDifferAndOnlyThoseCellsAreEvaluated
     EXPECT_EQ(g_UserGlobalSettings.ClPropCpLim, 1);
     EXPECT_EQ(g_UserGlobalSettings.ClPropCpRef, 0);
     EXPECT_GT(child->listRefreshes, 0);
+}
+
+// The reference values a cell reads as one text: "none" when it has none.
+QString ReferenceText(CDataCell* cell) {
+    std::vector<MeasValue> values;
+    if (!cell || !cell->LoadRefValues(values))
+        return QStringLiteral("none");
+    QStringList texts;
+    for (const MeasValue& v : values)
+        texts << QString::number(v.value1);
+    return texts.join(u',');
+}
+
+// The statement run on the file by the sqlite3 tool, as another program would.
+bool RunOnFile(const QString& file, const QString& sql) {
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {file, sql});
+    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+TEST_F(DbCopyCellPropsTest, ATargetWhoseReferenceOrRowDoesNotStoreKeepsWhatTheFileHolds) {
+    struct Case {
+        const char* name;
+        // The column whose writes the file refuses; none when empty.
+        const char* refused;
+        bool sourceHasReference;
+        int limits;
+        bool told;
+    };
+    const Case cases[] = {
+        {"the reference refused, the reference alone", "Ref", true, 0, true},
+        {"the reference refused, with the limits", "Ref", true, 1, true},
+        {"the row refused, with the reference", "Limits", true, 1, true},
+        {"a source without a reference", "", false, 0, false},
+    };
+    const std::vector<CDataCell*> targets{t1, t2};
+    const std::vector<std::vector<double>> limitsBefore{{}, {10, 20}};
+    QString told = g_strTreeAction.CellsNotChanged;
+    for (const CDataCell* cell : targets)
+        told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<MeasValue> sourceReference{StaticValue(0, 7.5), StaticValue(60, 8.5)};
+        ASSERT_TRUE(
+            plant.overall->SaveRefValues(c.sourceHasReference ? sourceReference : std::vector<MeasValue>{}));
+        // Each case begins from the cells as the fixture made them.
+        t1->SetLimitPacks(LimPackVect{});
+        ASSERT_TRUE(t1->InsertIntoDb());
+        SetPack(t2, {10, 20});
+        for (CDataCell* cell : targets)
+            ASSERT_TRUE(cell->SaveRefValues({StaticValue(0, 3)}));
+        if (*c.refused) {
+            ASSERT_TRUE(
+                RunOnFile(plant.path, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF %1 ON "
+                                                     "Tbl_Cell BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                                          .arg(QLatin1String(c.refused))));
+        }
+        CopyCellPropDlg* dialog = Open(c.limits, 1);
+        ASSERT_NE(dialog, nullptr);
+        tree->SelectItems({targets.begin(), targets.end()});
+        BoxAnswerer boxes;
+        const int updates = child->allGraphUpdates;
+        QTest::mouseClick(Item<QPushButton>(dialog, platform::ui::IDOK), Qt::LeftButton);
+        // The completion comes as a message; its boxes are answered before it returns.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return child->allGraphUpdates > updates; }, 60000));
+        ASSERT_TRUE(RunOnFile(plant.path, QStringLiteral("DROP TRIGGER IF EXISTS refuse;")));
+
+        const QStringList texts = boxes.Texts();
+        EXPECT_EQ(texts.isEmpty() ? std::string() : texts.back().toStdString(),
+                  c.told ? told.toStdString() : std::string());
+        Reopened again(plant.path);
+        for (size_t i = 0; i < targets.size(); ++i) {
+            CDataCell* cell = targets[i];
+            SCOPED_TRACE(cell->GetName().toStdString());
+            CDataCell* stored = again.Item(cell);
+            ASSERT_NE(stored, nullptr);
+            // Not changed: the reference as it was, read alike through the window's connection.
+            EXPECT_EQ(ReferenceText(stored).toStdString(), "3");
+            EXPECT_EQ(ReferenceText(cell).toStdString(), ReferenceText(stored).toStdString());
+            EXPECT_EQ(Thresholds(stored), limitsBefore[i]);
+            EXPECT_EQ(Thresholds(cell), Thresholds(stored));
+        }
+    }
 }
 
 TEST_F(DbCopyCellPropsTest, NeitherChoiceChangesNothing) {
