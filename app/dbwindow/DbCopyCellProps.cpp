@@ -29,13 +29,17 @@ std::vector<CDataCell*> CopyIntoCellsOfKind(Kind* source, const std::vector<CDat
         if (!target || target == source)
             continue;
         const CellLimitsBefore before(cell);
-        CDbTransaction transaction(cell->GetDb());
+        const SYSTEMTIME modified = cell->GetModified();
         const bool limitsChanged = limits && target->CopyLimitsFrom(source);
-        const bool referenceStored = !reference || target->CopyReferenceFrom(source) >= 0;
-        if (!referenceStored || !cell->InsertIntoDb() || !transaction.Commit()) {
+        // The row's write comes first: it takes the write lock before the reference's reads, so
+        // that no write of another program in between can refuse the transaction.
+        CDbTransaction transaction(cell->GetDb());
+        if (!cell->InsertIntoDb() || (reference && target->CopyReferenceFrom(source) < 0) ||
+            !transaction.Commit()) {
             // A failed commit has rolled back already.
             transaction.Rollback();
             before.PutBack(cell);
+            cell->SetModified(modified);
             notStored.push_back(cell);
         } else if (limitsChanged) {
             changed.push_back(cell);

@@ -12,12 +12,20 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QWidget>
 
 #include <memory>
 #include <vector>
 
 namespace cmdtest {
+
+// The statement run on the plant's file by the sqlite3 tool, as another program would.
+inline bool RunOnFile(const QString& file, const QString& sql) {
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {file, sql});
+    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
 
 // The plant's connection waits a second for another program's lock, not as long as a user does;
 // a base class before the window test, so that it is set before the plant opens its file.
