@@ -93,6 +93,7 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
         return 0;
     std::vector<CDataCell*> changed;
     std::vector<CDataCell*> notStored;
+    std::vector<CDataCell*> keptState;
     bool busy = false;
     {
         // A lock held elsewhere is waited for once by the stores and the evaluation.
@@ -112,8 +113,7 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
         }
         if (!changed.empty()) {
             RecalculateCellsWithProgress(GetDb(), &changed);
-            for (CDataCell* cell : changed)
-                cell->InsertIntoDb();
+            StoreEvaluatedRows(changed, keptState);
         }
         busy = lockWait.RanOut();
     }
@@ -123,6 +123,6 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
         UpdateTabSeverityIcons();
         RefreshDataList();
     }
-    TellCellsNotChanged(this, notStored, busy);
+    TellCellsNotChanged(this, notStored, busy, keptState);
     return 0;
 }
