@@ -146,7 +146,9 @@ TEST_F(DbCellRowStoreTest, AnEvaluationThatDoesNotStoreLeavesTheAlarmStateAsTheF
         told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
     for (const Command& c : LimitCommands(tree, child, source, targets)) {
         SCOPED_TRACE(c.name);
+        // Each command begins from cells without limits.
         for (CDataCell* cell : targets) {
+            cell->SetLimitPacks(LimPackVect{});
             cell->SetSeverityId(kMarker);
             ASSERT_TRUE(cell->InsertIntoDb());
         }
