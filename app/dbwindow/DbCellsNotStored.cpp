@@ -28,14 +28,42 @@ bool StoreLimitsOrPutBack(CDataCell* cell, const CellLimitsBefore& before) {
     return false;
 }
 
-void TellCellsNotChanged(QWidget* parent, const std::vector<CDataCell*>& cells, bool busy) {
-    if (cells.empty())
-        return;
+void StoreEvaluatedRows(const std::vector<CDataCell*>& cells, std::vector<CDataCell*>& keptState) {
+    for (CDataCell* cell : cells) {
+        if (cell->InsertIntoDb())
+            continue;
+        // The evaluation stored the row itself: only a state the file does not hold is told.
+        const int32_t shown = cell->GetSeverityId();
+        int32_t stored = -1;
+        if (!cell->ReadMaxSeverity(stored) || stored != shown) {
+            cell->RefreshParentSeverity();
+            keptState.push_back(cell);
+        }
+    }
+}
+
+namespace {
+
+QString PathLines(const std::vector<CDataCell*>& cells) {
     std::vector<QString> paths;
     paths.reserve(cells.size());
     for (const CDataCell* cell : cells)
         paths.push_back(GetTreeItemPath(cell, true));
-    QString text = g_strTreeAction.CellsNotChanged + CellPathLines(paths);
+    return CellPathLines(paths);
+}
+
+} // namespace
+
+void TellCellsNotChanged(QWidget* parent, const std::vector<CDataCell*>& cells, bool busy,
+                         const std::vector<CDataCell*>& keptState) {
+    if (cells.empty() && keptState.empty())
+        return;
+    QString text;
+    if (!cells.empty())
+        text = g_strTreeAction.CellsNotChanged + PathLines(cells);
+    if (!keptState.empty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + g_strTreeAction.CellsKeepAlarmState +
+                PathLines(keptState);
     if (busy)
         text += QStringLiteral("\n\n") + g_strDb.DataBusy;
     ShowMessageBox(parent, text, g_strCommon.Warning, MB_OK | MB_ICONWARNING);

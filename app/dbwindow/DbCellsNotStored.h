@@ -27,6 +27,12 @@ private:
 // past its wait, a row deleted meanwhile) gets the limits before back.
 bool StoreLimitsOrPutBack(CDataCell* cell, const CellLimitsBefore& before);
 
-// One box that names the cells left as they were, with the lock held elsewhere when a wait for
-// it ran out; nothing for none.
-void TellCellsNotChanged(QWidget* parent, const std::vector<CDataCell*>& cells, bool busy);
+// Stores the rows of cells evaluated again. A cell whose row did not store and whose file holds
+// another alarm state than it shows (its evaluation did not store either) is given the stored
+// state back and goes to keptState.
+void StoreEvaluatedRows(const std::vector<CDataCell*>& cells, std::vector<CDataCell*>& keptState);
+
+// One box that names the cells left as they were and those that keep their alarm state from
+// before, with the lock held elsewhere when a wait for it ran out; nothing for none.
+void TellCellsNotChanged(QWidget* parent, const std::vector<CDataCell*>& cells, bool busy,
+                         const std::vector<CDataCell*>& keptState = {});

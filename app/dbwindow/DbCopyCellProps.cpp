@@ -17,8 +17,9 @@ using namespace platform::ui;
 namespace {
 
 // The copies into every selected cell of the source's kind; the cells whose limits changed
-// are given back, those whose row did not store, with their limits as before, go to notStored.
-// A cell of another kind is left alone.
+// are given back. A cell's reference and row store together or not at all: one whose reference
+// or row did not store keeps its limits and reference as before and goes to notStored. A source
+// without a reference leaves the targets' references alone. A cell of another kind is left alone.
 template <class Kind>
 std::vector<CDataCell*> CopyIntoCellsOfKind(Kind* source, const std::vector<CDataCell*>& cells, bool limits,
                                             bool reference, std::vector<CDataCell*>& notStored) {
@@ -28,13 +29,21 @@ std::vector<CDataCell*> CopyIntoCellsOfKind(Kind* source, const std::vector<CDat
         if (!target || target == source)
             continue;
         const CellLimitsBefore before(cell);
+        const SYSTEMTIME modified = cell->GetModified();
         const bool limitsChanged = limits && target->CopyLimitsFrom(source);
-        if (reference)
-            target->CopyReferenceFrom(source);
-        if (!StoreLimitsOrPutBack(cell, before))
+        // The row's write comes first: it takes the write lock before the reference's reads, so
+        // that no write of another program in between can refuse the transaction.
+        CDbTransaction transaction(cell->GetDb());
+        if (!cell->InsertIntoDb() || (reference && target->CopyReferenceFrom(source) < 0) ||
+            !transaction.Commit()) {
+            // A failed commit has rolled back already.
+            transaction.Rollback();
+            before.PutBack(cell);
+            cell->SetModified(modified);
             notStored.push_back(cell);
-        else if (limitsChanged)
+        } else if (limitsChanged) {
             changed.push_back(cell);
+        }
     }
     return changed;
 }
@@ -84,6 +93,7 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
         return 0;
     std::vector<CDataCell*> changed;
     std::vector<CDataCell*> notStored;
+    std::vector<CDataCell*> keptState;
     bool busy = false;
     {
         // A lock held elsewhere is waited for once by the stores and the evaluation.
@@ -103,8 +113,7 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
         }
         if (!changed.empty()) {
             RecalculateCellsWithProgress(GetDb(), &changed);
-            for (CDataCell* cell : changed)
-                cell->InsertIntoDb();
+            StoreEvaluatedRows(changed, keptState);
         }
         busy = lockWait.RanOut();
     }
@@ -114,6 +123,6 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
         UpdateTabSeverityIcons();
         RefreshDataList();
     }
-    TellCellsNotChanged(this, notStored, busy);
+    TellCellsNotChanged(this, notStored, busy, keptState);
     return 0;
 }

@@ -119,6 +119,7 @@ void CDBChild::OnSetLimitsAllCellsTogether() {
 
     std::vector<CDataCell*> cells;
     std::vector<CDataCell*> notStored;
+    std::vector<CDataCell*> keptState;
     double median = 0, variance = 0, minimum = 0, maximum = 0, warning = 0, danger = 0;
     k220::PhysicalUnit unit = kUndefinedUnit;
     IDbGraphWnd* graph = nullptr;
@@ -180,8 +181,7 @@ void CDBChild::OnSetLimitsAllCellsTogether() {
         // A cell whose new limits did not store keeps its old ones and its evaluation.
         std::vector<CDataCell*> evaluated = Without(cells, notStored);
         RecalculateCellsWithProgress(GetDb(), &evaluated);
-        for (CDataCell* cell : evaluated)
-            cell->InsertIntoDb();
+        StoreEvaluatedRows(evaluated, keptState);
         busy = lockWait.RanOut();
     }
     RepaintTree();
@@ -190,7 +190,7 @@ void CDBChild::OnSetLimitsAllCellsTogether() {
     UpdateAllGraphs(1, 1);
     UpdateTabSeverityIcons();
     RefreshDataList();
-    TellCellsNotChanged(this, notStored, busy);
+    TellCellsNotChanged(this, notStored, busy, keptState);
 }
 
 void CDBChild::OnSetLimitsCellsIndividually() {
@@ -206,6 +206,7 @@ void CDBChild::OnSetLimitsCellsIndividually() {
     std::vector<CDataCell*> cells;
     std::vector<CDataCell*> changed;
     std::vector<CDataCell*> notStored;
+    std::vector<CDataCell*> keptState;
     std::vector<LimitsDetailRecord> details;
     bool stoppedEarly = false;
     bool busy = false;
@@ -254,15 +255,14 @@ void CDBChild::OnSetLimitsCellsIndividually() {
         // A cell whose new limits did not store keeps its old ones and its evaluation.
         std::vector<CDataCell*> evaluated = stoppedEarly ? changed : Without(cells, notStored);
         RecalculateCellsWithProgress(GetDb(), &evaluated);
-        for (CDataCell* cell : evaluated)
-            cell->InsertIntoDb();
+        StoreEvaluatedRows(evaluated, keptState);
         busy = lockWait.RanOut();
     }
     RepaintTree();
     UpdateAllGraphs(1, 1);
     UpdateTabSeverityIcons();
     RefreshDataList();
-    TellCellsNotChanged(this, notStored, busy);
+    TellCellsNotChanged(this, notStored, busy, keptState);
     // "Limits have been set" does not follow when none were.
     if (stoppedEarly || (details.empty() && !notStored.empty()))
         return;

@@ -25,7 +25,8 @@
     X(TreeItemIdNotStaticFmt, "Tree item with ID %s is not a static data cell.")                             \
     X(NoValuesToDelete, "No values to delete were found")                                                    \
     X(GeneratingSpectra, "Generating")                                                                       \
-    X(CellsNotChanged, "These cells were not changed: they could not be saved.")
+    X(CellsNotChanged, "These cells were not changed: they could not be saved.")                             \
+    X(CellsKeepAlarmState, "These cells keep their alarm state from before: the new one could not be saved.")
 // clang-format on
 
 class strTreeAction : public CStrSection {

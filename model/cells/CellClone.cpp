@@ -264,7 +264,7 @@ int CDataCell::CopyRefSpecFrom(CDataCell* source) {
                 v = DoubleToFloatSafe(double(v) * factor + offset);
         }
     }
-    return SaveRefXml(*spec) ? 1 : 0;
+    return SaveRefXml(*spec) ? 1 : -1;
 }
 
 int CDataCell::CopyRefValuesFrom(CDataCell* source) {
@@ -273,7 +273,7 @@ int CDataCell::CopyRefValuesFrom(CDataCell* source) {
     std::vector<MeasValue> values;
     if (!source->LoadRefValues(values))
         return 0;
-    return SaveRefValues(values) ? 1 : 0;
+    return SaveRefValues(values) ? 1 : -1;
 }
 
 int CDataCell::RemoveBandByGuid(const QString& guid) {

@@ -59,8 +59,8 @@ bool CDataCellStatic::CopyLimitsFrom(CDataCellStatic* source) {
     return CopyLimitPacksFrom(source) != 0;
 }
 
-bool CDataCellStatic::CopyReferenceFrom(CDataCellStatic* source) {
-    return source && source != this && CopyRefValuesFrom(source) != 0;
+int CDataCellStatic::CopyReferenceFrom(CDataCellStatic* source) {
+    return source && source != this ? CopyRefValuesFrom(source) : 0;
 }
 
 bool CDataCellSpecType::CopyLimitsFrom(CDataCellSpecType* source) {
@@ -69,6 +69,6 @@ bool CDataCellSpecType::CopyLimitsFrom(CDataCellSpecType* source) {
     return CopyBandsAndLimitPacks(this, source) != 0;
 }
 
-bool CDataCellSpecType::CopyReferenceFrom(CDataCellSpecType* source) {
-    return source && source != this && CopyRefSpecFrom(source) != 0;
+int CDataCellSpecType::CopyReferenceFrom(CDataCellSpecType* source) {
+    return source && source != this ? CopyRefSpecFrom(source) : 0;
 }

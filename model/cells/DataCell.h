@@ -941,10 +941,12 @@ public:
     // Limit packs of a static cell of the same display unit and data type; non-zero when copied.
     int CopyLimitPacksFrom(CDataCell* source);
     // The reference spectrum of the source, converted into the receiver's unit, written as the
-    // receiver's reference; non-zero when written. A source without a readable reference fails
-    // and leaves the receiver's reference as it was.
+    // receiver's reference: 1 when written, -1 when the write failed, 0 when nothing was to be
+    // copied. A source without a readable reference gives 0 and leaves the receiver's reference
+    // as it was.
     int CopyRefSpecFrom(CDataCell* source);
-    // The reference values of a static source; non-zero when written.
+    // The reference values of a static source: 1 when written, -1 when the write failed, 0 for a
+    // source without reference values.
     int CopyRefValuesFrom(CDataCell* source);
     // Removes the cell's own bands with that guid; 0 only for an empty text.
     int RemoveBandByGuid(const QString& guid);

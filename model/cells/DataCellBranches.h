@@ -43,8 +43,9 @@ public:
     // --- Copying cell properties (CellCommandOps.cpp) ---
     // The source's limit packs, only where they differ from this cell's; true when changed.
     bool CopyLimitsFrom(CDataCellStatic* source);
-    // The source's reference values; true when written.
-    bool CopyReferenceFrom(CDataCellStatic* source);
+    // The source's reference values: 1 when written, -1 when the write failed, 0 when the source
+    // has none to give.
+    int CopyReferenceFrom(CDataCellStatic* source);
     // --- End of copying cell properties ---
     // Static values need no index: the path goes to the progress object, and true.
     bool LoadDataIndex(I_InfoWnd* progress, double from, double to) override;
@@ -370,8 +371,9 @@ public:
     // --- Copying cell properties (CellCommandOps.cpp) ---
     // The source's bands and limit packs, only where the packs differ; true when changed.
     bool CopyLimitsFrom(CDataCellSpecType* source);
-    // The source's reference spectrum; true when written.
-    bool CopyReferenceFrom(CDataCellSpecType* source);
+    // The source's reference spectrum: 1 when written, -1 when the write failed, 0 when the
+    // source has none to give.
+    int CopyReferenceFrom(CDataCellSpecType* source);
     // --- End of copying cell properties ---
     // The record's amplitudes (and phases) by its sample type (CsvSpectrumExport.cpp).
     int ExportCsvFile(QString folder, uint32_t recordId, IActionProgressObj* progress, float progressFrom,

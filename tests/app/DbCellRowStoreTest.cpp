@@ -63,26 +63,28 @@ void ChooseOtherUnit(QWidget* modal) {
     PressOk(modal);
 }
 
-TEST_F(DbCellRowStoreTest, ACommandWhoseRowsDoNotStoreLeavesTheCellsAsTheFileHoldsThem) {
-    const std::vector<CDataCell*> targets{plant.overall, overall2};
-    struct Case {
-        const char* name;
-        // Runs the command from the tree, its dialogs answered by the steps.
-        std::function<void(Answerer&)> run;
-        std::deque<Answerer::Step> steps;
-    };
-    const auto fromTree = [&](int id) {
-        return [this, targets, id](Answerer&) {
+// A command run from the tree, its dialogs answered by the steps.
+struct Command {
+    const char* name;
+    std::function<void(Answerer&)> run;
+    std::deque<Answerer::Step> steps;
+};
+
+// The commands that give the targets new limits and evaluate them again.
+std::vector<Command> LimitCommands(CDBTree* tree, CommandChild* child, CDataCell* source,
+                                   const std::vector<CDataCell*>& targets) {
+    const auto fromTree = [tree, targets](int id) {
+        return [tree, targets, id](Answerer&) {
             tree->SelectItems({targets.begin(), targets.end()});
             tree->OnCommand(id, 0);
         };
     };
-    const Case cases[] = {
+    return {
         {"limits by statistics, all cells together", fromTree(34260), {PressOk}},
         // The confirmation is answered Yes.
         {"limits by statistics, cells individually", fromTree(34261), {}},
         {"copy cell properties: the limits",
-         [&](Answerer&) {
+         [tree, child, source, targets](Answerer&) {
              g_UserGlobalSettings.ClPropCpLim = 1;
              g_UserGlobalSettings.ClPropCpRef = 0;
              tree->SelectItems({source});
@@ -96,14 +98,24 @@ TEST_F(DbCellRowStoreTest, ACommandWhoseRowsDoNotStoreLeavesTheCellsAsTheFileHol
              ASSERT_TRUE(QTest::qWaitFor([&] { return child->allGraphUpdates > updates; }, 60000));
          },
          {}},
-        // Last: a unit kept in memory would keep the copy above from applying.
-        {"change static values: the unit only", fromTree(34185), {Cancel, ChooseOtherUnit}},
     };
+}
+
+TEST_F(DbCellRowStoreTest, ACommandWhoseRowsDoNotStoreLeavesTheCellsAsTheFileHoldsThem) {
+    const std::vector<CDataCell*> targets{plant.overall, overall2};
+    std::vector<Command> cases = LimitCommands(tree, child, source, targets);
+    // Last: a unit kept in memory would keep the copy above from applying.
+    cases.push_back({"change static values: the unit only",
+                     [this, targets](Answerer&) {
+                         tree->SelectItems({targets.begin(), targets.end()});
+                         tree->OnCommand(34185, 0);
+                     },
+                     {Cancel, ChooseOtherUnit}});
     QString told = g_strTreeAction.CellsNotChanged;
     for (const CDataCell* cell : targets)
         told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
     told += QStringLiteral("\n\n") + g_strDb.DataBusy;
-    for (const Case& c : cases) {
+    for (const Command& c : cases) {
         SCOPED_TRACE(c.name);
         Answerer answer(c.steps);
         {
@@ -119,6 +131,49 @@ TEST_F(DbCellRowStoreTest, ACommandWhoseRowsDoNotStoreLeavesTheCellsAsTheFileHol
             SCOPED_TRACE(cell->GetName().toStdString());
             ASSERT_NE(again.Item(cell), nullptr);
             EXPECT_EQ(RowState(cell).toStdString(), RowState(again.Item(cell)).toStdString());
+        }
+    }
+}
+
+// The same commands where the file refuses a new alarm state of a cell (a rule another program
+// put into it): the new limits store, their evaluation does not, and the cells keep the state the
+// file holds, told in a box.
+TEST_F(DbCellRowStoreTest, AnEvaluationThatDoesNotStoreLeavesTheAlarmStateAsTheFileHoldsIt) {
+    const std::vector<CDataCell*> targets{plant.overall, overall2};
+    constexpr int32_t kMarker = 9999;
+    QString told = g_strTreeAction.CellsKeepAlarmState;
+    for (const CDataCell* cell : targets)
+        told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
+    for (const Command& c : LimitCommands(tree, child, source, targets)) {
+        SCOPED_TRACE(c.name);
+        // Each command begins from cells without limits.
+        for (CDataCell* cell : targets) {
+            cell->SetLimitPacks(LimPackVect{});
+            cell->SetSeverityId(kMarker);
+            ASSERT_TRUE(cell->InsertIntoDb());
+        }
+        const std::vector<QString> limitsBefore{RowState(plant.overall), RowState(overall2)};
+        ASSERT_TRUE(
+            RunOnFile(plant.path, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF MaxSeverityId ON "
+                                                 "Tbl_Cell WHEN NEW.MaxSeverityId IS NOT OLD.MaxSeverityId "
+                                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;")));
+        Answerer answer(c.steps);
+        c.run(answer);
+        ASSERT_TRUE(RunOnFile(plant.path, QStringLiteral("DROP TRIGGER refuse;")));
+        const bool toldIt = std::find(answer.boxes.begin(), answer.boxes.end(), told) != answer.boxes.end();
+        EXPECT_TRUE(toldIt) << answer.boxes.size() << " boxes, the last: "
+                            << (answer.boxes.empty() ? std::string() : answer.boxes.back().toStdString());
+        Reopened again(plant.path);
+        for (size_t i = 0; i < targets.size(); ++i) {
+            CDataCell* cell = targets[i];
+            SCOPED_TRACE(cell->GetName().toStdString());
+            CDataCell* stored = again.Item(cell);
+            ASSERT_NE(stored, nullptr);
+            EXPECT_EQ(stored->GetSeverityId(), kMarker);
+            EXPECT_EQ(cell->GetSeverityId(), stored->GetSeverityId());
+            // The new limits did store.
+            EXPECT_NE(RowState(stored).toStdString(), limitsBefore[i].toStdString());
+            EXPECT_EQ(RowState(cell).toStdString(), RowState(stored).toStdString());
         }
     }
 }

@@ -6,11 +6,14 @@
 #include "BoxAnswerer.h"
 #include "app/dbtools/CopyCellPropDlg.h"
 #include "core/ProgramTime.h"
+#include "core/texts/StrTreeAction.h"
 #include "dialogs/SetSpeedDlg.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/LimitPacks.h"
+#include "model/cells/RefSpec.h"
 #include "model/cells/XmlRegulator.h"
 #include "model/tree/SdsInt.h"
+#include "model/tree/TreePaths.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -198,11 +201,12 @@ protected:
                 out.push_back(pack->limits.GetAt(i)->dVal);
         return out;
     }
-    // The dialog opened on the source with the choices as last used, the targets selected.
-    CopyCellPropDlg* Open(int limits, int reference) {
+    // The dialog opened on the source (the overall cell unless given) with the choices as last
+    // used, the targets selected.
+    CopyCellPropDlg* Open(int limits, int reference, CDataCell* source = nullptr) {
         g_UserGlobalSettings.ClPropCpLim = limits;
         g_UserGlobalSettings.ClPropCpRef = reference;
-        tree->SelectItems({plant.overall});
+        tree->SelectItems({source ? source : plant.overall});
         tree->OnCommand(34232, 0);
         auto* dialog = dynamic_cast<CopyCellPropDlg*>(child->m_pCopyPropDlg.data());
         tree->SelectItems({t1, t2, same, plant.spec1H});
@@ -242,6 +246,124 @@ TEST_F(DbCopyCellPropsTest, LimitsGoWhereTheyDifferAndOnlyThoseCellsAreEvaluated
     EXPECT_EQ(g_UserGlobalSettings.ClPropCpLim, 1);
     EXPECT_EQ(g_UserGlobalSettings.ClPropCpRef, 0);
     EXPECT_GT(child->listRefreshes, 0);
+}
+
+// The reference a cell reads (its values, or its spectrum's lines) as one text: "none" when it
+// has none.
+QString ReferenceText(CDataCell* cell) {
+    QStringList texts;
+    if (cell && cell->IsSpecType()) {
+        std::unique_ptr<RefSpec> spec;
+        if (!cell->LoadRefSpec(spec) || !spec)
+            return QStringLiteral("none");
+        for (int i = 0; i < spec->lines.GetCount(); ++i)
+            texts << QString::number(spec->lines.GetAt(i)->fVal);
+        return texts.join(u',');
+    }
+    std::vector<MeasValue> values;
+    if (!cell || !cell->LoadRefValues(values))
+        return QStringLiteral("none");
+    for (const MeasValue& v : values)
+        texts << QString::number(v.value1);
+    return texts.join(u',');
+}
+
+// The values as the cell's reference: values for a static cell, lines for a spectrum.
+bool SaveReference(CDataCell* cell, const std::vector<double>& values) {
+    if (!cell->IsSpecType()) {
+        std::vector<MeasValue> stored;
+        for (size_t i = 0; i < values.size(); ++i)
+            stored.push_back(StaticValue(double(i) * 60, values[i]));
+        return cell->SaveRefValues(stored);
+    }
+    RefSpec spec;
+    spec.Defined = 1;
+    spec.StepHz = 2.5;
+    for (double v : values)
+        spec.lines.Add(new SDS_FLOAT(float(v)));
+    return cell->SaveRefXml(spec);
+}
+
+TEST_F(DbCopyCellPropsTest, ATargetWhoseReferenceOrRowDoesNotStoreKeepsWhatTheFileHolds) {
+    CDataCell* s1 = plant.AddCell(plant.p2V, 7, QStringLiteral("S1"));
+    CDataCell* s2 = plant.AddCell(plant.p2V, 7, QStringLiteral("S2"));
+    tree->ReloadRows();
+    ExpandAll();
+    struct Kind {
+        const char* name;
+        CDataCell* source;
+        std::vector<CDataCell*> targets;
+        std::vector<std::vector<double>> limitsBefore;
+    };
+    const Kind kinds[] = {
+        {"static cells", plant.overall, {t1, t2}, {{}, {10, 20}}},
+        {"spectra", plant.spec1H, {s1, s2}, {{}, {}}},
+    };
+    struct Case {
+        const char* name;
+        // The column whose writes the file refuses; none when empty.
+        const char* refused;
+        bool sourceHasReference;
+        int limits;
+        bool told;
+        // The targets' reference afterwards.
+        const char* reference;
+    };
+    const Case cases[] = {
+        {"the reference refused, the reference alone", "Ref", true, 0, true, "3"},
+        {"the reference refused, with the limits", "Ref", true, 1, true, "3"},
+        {"the row refused, with the reference", "Limits", true, 1, true, "3"},
+        {"a source without a reference", "", false, 0, false, "3"},
+        {"nothing refused", "", true, 0, false, "7.5,8.5"},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        QString told = g_strTreeAction.CellsNotChanged;
+        for (const CDataCell* cell : k.targets)
+            told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(c.sourceHasReference ? SaveReference(k.source, {7.5, 8.5})
+                                             : k.source->SaveRefValues({}));
+            // Each case begins from the cells as the fixture made them.
+            t1->SetLimitPacks(LimPackVect{});
+            ASSERT_TRUE(t1->InsertIntoDb());
+            SetPack(t2, {10, 20});
+            for (CDataCell* cell : k.targets)
+                ASSERT_TRUE(SaveReference(cell, {3}));
+            if (*c.refused) {
+                ASSERT_TRUE(RunOnFile(plant.path,
+                                      QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF %1 ON "
+                                                     "Tbl_Cell BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                                          .arg(QLatin1String(c.refused))));
+            }
+            CopyCellPropDlg* dialog = Open(c.limits, 1, k.source);
+            ASSERT_NE(dialog, nullptr);
+            tree->SelectItems({k.targets.begin(), k.targets.end()});
+            BoxAnswerer boxes;
+            const int updates = child->allGraphUpdates;
+            QTest::mouseClick(Item<QPushButton>(dialog, platform::ui::IDOK), Qt::LeftButton);
+            // The completion comes as a message; its boxes are answered before it returns.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return child->allGraphUpdates > updates; }, 60000));
+            ASSERT_TRUE(RunOnFile(plant.path, QStringLiteral("DROP TRIGGER IF EXISTS refuse;")));
+
+            const QStringList texts = boxes.Texts();
+            EXPECT_EQ(texts.isEmpty() ? std::string() : texts.back().toStdString(),
+                      c.told ? told.toStdString() : std::string());
+            Reopened again(plant.path);
+            for (size_t i = 0; i < k.targets.size(); ++i) {
+                CDataCell* cell = k.targets[i];
+                SCOPED_TRACE(cell->GetName().toStdString());
+                CDataCell* stored = again.Item(cell);
+                ASSERT_NE(stored, nullptr);
+                // The reference the file holds is read alike through the window's connection.
+                EXPECT_EQ(ReferenceText(stored).toStdString(), c.reference);
+                EXPECT_EQ(ReferenceText(cell).toStdString(), ReferenceText(stored).toStdString());
+                EXPECT_EQ(Thresholds(stored), k.limitsBefore[i]);
+                EXPECT_EQ(Thresholds(cell), Thresholds(stored));
+            }
+        }
+    }
 }
 
 TEST_F(DbCopyCellPropsTest, NeitherChoiceChangesNothing) {

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QWidget>
 
 #include <memory>
@@ -23,6 +24,13 @@ namespace cmdtest {
 // The plant's connection waits a second for another program's lock: a base class before the
 // window test.
 using testsupport::ShortLockWait;
+
+// The statement run on the plant's file by the sqlite3 tool, as another program would.
+inline bool RunOnFile(const QString& file, const QString& sql) {
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {file, sql});
+    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
 
 // The plant's file in a second connection, as another opening sees it.
 class Reopened {
