@@ -81,8 +81,8 @@ private:
 void SetUpOwnerDataList(QTreeView* list);
 
 // The list's columns, each starting at its share of the list's width but never narrower than its
-// heading as the header draws it, nor than the cell texts it can show; the widest column of
-// free text gives back what that took beyond the list's width.
+// heading as the header draws it, nor than the cell texts it can show; the columns of free
+// text, the widest first, give back what that took beyond the list's width.
 void SetOwnerDataColumns(QTreeView* list, OnlineUnitListModel* model,
                          std::vector<OnlineUnitListModel::Column> columns);
 

@@ -1,6 +1,6 @@
 #pragma once
-// Checks of a window's picture by its geometry: each label shows its whole text, and no two
-// shown controls lie over each other.
+// Checks of a window's picture by its geometry: each label and list heading shows its whole
+// text, and no two shown controls lie over each other.
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
