@@ -161,9 +161,11 @@ bool CellOrdALimits::OnInitDialog() {
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({g_strCommon.Enabled, g_strCommon.Order});
     m_list->header()->setStretchLastSection(false);
-    m_list->setColumnWidth(0, kCheckColumnWidth);
+    // The check column is never narrower than its heading as the header draws it.
+    const int checkWidth = std::max(kCheckColumnWidth, m_list->header()->sectionSizeHint(0));
+    m_list->setColumnWidth(0, checkWidth);
     QWidget* frame = GetDlgItem(IDC_EDITOR_FRAME);
-    m_list->setColumnWidth(1, std::max(0, frame->width() - kCheckColumnWidth));
+    m_list->setColumnWidth(1, std::max(0, frame->width() - checkWidth));
     const auto [low, high] = OrderRange(cell->GetOrderSetting());
     for (const auto& pack : m_packs) {
         if (pack->ord_o < low || pack->ord_o > high)

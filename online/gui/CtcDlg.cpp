@@ -113,11 +113,7 @@ QTreeView* MakeOwnerDataList(QWidget* placeholder, OnlineUnitListModel*& model,
     model->SetCellText(std::move(cellText));
     list->setModel(model);
     SetUpOwnerDataList(list);
-    const int width = list->contentsRect().width();
-    model->SetColumns(std::move(columns));
-    const auto& set = model->GetColumns();
-    for (size_t column = 0; column < set.size(); ++column)
-        list->setColumnWidth(int(column), int(set[column].widthShare * width));
+    SetOwnerDataColumns(list, model, std::move(columns));
     return list;
 }
 

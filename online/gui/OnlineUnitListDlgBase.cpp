@@ -132,6 +132,56 @@ void SetUpOwnerDataList(QTreeView* list) {
     list->header()->setStretchLastSection(false);
 }
 
+void SetOwnerDataColumns(QTreeView* list, OnlineUnitListModel* model,
+                         std::vector<OnlineUnitListModel::Column> columns) {
+    if (!list || !model)
+        return;
+    // The viewport is laid out only when shown; the frame's inside is known at once.
+    const int width = list->contentsRect().width();
+    model->SetColumns(std::move(columns));
+    const auto& set = model->GetColumns();
+    // A share never narrower than its heading as the header draws it, nor than its cells' texts
+    // as the view draws them (the first column with the row's icon).
+    const QHeaderView* header = list->header();
+    std::vector<int> widths(set.size()), least(set.size());
+    int total = 0;
+    for (size_t column = 0; column < set.size(); ++column) {
+        least[column] = header->sectionSizeHint(int(column));
+        QStyleOptionViewItem cell;
+        cell.initFrom(list);
+        cell.features = QStyleOptionViewItem::HasDisplay;
+        if (column == 0) {
+            cell.features |= QStyleOptionViewItem::HasDecoration;
+            cell.decorationSize = list->iconSize();
+        }
+        for (const QString& text : set[column].texts) {
+            cell.text = text;
+            least[column] = std::max(
+                least[column],
+                list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), list).width());
+        }
+        widths[column] = std::max(int(set[column].widthShare * width), least[column]);
+        total += widths[column];
+    }
+    // What the texts and headings took beyond their shares comes from the columns of free text,
+    // the widest first, each down to its own least.
+    std::vector<size_t> free;
+    for (size_t column = 0; column < set.size(); ++column)
+        if (set[column].texts.isEmpty())
+            free.push_back(column);
+    std::stable_sort(free.begin(), free.end(),
+                     [&widths](size_t a, size_t b) { return widths[a] > widths[b]; });
+    for (size_t column : free) {
+        if (total <= width)
+            break;
+        const int taken = std::min(total - width, widths[column] - least[column]);
+        widths[column] -= taken;
+        total -= taken;
+    }
+    for (size_t column = 0; column < set.size(); ++column)
+        list->setColumnWidth(int(column), widths[column]);
+}
+
 COnlineUnitListDlgBase::COnlineUnitListDlgBase(const DialogTemplate* dialogTemplate, I_Db* db, int unitType,
                                                QWidget* parent)
     : Dialog(dialogTemplate, parent), m_pDb(db), m_nUnitType(unitType) {}
@@ -192,42 +242,7 @@ void COnlineUnitListDlgBase::SetUpList(std::vector<OnlineUnitListModel::Column> 
         connect(m_pList, &QWidget::customContextMenuRequested, this,
                 [this](const QPoint& position) { OnListRightClick(position); });
     }
-    // The viewport is laid out only when shown; the frame's inside is known at once.
-    const int width = m_pList->contentsRect().width();
-    m_pModel->SetColumns(std::move(columns));
-    const auto& set = m_pModel->GetColumns();
-    // A share never narrower than its heading as the header draws it, nor than its cells' texts
-    // as the view draws them (the first column with the row's icon).
-    const QHeaderView* header = m_pList->header();
-    std::vector<int> widths(set.size()), least(set.size());
-    int total = 0;
-    for (size_t column = 0; column < set.size(); ++column) {
-        least[column] = header->sectionSizeHint(int(column));
-        QStyleOptionViewItem cell;
-        cell.initFrom(m_pList);
-        cell.features = QStyleOptionViewItem::HasDisplay;
-        if (column == 0) {
-            cell.features |= QStyleOptionViewItem::HasDecoration;
-            cell.decorationSize = m_pList->iconSize();
-        }
-        for (const QString& text : set[column].texts) {
-            cell.text = text;
-            least[column] = std::max(
-                least[column],
-                m_pList->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), m_pList).width());
-        }
-        widths[column] = std::max(int(set[column].widthShare * width), least[column]);
-        total += widths[column];
-    }
-    // What the texts took beyond their shares comes from the widest column of free text.
-    size_t widest = set.size();
-    for (size_t column = 0; column < set.size(); ++column)
-        if (set[column].texts.isEmpty() && (widest == set.size() || widths[column] > widths[widest]))
-            widest = column;
-    if (total > width && widest < set.size())
-        widths[widest] -= std::min(total - width, widths[widest] - least[widest]);
-    for (size_t column = 0; column < set.size(); ++column)
-        m_pList->setColumnWidth(int(column), widths[column]);
+    SetOwnerDataColumns(m_pList, m_pModel, std::move(columns));
 }
 
 COnlineUnitList* COnlineUnitListDlgBase::RefreshUnitList() {

@@ -80,6 +80,12 @@ private:
 // selection, no editing, headings that neither sort nor move.
 void SetUpOwnerDataList(QTreeView* list);
 
+// The list's columns, each starting at its share of the list's width but never narrower than its
+// heading as the header draws it, nor than the cell texts it can show; the columns of free
+// text, the widest first, give back what that took beyond the list's width.
+void SetOwnerDataColumns(QTreeView* list, OnlineUnitListModel* model,
+                         std::vector<OnlineUnitListModel::Column> columns);
+
 // Stores the unit list (COnlineUnitList::SaveAll); when that fails, a warning over parent says
 // that the units were not saved and why. True when saved.
 bool SaveUnitsOrTell(QWidget* parent, COnlineUnitList* list);

@@ -158,6 +158,16 @@ TEST_F(CellOrdALimitsPage, TheLabelsShowTheirWholeTextsInEveryAmplitudeUnit) {
     }
 }
 
+// The orders list's headings show their whole texts.
+TEST_F(CellOrdALimitsPage, TheOrdersListShowsItsHeadingsWhole) {
+    auto dlg = ShowOn({OrderCell(2)}, CellPageKind::OrdALimits);
+    CellOrdALimits* page = Page(*dlg);
+    ASSERT_NE(page, nullptr);
+    SaveScreen(dlg.get(), QStringLiteral("cell-orda-headings"));
+    labeltest::ExpectHeadingsWhole(page->GetList()->header(),
+                                   {QStringLiteral("Enabled"), QStringLiteral("Order")});
+}
+
 TEST_F(CellOrdALimitsPage, TheAmplitudeIsShownInTheDetectTypeAndStoredInRms) {
     g_UserGlobalSettings.DetectType_Vel = 2; // 0-P for velocity
     CDataCell* cell = OrderCell(3, {{1, 1.0, 0, {}}, {2, 1.0, 0, {}}});

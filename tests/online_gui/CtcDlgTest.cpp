@@ -760,4 +760,42 @@ TEST_F(CtcDlgTest, TheUnitAndSensorWindowsShowTheirLabelsWhole) {
     EXPECT_EQ(driver.done, steps.size());
 }
 
+// The column headings of the CTC window's units list and of the unit window's sensors list,
+// reached as the user reaches them, each show their whole text.
+TEST_F(CtcDlgTest, TheUnitsAndSensorsListsShowTheirHeadingsWhole) {
+    struct Case {
+        const char* picture;
+        int list;
+        QStringList headings;
+        int next;
+    };
+    const Case cases[] = {
+        {"ctc-units-headings.png",
+         CCTCDlg::IDC_UNITS,
+         {"Name", "Network ID (IP/Computer Name)", "Comment", "Use"},
+         CCTCDlg::IDC_ADD},
+        {"ctc-sensors-headings.png",
+         CCTCSensorsDlg::IDC_SENSORS,
+         {"Serial Number", "Type", "Sampling Freq [Hz]", "Samples", "Reading Interval",
+          "Dyamic Range +- [g]"},
+         CCTCSensorsDlg::IDC_CANCEL},
+    };
+    std::vector<std::function<void(QWidget*)>> steps;
+    for (const Case& c : cases)
+        steps.push_back([&c](QWidget* modal) {
+            auto* list = Item<QTreeView>(modal, c.list);
+            ASSERT_NE(list, nullptr) << c.picture;
+            modal->grab().save(ArtefactPath(QString::fromLatin1(c.picture)));
+            labeltest::ExpectHeadingsWhole(list->header(), c.headings);
+            QTimer::singleShot(0, Item<QPushButton>(modal, c.next), &QPushButton::click);
+        });
+    steps.push_back([](QWidget* modal) {
+        QTimer::singleShot(0, Item<QPushButton>(modal, CCTCDlg::IDC_CANCEL), &QPushButton::click);
+    });
+    ModalSteps driver(steps);
+    CCTCDlg dlg(m_Tree.get());
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(driver.done, steps.size());
+}
+
 } // namespace
