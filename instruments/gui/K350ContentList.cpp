@@ -160,9 +160,10 @@ void StorePoint(CK350MeasPoint& point, I_DB_TreeItem* target, ITreeWindowSink* t
                 continue;
         }
         StoreSkippingDuplicates(*meas, destination, outcome);
-        destination->EvaluateAlarms(nullptr, 0, 100);
+        // A refused store is not evaluated: its row write would wait for the same lock again.
         if (outcome.refused)
             return;
+        destination->EvaluateAlarms(nullptr, 0, 100);
     }
 }
 
@@ -295,6 +296,8 @@ bool CK350ContentList::StoreItemsToTree(ITreeWindowSink* tree, I_DB_TreeItem* ta
     if (items.empty())
         return false;
     I_Db* db = target->GetDb();
+    // A lock held elsewhere is waited for once by the whole store, not once a statement.
+    const SaveWaitBound lockWait(db);
     CDbTransaction transaction(db);
     const double step = 100.0 / double(items.size());
     double percent = 0;
@@ -353,11 +356,13 @@ int CK350ContentList::StoreSelectedToCell(ITreeWindowSink* tree, CDataCell* cell
     if (selected.size() != 1 || GetNodeKind(selected.front()) != K350_NODE_MEAS || !cell || !cell->GetDb())
         return 0;
     if (auto* meas = dynamic_cast<CK350Meas*>(selected.front())) {
+        const SaveWaitBound lockWait(cell->GetDb());
         StoreOutcome outcome;
         StoreSkippingDuplicates(*meas, cell, outcome);
-        cell->EvaluateAlarms(nullptr, 0, 100);
         if (outcome.refused)
             TellStoreRefused(cell->GetDb());
+        else
+            cell->EvaluateAlarms(nullptr, 0, 100);
     }
     if (tree)
         tree->Repaint();

@@ -6,6 +6,7 @@
 #include "controls/GraphStyleSet.h"
 #include "core/texts/StrCommon.h"
 #include "database/I_Db.h"
+#include "database/sqlite/SqliteDb.h"
 #include "instruments/framework/InstrumentUi.h"
 #include "instruments/k350/K350Instrument.h"
 #include "instruments/k350/K350MeasTypes.h"
@@ -25,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <functional>
@@ -275,11 +277,17 @@ TEST_F(K350ContentListTest, AStoreTheDatabaseRefusesIsToldAndLinksNothing) {
     {
         testsupport::SqliteWriteHolder holder(plant.Path());
         ASSERT_TRUE(holder.held());
-        ASSERT_TRUE(plant.Db().BoundLockWait(1));
+        // Each store meets the lock once, as a user's store does without a bound: a second wait
+        // would take another second.
+        const int waitMs = CSqliteDb::GetBusyWaitMs();
+        CSqliteDb::SetBusyWaitMs(1000);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             const size_t boxes = ui.Boxes().size();
+            QElapsedTimer elapsed;
+            elapsed.start();
             c.store();
+            EXPECT_LT(elapsed.elapsed(), 1900);
             const auto shown = ui.Boxes();
             ASSERT_EQ(shown.size(), boxes + 1);
             EXPECT_EQ(shown.back().text, refused);
@@ -287,7 +295,7 @@ TEST_F(K350ContentListTest, AStoreTheDatabaseRefusesIsToldAndLinksNothing) {
             EXPECT_EQ(shown.back().style, instrui::kOk | instrui::kIconError);
             EXPECT_FALSE(plant.Db().IsInTransaction());
         }
-        plant.Db().BoundLockWait(0);
+        CSqliteDb::SetBusyWaitMs(waitMs);
     }
     EXPECT_TRUE(tree.shown.isEmpty()) << tree.shown.join(',').toStdString();
     EXPECT_EQ(target->GetChildCount(), 0u);
