@@ -247,10 +247,17 @@ bool WriteBlocksOver(I_Db& db, CDataCell* cell, const std::vector<MeasValue>& va
             return false;
         }
     }
+    const SYSTEMTIME lastBefore = cell->GetLastMeasured();
+    const int32_t flagsBefore = cell->GetDbFlags();
     cell->SetLastMeasuredIfNewer(total ? MsToSystemTime(ValueMs(values.back())) : MsToSystemTime(0));
-    // The flag, the time and the modification go into the row in one write.
-    cell->SetDbFlags(total != 0 ? (cell->GetDbFlags() | 1) : (cell->GetDbFlags() & ~1));
-    cell->InsertIntoDb();
+    // The flag, the time and the modification go into the row in one write. The database has
+    // told a row it refused; the cell keeps what its row still holds.
+    cell->SetDbFlags(total != 0 ? (flagsBefore | 1) : (flagsBefore & ~1));
+    if (!cell->InsertIntoDb()) {
+        cell->SetLastMeasured(lastBefore);
+        cell->SetDbFlags(flagsBefore);
+        return false;
+    }
     return true;
 }
 
@@ -655,8 +662,12 @@ bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int
             written = &work;
         }
         if (!written->empty()) {
+            const SYSTEMTIME lastBefore = cell->GetLastMeasured();
             cell->SetLastMeasuredIfNewer(MsToSystemTime(ValueMs(written->back())));
-            cell->InsertIntoDb();
+            if (!cell->InsertIntoDb()) {
+                cell->SetLastMeasured(lastBefore);
+                return fail();
+            }
         }
     }
     // --- cloud upload queue ---
