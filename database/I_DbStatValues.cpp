@@ -8,6 +8,7 @@
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "database/StatBlockCopy.h"
+#include "database/TreeRowBindings.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/MeasValue.h"
 
@@ -193,6 +194,12 @@ const StoredStatBlock* ReusableBlock(const std::vector<StoredStatBlock>* blocks,
     return &block;
 }
 
+// The cell's row brought up to date after its values. A cell outside the tree has no row that a
+// back-end writes: its values stand alone.
+bool CellRowWritten(CDataCell* cell) {
+    return cell->InsertIntoDb() || ParentIdOf(cell) == 0;
+}
+
 // Writes normalised values over the n stored blocks: a block that holds its chunk already
 // stays, the others are written (from `blocks` where they are unchanged), and blocks past the
 // values go. Then the cell's flag and time. False, with the failure reported, when a write
@@ -253,7 +260,7 @@ bool WriteBlocksOver(I_Db& db, CDataCell* cell, const std::vector<MeasValue>& va
     // The flag, the time and the modification go into the row in one write. The database has
     // told a row it refused; the cell keeps what its row still holds.
     cell->SetDbFlags(total != 0 ? (flagsBefore | 1) : (flagsBefore & ~1));
-    if (!cell->InsertIntoDb()) {
+    if (!CellRowWritten(cell)) {
         cell->SetLastMeasured(lastBefore);
         cell->SetDbFlags(flagsBefore);
         return false;
@@ -332,7 +339,7 @@ struct BlockTail {
 std::mutex g_tailLock;
 std::vector<BlockTail> g_tails;
 uint64_t g_tailClock = 0;
-constexpr size_t kMaxTails = 512; // 8 KiB of window each
+constexpr size_t kMaxTails = 512;          // 8 KiB of window each
 constexpr size_t kBlockBudget = 32u << 20; // the kept block bytes of all tails
 size_t g_blockBytes = 0;
 
@@ -359,8 +366,9 @@ void PutTail(BlockTail tail) {
         return same;
     });
     if (g_tails.size() >= kMaxTails) {
-        const auto oldest = std::min_element(g_tails.begin(), g_tails.end(),
-                                             [](const BlockTail& a, const BlockTail& b) { return a.used < b.used; });
+        const auto oldest =
+            std::min_element(g_tails.begin(), g_tails.end(),
+                             [](const BlockTail& a, const BlockTail& b) { return a.used < b.used; });
         g_blockBytes -= oldest->block.size();
         g_tails.erase(oldest);
     }
@@ -664,7 +672,7 @@ bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int
         if (!written->empty()) {
             const SYSTEMTIME lastBefore = cell->GetLastMeasured();
             cell->SetLastMeasuredIfNewer(MsToSystemTime(ValueMs(written->back())));
-            if (!cell->InsertIntoDb()) {
+            if (!CellRowWritten(cell)) {
                 cell->SetLastMeasured(lastBefore);
                 return fail();
             }

@@ -489,8 +489,6 @@ void CDataCellDlg::SaveThreadWorker(ProgressJob* job) {
         threw = true;
     }
     if (threw) {
-        // The thread rolled the rows back before the throw left it.
-        dlg->m_rowsRolledBack = true;
         if (reason.isEmpty())
             reason = QStringLiteral("unknown error");
         dlg->m_saveError = QStringLiteral("The data cell could not be saved: ") + reason;

@@ -101,7 +101,8 @@ public:
     // A save of this dialog failed: the cells in memory may hold what their rows do not, and
     // Cancel reads them again.
     bool m_saveFailed = false;
-    // The last save thread returned false or threw: every row it wrote was rolled back.
+    // The last save thread returned false, or threw once the rows were under way: every row it
+    // wrote was rolled back.
     bool m_rowsRolledBack = false;
 
     // The reference record of the first cell.

@@ -176,6 +176,7 @@ bool CDataCellDlg::SaveThread() {
         return !transaction || transaction->Commit();
     } catch (...) {
         undo();
+        m_rowsRolledBack = true;
         throw;
     }
 }
