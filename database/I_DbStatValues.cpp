@@ -339,7 +339,7 @@ struct BlockTail {
 std::mutex g_tailLock;
 std::vector<BlockTail> g_tails;
 uint64_t g_tailClock = 0;
-constexpr size_t kMaxTails = 512;          // 8 KiB of window each
+constexpr size_t kMaxTails = 512; // 8 KiB of window each
 constexpr size_t kBlockBudget = 32u << 20; // the kept block bytes of all tails
 size_t g_blockBytes = 0;
 
@@ -366,9 +366,8 @@ void PutTail(BlockTail tail) {
         return same;
     });
     if (g_tails.size() >= kMaxTails) {
-        const auto oldest =
-            std::min_element(g_tails.begin(), g_tails.end(),
-                             [](const BlockTail& a, const BlockTail& b) { return a.used < b.used; });
+        const auto oldest = std::min_element(g_tails.begin(), g_tails.end(),
+                                             [](const BlockTail& a, const BlockTail& b) { return a.used < b.used; });
         g_blockBytes -= oldest->block.size();
         g_tails.erase(oldest);
     }
