@@ -8,6 +8,7 @@
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "database/StatBlockCopy.h"
+#include "database/TreeRowBindings.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/MeasValue.h"
 
@@ -193,6 +194,12 @@ const StoredStatBlock* ReusableBlock(const std::vector<StoredStatBlock>* blocks,
     return &block;
 }
 
+// The cell's row brought up to date after its values. A cell outside the tree has no row that a
+// back-end writes: its values stand alone.
+bool CellRowWritten(CDataCell* cell) {
+    return cell->InsertIntoDb() || ParentIdOf(cell) == 0;
+}
+
 // Writes normalised values over the n stored blocks: a block that holds its chunk already
 // stays, the others are written (from `blocks` where they are unchanged), and blocks past the
 // values go. Then the cell's flag and time. False, with the failure reported, when a write
@@ -247,10 +254,17 @@ bool WriteBlocksOver(I_Db& db, CDataCell* cell, const std::vector<MeasValue>& va
             return false;
         }
     }
+    const SYSTEMTIME lastBefore = cell->GetLastMeasured();
+    const int32_t flagsBefore = cell->GetDbFlags();
     cell->SetLastMeasuredIfNewer(total ? MsToSystemTime(ValueMs(values.back())) : MsToSystemTime(0));
-    // The flag, the time and the modification go into the row in one write.
-    cell->SetDbFlags(total != 0 ? (cell->GetDbFlags() | 1) : (cell->GetDbFlags() & ~1));
-    cell->InsertIntoDb();
+    // The flag, the time and the modification go into the row in one write. The database has
+    // told a row it refused; the cell keeps what its row still holds.
+    cell->SetDbFlags(total != 0 ? (flagsBefore | 1) : (flagsBefore & ~1));
+    if (!CellRowWritten(cell)) {
+        cell->SetLastMeasured(lastBefore);
+        cell->SetDbFlags(flagsBefore);
+        return false;
+    }
     return true;
 }
 
@@ -655,8 +669,12 @@ bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int
             written = &work;
         }
         if (!written->empty()) {
+            const SYSTEMTIME lastBefore = cell->GetLastMeasured();
             cell->SetLastMeasuredIfNewer(MsToSystemTime(ValueMs(written->back())));
-            cell->InsertIntoDb();
+            if (!CellRowWritten(cell)) {
+                cell->SetLastMeasured(lastBefore);
+                return fail();
+            }
         }
     }
     // --- cloud upload queue ---

@@ -76,7 +76,8 @@ public:
     void OnDeleteTemplate();
 
     // The save thread: runs on the worker of CProgress::Run. False when a write or the commit
-    // failed: the save stopped there and the cell rows were not written.
+    // failed: the save stopped there and the cell rows were not written. A throw leaves none
+    // of them written either.
     bool SaveThread();
 
     // The page of the kind, null when it was not created.
@@ -100,7 +101,8 @@ public:
     // A save of this dialog failed: the cells in memory may hold what their rows do not, and
     // Cancel reads them again.
     bool m_saveFailed = false;
-    // The last save thread returned false: every row it wrote was rolled back.
+    // The last save thread returned false, or threw once the rows were under way: every row it
+    // wrote was rolled back.
     bool m_rowsRolledBack = false;
 
     // The reference record of the first cell.

@@ -131,45 +131,52 @@ bool CDataCellDlg::SaveThread() {
             transaction->Rollback();
         return false;
     };
-    const bool evaluateCells = evaluate && !skipEvaluation;
-    const double step = m_Cells.empty() ? 0.0 : 20.0 / double(m_Cells.size());
-    for (size_t i = 0; i < m_Cells.size(); ++i) {
-        CDataCell* cell = m_Cells[i];
-        if (!cell)
-            continue;
-        const double p = 75.0 + double(i) * step;
-        const QString path = GetTreeItemPath(cell, true);
-        SetInfoTextF(QStringLiteral("%s"), path);
-        SetProgress(p);
-        if (evaluateCells) {
-            log(QStringLiteral("Start Eval Cell (%d)"), cell->GetId());
-            SetInfoTextF(QStringLiteral("%s ."), path);
-            cell->ResetSeverities(progress, p, p + step / 3);
-            SetInfoTextF(QStringLiteral("%s .."), path);
-            cell->EvaluateAlarms(progress, p + step / 3, p + step);
-            SetInfoTextF(QStringLiteral("%s ..."), path);
-            log(QStringLiteral("End Eval Cell (%d)"), cell->GetId());
+    // A throw ends the save as a refused write does; the scope's end would commit the rows.
+    try {
+        const bool evaluateCells = evaluate && !skipEvaluation;
+        const double step = m_Cells.empty() ? 0.0 : 20.0 / double(m_Cells.size());
+        for (size_t i = 0; i < m_Cells.size(); ++i) {
+            CDataCell* cell = m_Cells[i];
+            if (!cell)
+                continue;
+            const double p = 75.0 + double(i) * step;
+            const QString path = GetTreeItemPath(cell, true);
+            SetInfoTextF(QStringLiteral("%s"), path);
+            SetProgress(p);
+            if (evaluateCells) {
+                log(QStringLiteral("Start Eval Cell (%d)"), cell->GetId());
+                SetInfoTextF(QStringLiteral("%s ."), path);
+                cell->ResetSeverities(progress, p, p + step / 3);
+                SetInfoTextF(QStringLiteral("%s .."), path);
+                cell->EvaluateAlarms(progress, p + step / 3, p + step);
+                SetInfoTextF(QStringLiteral("%s ..."), path);
+                log(QStringLiteral("End Eval Cell (%d)"), cell->GetId());
+            }
+            // A new cell the database refuses stays without a row, and its caller leaves it out; a
+            // stored cell's row that cannot be written fails the save.
+            const bool isNew = !cell->IsStored();
+            if (!cell->InsertIntoDb() && !isNew)
+                return undo();
         }
-        // A new cell the database refuses stays without a row, and its caller leaves it out; a
-        // stored cell's row that cannot be written fails the save.
-        const bool isNew = !cell->IsStored();
-        if (!cell->InsertIntoDb() && !isNew)
+        log(QStringLiteral("End Cell Saving"));
+
+        // 21: images and files need the rows (and the new cells' ids); one that could not be
+        // written fails the save as a row does.
+        if (m_imageDlg && !m_imageDlg->SaveBinary())
             return undo();
+        if (m_fileDlg && !m_fileDlg->SaveBinary())
+            return undo();
+        // The balancing page wrote its entries at its step; this second pass finds nothing left.
+        if (m_balanceDlg && !m_balanceDlg->SaveBinary())
+            return undo();
+
+        // 22, 23
+        SetProgress(100);
+        log(QStringLiteral("End Saving Thread"));
+        return !transaction || transaction->Commit();
+    } catch (...) {
+        undo();
+        m_rowsRolledBack = true;
+        throw;
     }
-    log(QStringLiteral("End Cell Saving"));
-
-    // 21: images and files need the rows (and the new cells' ids); one that could not be
-    // written fails the save as a row does.
-    if (m_imageDlg && !m_imageDlg->SaveBinary())
-        return undo();
-    if (m_fileDlg && !m_fileDlg->SaveBinary())
-        return undo();
-    // The balancing page wrote its entries at its step; this second pass finds nothing left.
-    if (m_balanceDlg && !m_balanceDlg->SaveBinary())
-        return undo();
-
-    // 22, 23
-    SetProgress(100);
-    log(QStringLiteral("End Saving Thread"));
-    return !transaction || transaction->Commit();
 }

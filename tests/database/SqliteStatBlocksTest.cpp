@@ -391,6 +391,67 @@ TEST_F(StatBlocks, AppendFailureTextsReachTheSink) {
     }
 }
 
+// The cell's row (its flag and last-measured time) refused after the values were written fails
+// the store as a refused block does: the file keeps neither, the cell in memory its flag and
+// time of before, and the same store once the row takes it holds each value once.
+TEST_F(StatBlocks, ARefusedRowAfterTheValuesStoresNoneOfThem) {
+    m_pCell->writeRow = true;
+    const double base = TestBaseMs();
+    struct Case {
+        const char* name;
+        size_t stored;
+        double firstNewMs;
+        bool rewrite;
+    };
+    const Case cases[] = {
+        {"append to an empty cell", 0, base, false},
+        {"append after the stored values", 15000, base + 15000 * 1000.0, false},
+        {"append among the stored values", 15000, base + 500.0, false},
+        {"rewrite of every value", 15000, base + 15000 * 1000.0, true},
+    };
+    const QString rowQuery = QStringLiteral("SELECT DbFlags, LastMeasured FROM Tbl_Cell WHERE ID = 5;");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tool(QStringLiteral("DROP TRIGGER IF EXISTS refuse; DELETE FROM Tbl_Cell_Stats;"));
+        m_pCell->SetDbFlags(0);
+        m_pCell->SetLastMeasured(MsToSystemTime(0));
+        ASSERT_TRUE(m_pCell->InsertIntoDb());
+        std::vector<MeasValue> values = MakeValues(c.stored, base, 1000);
+        if (c.stored)
+            ASSERT_TRUE(m_Db.WriteAllStatValues(m_pCell, values));
+        const std::vector<MeasValue> added = MakeValues(3, c.firstNewMs, 1000);
+        const auto store = [&] {
+            std::vector<MeasValue> work = added;
+            if (!c.rewrite)
+                return m_Db.AppendStatValues(m_pCell, work);
+            work.insert(work.begin(), values.begin(), values.end());
+            return m_Db.WriteAllStatValues(m_pCell, work);
+        };
+        const QString blocks = Tool(QStringLiteral(".dump Tbl_Cell_Stats"));
+        const QString row = Tool(rowQuery);
+        const int32_t flags = m_pCell->GetDbFlags();
+        const double lastMs = SystemTimeToMs(m_pCell->GetLastMeasured());
+        Tool(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tbl_Cell WHEN NEW.ID = 5 "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+
+        EXPECT_FALSE(store());
+        EXPECT_FALSE(m_Db.IsInTransaction());
+        EXPECT_EQ(Tool(QStringLiteral(".dump Tbl_Cell_Stats")), blocks);
+        EXPECT_EQ(Tool(rowQuery), row);
+        EXPECT_EQ(m_pCell->GetDbFlags(), flags);
+        EXPECT_EQ(SystemTimeToMs(m_pCell->GetLastMeasured()), lastMs);
+
+        Tool(QStringLiteral("DROP TRIGGER refuse;"));
+        ASSERT_TRUE(store());
+        std::vector<MeasValue> expected = values;
+        expected.insert(expected.end(), added.begin(), added.end());
+        NormaliseStatValues(expected);
+        EXPECT_TRUE(SameBytes(ReadBack(*Reopen(), m_pCell), expected));
+        EXPECT_EQ(Tool(rowQuery).section(QLatin1Char('|'), 0, 0), QStringLiteral("1"));
+        EXPECT_EQ(SystemTimeToMs(m_pCell->GetLastMeasured()), FileTimeToMs(expected.back().time));
+    }
+}
+
 TEST_F(StatBlocks, AppendedValuesLoseTheirUtcFlagAndRangesKeepTheirEnd) {
     MeasValue utc = MakeValue(TestBaseMs(), 1);
     SetMeasValueHasUtcTime(utc, true);

@@ -13,7 +13,8 @@
 namespace dbtest {
 
 // A static cell of the tests: it answers the kind queries and accessors it is given, sets
-// the severity it is given, and records the row saves it is asked for.
+// the severity it is given, and records the row saves it is asked for; with writeRow they go
+// to the file as any cell's do.
 class TestStatCell : public CDataCell {
 public:
     explicit TestStatCell(I_Db* db) : CDataCell(db, nullptr) {}
@@ -27,7 +28,7 @@ public:
     }
     bool InsertIntoDb() override {
         ++rowSaves;
-        return true;
+        return !writeRow || CDataCell::InsertIntoDb();
     }
 
     bool isStatic = true;
@@ -35,6 +36,7 @@ public:
     int32_t statExport = 0;
     int32_t assignedSeverity = 3;
     int rowSaves = 0;
+    bool writeRow = false;
 };
 
 // A small tree: the root "Plant", the branch "Pump 1" and below it the cells made by AddCell.

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -371,6 +372,79 @@ TEST_F(CellSaveThread, ANewCellWhoseCommitFailedKeepsNoIdAndTheNextOkStoresIt) {
     Reopen();
     ASSERT_NE(m_Db->FindCell(id), nullptr);
     EXPECT_EQ(m_Db->FindCell(id)->GetName(), QStringLiteral("Fresh"));
+}
+
+} // namespace
+
+namespace {
+
+// The rows the file holds under the name, as another connection sees them.
+QString IdsNamedOutside(const QString& path, const QString& name) {
+    sqlite3* db = nullptr;
+    QStringList ids;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT ID FROM Tbl_Cell WHERE Name = ? ORDER BY ID", -1, &st, nullptr) ==
+            SQLITE_OK) {
+            const QByteArray utf8 = name.toUtf8();
+            sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                ids << QString::number(sqlite3_column_int64(st, 0));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return ids.join(u',');
+}
+
+// A throw after the rows were written undoes them: the file holds nothing of the save, a new
+// cell keeps no id, the dialog stays open, and the next OK stores everything once.
+TEST_F(CellSaveThread, AThrowAfterTheRowsLeavesNoneOfThemInTheFile) {
+    struct Case {
+        const char* name;
+        bool stored;
+    };
+    const Case cases[] = {{"Kept", true}, {"Fresh", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        CDataCell* cell = AddCell(P2(), 1, name, c.stored);
+        const int32_t before = cell->GetId();
+        const QString rowsBefore = IdsNamedOutside(m_Path, name);
+        const int64_t intervalBefore = ColumnSeenOutside(m_Path, before, "Interval");
+        auto dlg = Show({cell}, c.stored);
+        FillAllPages(*dlg);
+        int throws = 1;
+        extra[CellPageKind::File]->onSaveBinary = [&] {
+            if (throws-- > 0)
+                throw std::bad_alloc();
+        };
+        cell->SetInterval(40);
+        modaltest::BoxSeen box;
+        modaltest::AnswerNextBox(box, dlg.get());
+        PressOk(*dlg);
+        EXPECT_TRUE(box.shown);
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_FALSE(Db()->IsInTransaction());
+        EXPECT_EQ(IdsNamedOutside(m_Path, name), rowsBefore);
+        EXPECT_EQ(cell->GetId(), before);
+        if (c.stored) {
+            EXPECT_EQ(ColumnSeenOutside(m_Path, before, "Interval"), intervalBefore);
+        } else {
+            EXPECT_FALSE(cell->IsStored());
+            for (const auto& [id, known] : Db()->GetCellMap())
+                EXPECT_NE(known, cell) << id;
+        }
+
+        PressOk(*dlg);
+        EXPECT_FALSE(dlg->isVisible());
+        const int32_t id = cell->GetId();
+        ASSERT_GT(id, 0);
+        dlg.reset();
+        EXPECT_EQ(IdsNamedOutside(m_Path, name), QString::number(id));
+        EXPECT_EQ(ColumnSeenOutside(m_Path, id, "Interval"), 40);
+    }
 }
 
 } // namespace

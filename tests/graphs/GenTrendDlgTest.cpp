@@ -506,12 +506,12 @@ TEST_F(GenTrendDlgTest, FailedStoreKeepsTheDialogOpen) {
 
 // The values are stored but the cell's row cannot be brought up to date after them: the dialog
 // stays open as after a refused store, the database has said why, and the row keeps the unit
-// the cell shows.
+// the cell shows. The store's own write of the row (its has-data flag) still goes in.
 TEST_F(GenTrendDlgTest, ARowNotRewrittenAfterTheValuesKeepsTheDialogOpen) {
     Show(OpenCriteria());
-    graphtest::SqliteTool(
-        m_Path, QStringLiteral("CREATE TRIGGER refuse_rewrite BEFORE UPDATE ON Tbl_Cell "
-                               "WHEN NEW.Name = 'Rewrite' BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    graphtest::SqliteTool(m_Path, QStringLiteral("CREATE TRIGGER refuse_rewrite BEFORE UPDATE ON Tbl_Cell "
+                                                 "WHEN NEW.Name = 'Rewrite' AND (OLD.DbFlags & 1) = 1 "
+                                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     m_Sink.texts.clear();
     SaveAsNamed(QStringLiteral("Rewrite"));
     EXPECT_TRUE(m_Dialog->isVisible());

@@ -358,9 +358,9 @@ TEST_F(OrdAWndTest, ApsExportWhoseValuesAreRefusedIsToldAsFailed) {
               std::vector<std::string>{"aps_ord_2"});
 }
 
-// The values are stored but the new cell's row is refused when it is written again after them:
-// the export says it failed as a refused store does, the database has said why, and the cell
-// keeps its values in the file.
+// The values are stored but the new cell's row is refused when it is written again after them
+// (the store's own write of its has-data flag goes in): the export says it failed as a refused
+// store does, the database has said why, and the cell keeps its values in the file.
 TEST_F(OrdAWndTest, ApsExportWhoseRowIsRefusedAfterTheValuesIsToldAsFailed) {
     const int32_t a = AddRunCell(QStringLiteral("a"), 3);
     RecordingOrdAWnd* w = MakeWindow({a}, 3);
@@ -369,7 +369,7 @@ TEST_F(OrdAWndTest, ApsExportWhoseRowIsRefusedAfterTheValuesIsToldAsFailed) {
     const int32_t point = m_Point->GetId();
     graphtest::SqliteTool(m_Path,
                           QStringLiteral("CREATE TRIGGER refuse_rewrite BEFORE UPDATE OF Name ON Tbl_Cell "
-                                         "WHEN NEW.Name = 'aps_ord_2' "
+                                         "WHEN NEW.Name = 'aps_ord_2' AND (OLD.DbFlags & 1) = 1 "
                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     m_Sink.texts.clear();
     modaltest::WhenModal([](QWidget* modal) { controlstest::ClickButton(modal, platform::ui::IDOK); });
