@@ -388,13 +388,8 @@ TEST_F(ServerLockStopTest, ATreeDeleteStoppedByALockTellsWhatItDeleted) {
             ASSERT_NO_FATAL_FAILURE(
                 HoldLock({QStringLiteral("SELECT ID FROM Tbl_Cell WHERE ID = %1 FOR UPDATE")
                               .arg(secondCell->GetId())}));
-        CDBTree* tree = m_child->GetTree();
-        ASSERT_NE(tree, nullptr);
-        tree->ExpandItemFully(m_db->GetTreeRoot());
-        QCoreApplication::processEvents();
-        tree->ClearSelection();
-        for (CBranch* point : points)
-            tree->SetRowSelected(tree->RowOfItem(point), true);
+        CDBTree* tree = nullptr;
+        ASSERT_NO_FATAL_FAILURE(servertest::SelectTreePoints(m_child, points, tree));
         modaltest::BoxAnswerer boxes(QMessageBox::Yes);
         tree->DeleteSelection();
         QCoreApplication::processEvents();
@@ -460,13 +455,8 @@ TEST_F(ServerLockStopTest, ATreeDeleteWhoseItemIsADeadlocksVictimKeepsThatItemAn
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    CDBTree* tree = m_child->GetTree();
-    ASSERT_NE(tree, nullptr);
-    tree->ExpandItemFully(m_db->GetTreeRoot());
-    QCoreApplication::processEvents();
-    tree->ClearSelection();
-    for (CBranch* point : points)
-        tree->SetRowSelected(tree->RowOfItem(point), true);
+    CDBTree* tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(servertest::SelectTreePoints(m_child, points, tree));
     modaltest::BoxAnswerer boxes(QMessageBox::Yes);
     tree->DeleteSelection();
     other.join();
