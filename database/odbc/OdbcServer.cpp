@@ -318,24 +318,22 @@ bool ODBC_Server::BeginOdbcTransaction() {
         return false;
     }
     m_bInTransaction = true;
-    m_bTransactionEndedByServer = false;
     return true;
 }
 
 bool ODBC_Server::EndOdbcTransaction(bool commit) {
     std::lock_guard<ReportingMutex> lock(m_Lock);
-    if (m_bTransactionEndedByServer && !m_bInTransaction) {
-        // Nothing of it is stored: there is nothing to commit and nothing left to undo.
-        m_bTransactionEndedByServer = false;
-        return !commit;
-    }
     if (!IsConnected() || !m_bInTransaction)
         return false;
+    // After the server rolled the transaction back a commit would store the reads' implicit
+    // transaction only: it is rolled back whatever was asked.
+    const bool rolledBack = m_bTransactionEndedByServer;
+    const bool storing = commit && !rolledBack;
     bool ok = OdbcSucceeded(
-        InExchange([&] { return SQLEndTran(SQL_HANDLE_DBC, m_hDbc, commit ? SQL_COMMIT : SQL_ROLLBACK); }));
+        InExchange([&] { return SQLEndTran(SQL_HANDLE_DBC, m_hDbc, storing ? SQL_COMMIT : SQL_ROLLBACK); }));
     if (!ok)
         ReportConnectionDiagnostics();
-    else if (commit)
+    else if (storing)
         OnCommitted();
     // A lost connection was dropped by the report.
     if (IsConnected() && !OdbcSucceeded(InExchange([&] {
@@ -346,7 +344,9 @@ bool ODBC_Server::EndOdbcTransaction(bool commit) {
         ok = false;
     }
     m_bInTransaction = false;
-    return ok;
+    m_bTransactionEndedByServer = false;
+    // Nothing of it is stored: its commit failed, and nothing is left to undo.
+    return rolledBack ? !commit : ok;
 }
 
 SQLHSTMT ODBC_Server::AllocStatement() {
@@ -434,13 +434,10 @@ void ODBC_Server::ReportStatementDiagnostics(SQLHSTMT& statement, int site, cons
         DropLostConnection(gathered, reason);
         return;
     }
-    if (rolledBack && m_bInTransaction) {
-        // With autocommit off the work's next statements would open a transaction of their own,
-        // which the work's commit would store without what went before them.
-        FreeStatement(statement);
-        EndOdbcTransaction(false);
-        m_bTransactionEndedByServer = IsConnected();
-    }
+    // The transaction stays open here until its owner ends it, so that every part of the work
+    // learns of it: until then what the work writes is kept out, and its commit fails.
+    if (rolledBack && m_bInTransaction)
+        m_bTransactionEndedByServer = true;
     if (lockWait && m_bLockWaitBounded && m_bLockWaitOnce && !m_bLockWaitRanOut)
         m_bLockWaitsToStop = true;
     m_bLockWaitRanOut = m_bLockWaitRanOut || lockWait;

@@ -78,11 +78,13 @@ public:
     int SqlPutRows(const QString& sql, const std::vector<OdbcColumnArray>& columns, size_t rows);
     // Autocommit off until the transaction ends: false when one is open already, or when
     // none is open / the end failed. A transaction the server rolled back as a whole (a
-    // deadlock's victim) ends at once; until the owner begins another or ends this one (its
-    // commit false, its rollback true) the connection writes nothing.
+    // deadlock's victim) stays open until its owner ends it (its commit false, its rollback
+    // true); until then the connection writes nothing.
     bool BeginOdbcTransaction();
     bool EndOdbcTransaction(bool commit);
     bool IsInOdbcTransaction() const { return m_bInTransaction; }
+    // The open transaction was rolled back by the server: nothing of it is stored.
+    bool IsRolledBackByServer() const { return m_bTransactionEndedByServer; }
     // The binary value of one column of one row into a file, and back.
     virtual bool GetBlob(const QString& table, const QString& column, const QString& where,
                          const QString& filePath);
@@ -193,8 +195,7 @@ public:
     int32_t m_TablesRead = 0;
 
     // The diagnostic records of a statement, tagged with the failing site, as one report; a
-    // lost connection frees the statement (the variable becomes null) and is dropped, a
-    // transaction the server rolled back frees it and is ended.
+    // lost connection frees the statement (the variable becomes null) and is dropped.
     void ReportStatementDiagnostics(SQLHSTMT& statement, int site, const QString& callerText);
     // The records of the connection handle, also one not yet connected.
     void ReportConnectionDiagnostics();
@@ -234,7 +235,7 @@ protected:
     // fetching failed, else 1.
     int FinishQuery(SQLHSTMT& statement, bool fetchFailed, const QString& sql);
     // True, to the log, for a statement that would store data after the server rolled back the
-    // transaction, until the owner begins another or ends it.
+    // transaction, until the owner ends it.
     bool RefusesWriteAfterServerRollback(const QString& sql);
     // Frees the statement unless the lost-connection handling already did.
     static void FreeStatement(SQLHSTMT& statement);

@@ -376,7 +376,8 @@ void DB_MsSql_2008::ApplyWaitsAfterTransaction() {
 
 bool DB_MsSql_2008::TakeSavepoint() {
     std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
-    if (!IsInOdbcTransaction() ||
+    // A transaction the server rolled back holds no savepoint: nested work fails with it.
+    if (!IsInOdbcTransaction() || IsRolledBackByServer() ||
         !Exec(ServerSavepointSql(Dialect(), SavepointStep::Take, m_SavepointDepth + 1)))
         return false;
     ++m_SavepointDepth;
@@ -387,6 +388,9 @@ bool DB_MsSql_2008::RollbackToSavepoint() {
     std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     if (m_SavepointDepth < 1 || !IsInOdbcTransaction())
         return false;
+    // The server undid more than the savepoint's work: nothing written since it stays.
+    if (IsRolledBackByServer())
+        return true;
     if (!Exec(ServerSavepointSql(Dialect(), SavepointStep::RollBack, m_SavepointDepth)))
         return false;
     // The rows emptied since the savepoint are back: their tables stay.
@@ -401,6 +405,9 @@ bool DB_MsSql_2008::ReleaseSavepoint() {
         return false;
     // The level is given up even when the release fails: the savepoint is gone either way.
     const QString sql = ServerSavepointSql(Dialect(), SavepointStep::Release, m_SavepointDepth--);
+    // The work since the savepoint was not kept: the caller is told so.
+    if (IsRolledBackByServer())
+        return false;
     return sql.isEmpty() || Exec(sql);
 }
 

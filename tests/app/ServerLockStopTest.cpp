@@ -1,6 +1,7 @@
 // Deletions of a database window on the private MariaDB server while another connection holds a
-// lock on the data, under a short lock wait: the first lock wait ends the command, and the one
-// text it shows is true of what the database holds afterwards.
+// lock on the data, under a short lock wait, or crosses them in a deadlock: the first lock wait or
+// deadlock ends the command, and the one text it shows is true of what the database holds
+// afterwards.
 #include "BoxAnswerer.h"
 #include "ServerShellSupport.h"
 #include "app/DbChild.h"
@@ -16,6 +17,7 @@
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
+#include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "database/DbTransaction.h"
 #include "database/server/DB_MySql.h"
@@ -37,7 +39,9 @@
 #include <QPointer>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -384,13 +388,8 @@ TEST_F(ServerLockStopTest, ATreeDeleteStoppedByALockTellsWhatItDeleted) {
             ASSERT_NO_FATAL_FAILURE(
                 HoldLock({QStringLiteral("SELECT ID FROM Tbl_Cell WHERE ID = %1 FOR UPDATE")
                               .arg(secondCell->GetId())}));
-        CDBTree* tree = m_child->GetTree();
-        ASSERT_NE(tree, nullptr);
-        tree->ExpandItemFully(m_db->GetTreeRoot());
-        QCoreApplication::processEvents();
-        tree->ClearSelection();
-        for (CBranch* point : points)
-            tree->SetRowSelected(tree->RowOfItem(point), true);
+        CDBTree* tree = nullptr;
+        ASSERT_NO_FATAL_FAILURE(servertest::SelectTreePoints(m_child, points, tree));
         modaltest::BoxAnswerer boxes(QMessageBox::Yes);
         tree->DeleteSelection();
         QCoreApplication::processEvents();
@@ -408,4 +407,77 @@ TEST_F(ServerLockStopTest, ATreeDeleteStoppedByALockTellsWhatItDeleted) {
         SetUp();
         cells.clear();
     }
+}
+
+// The tree delete of three points, P3 first: P2's delete and another workstation's work wait for
+// each other's rows, and the server rolls back P2's transaction as the deadlock's victim. P3
+// stays deleted; P2 and P1 stay in the file, the tree shows them again, and the failure is told.
+TEST_F(ServerLockStopTest, ATreeDeleteWhoseItemIsADeadlocksVictimKeepsThatItemAndTheRest) {
+    // Long enough for the other side to cross the delete while it waits.
+    ODBC_Server::SetServerLongWorkWaitS(60);
+    std::vector<CBranch*> points;
+    for (int p = 0; p < 3; ++p)
+        points.push_back(AddPoint(QStringLiteral("P%1").arg(p + 1), 7, 2, 2));
+    std::vector<int32_t> keptCells;
+    for (CBranch* point : {points[0], points[1]})
+        for (uint64_t i = 0; i < point->GetChildCount(); ++i)
+            keptCells.push_back(point->GetChild(i)->AsDbItem()->GetId());
+    const int32_t crossedCell = points[1]->GetChild(0)->AsDbItem()->GetId();
+    const int32_t waitedCell = points[1]->GetChild(1)->AsDbItem()->GetId();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    QStringList many;
+    for (int i = 1; i <= 400; ++i)
+        many << QStringLiteral("(%1)").arg(i);
+    // The other side has written more: the server rolls back the delete.
+    ASSERT_NO_FATAL_FAILURE(Admin({QStringLiteral("CREATE TABLE Other (N INT) ENGINE=InnoDB")}));
+    ASSERT_NO_FATAL_FAILURE(
+        HoldLock({QStringLiteral("INSERT INTO Other VALUES ") + many.join(u','),
+                  QStringLiteral("SELECT ID FROM Tbl_Cell WHERE ID = %1 FOR UPDATE").arg(waitedCell)}));
+    std::atomic<bool> crossed{false};
+    // Once the delete waits for P2's second cell, the other side asks for its first.
+    std::thread other([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
+            const bool waiting =
+                !servertest::ServerColumn(
+                     server->Port(), dbName,
+                     QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = "
+                                    "'%1' AND INFO LIKE 'DELETE FROM Tbl_Cell WHERE Id = %2%'")
+                         .arg(dbName)
+                         .arg(waitedCell))
+                     .isEmpty();
+            if (waiting) {
+                crossed = m_holder->Exec(
+                    QStringLiteral("SELECT ID FROM Tbl_Cell WHERE ID = %1 FOR UPDATE").arg(crossedCell));
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    CDBTree* tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(servertest::SelectTreePoints(m_child, points, tree));
+    modaltest::BoxAnswerer boxes(QMessageBox::Yes);
+    tree->DeleteSelection();
+    other.join();
+    ASSERT_TRUE(crossed);
+    LetGo();
+    EXPECT_NE(Reports().find("Error<1213>"), std::string::npos) << Reports();
+    EXPECT_FALSE(m_db->IsInTransaction());
+    const QStringList kept{QStringLiteral("P1"), QStringLiteral("P2")};
+    EXPECT_EQ(Column(QStringLiteral("SELECT Name FROM Tbl_Tree WHERE Name LIKE 'P_' ORDER BY Name")), kept);
+    for (int32_t id : keptCells)
+        EXPECT_EQ(Count(QStringLiteral("Tbl_Cell WHERE ID = %1").arg(id)), 1) << id;
+    // The tree's rows show what the file kept.
+    QStringList shown;
+    for (int row = 0; row < tree->GetRowCount(); ++row)
+        if (I_TreeItem* item = tree->GetRowItem(row); item && item->GetParent() == m_db->GetTreeRoot())
+            shown << item->GetName();
+    shown.sort();
+    EXPECT_EQ(shown, kept) << shown.join(u',').toStdString();
+    // The connection writes again outside any transaction.
+    EXPECT_EQ(m_db->WriteOnlineLock(QStringLiteral("WORKSHOP")), 1) << Reports();
+    // The question, then the warning.
+    ASSERT_EQ(boxes.boxes.size(), 2u) << boxes.Texts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.boxes.back().text, g_strCommon.MsgActionFailed);
 }

@@ -189,15 +189,7 @@ protected:
         ExpectWindowGone();
     }
     // The window's tree with every point selected.
-    void SelectAllPoints(CDBTree*& tree) {
-        tree = m_child->GetTree();
-        ASSERT_NE(tree, nullptr);
-        tree->ExpandItemFully(m_db->GetTreeRoot());
-        QCoreApplication::processEvents();
-        tree->ClearSelection();
-        for (CBranch* point : points)
-            tree->SetRowSelected(tree->RowOfItem(point), true);
-    }
+    void SelectAllPoints(CDBTree*& tree) { servertest::SelectTreePoints(m_child, points, tree); }
     // The stopped session rolls back once the server goes on: what the database holds is read
     // after its session has ended.
     void WaitForStoppedSession(DB_MySql& reader) {

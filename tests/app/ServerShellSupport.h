@@ -9,10 +9,13 @@
 #include "app/PallixApp.h"
 #include "app/accounts/UserAccounts.h"
 #include "app/dbtools/ProgressDlg.h"
+#include "app/tree/DBTree.h"
 #include "core/ProgramFolders.h"
 #include "database/DbHelpers.h"
+#include "database/I_Db.h"
 #include "database/Progress.h"
 #include "database/odbc/OdbcServer.h"
+#include "model/tree/Branch.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +25,20 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 namespace servertest {
+
+// The window's tree, expanded, with the points selected.
+inline void SelectTreePoints(CDBChild* child, const std::vector<CBranch*>& points, CDBTree*& tree) {
+    tree = child->GetTree();
+    ASSERT_NE(tree, nullptr);
+    tree->ExpandItemFully(child->GetDb()->GetTreeRoot());
+    QCoreApplication::processEvents();
+    tree->ClearSelection();
+    for (CBranch* point : points)
+        tree->SetRowSelected(tree->RowOfItem(point), true);
+}
 
 inline void OpenServerShell(std::unique_ptr<CPallixApp>& app, CMainFrame*& frame) {
     ASSERT_TRUE(QDir().mkpath(GetDatabaseFolder()));

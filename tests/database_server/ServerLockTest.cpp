@@ -2,6 +2,7 @@
 // new ids read on the inserting connection, times the server refuses, and a deadlock's victim.
 #include "ServerDbSupport.h"
 
+#include "database/DbTransaction.h"
 #include "database/schema/SchemaTables.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
@@ -134,41 +135,28 @@ TEST_F(ServerDbTest, ATimeTheServerCannotHoldIsAFailedWriteWithTheReason) {
     EXPECT_EQ(back.size(), 1u);
 }
 
-// Two workstations update each other's rows at once. The server rolls back the whole transaction
-// of the one it picks as the deadlock's victim: what that work writes afterwards is not stored on
-// its own, and its end tells that nothing of it was kept; the next work writes again.
-TEST_F(ServerDbTest, ADeadlocksVictimStoresNothingOfItsWorkAfterTheRollback) {
-    auto db = NewDatabase();
-    auto other = NewObject();
-    ASSERT_TRUE(other->Connect(nullptr, nullptr)) << Reports();
-    auto watch = NewObject();
-    ASSERT_TRUE(watch->Connect(nullptr, nullptr)) << Reports();
-    QStringList many;
-    for (int i = 1; i <= 40; ++i)
-        many << QStringLiteral("(%1)").arg(i);
-    std::vector<QString> session(1);
-    ASSERT_EQ(db->QueryArrays(QStringLiteral("SELECT CAST(CONNECTION_ID() AS CHAR)"), 1, nullptr, QString(),
-                              0, 0, {{session.data(), sizeof(QString), COLTYPE_TEXT}}),
-              1)
-        << Reports();
-    // Whether the session under test waits for a row lock (the server is shared with other tests).
-    const auto lockWaiting = [&] {
-        std::vector<QString> count(1);
-        return watch->QueryArrays(
-                   QStringLiteral("SELECT CAST(COUNT(*) AS CHAR) FROM information_schema.INNODB_TRX "
-                                  "WHERE trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = %1")
-                       .arg(session[0]),
-                   1, nullptr, QString(), 0, 0, {{count.data(), sizeof(QString), COLTYPE_TEXT}}) == 1 &&
-               count[0] == QStringLiteral("1");
-    };
-    struct Case {
-        bool commit;
-        bool ended;
-    } cases[] = {{true, false}, {false, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.commit ? "commit" : "rollback");
-        sink.reports.clear();
-        sink.logged.clear();
+// Two workstations update each other's rows at once, and the server rolls back the whole
+// transaction of the one under test as the deadlock's victim.
+class ServerDeadlockTest : public ServerDbTest {
+protected:
+    void SetUp() override {
+        ServerDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        db = NewDatabase();
+        other = NewObject();
+        ASSERT_TRUE(other->Connect(nullptr, nullptr)) << Reports();
+        watch = NewObject();
+        ASSERT_TRUE(watch->Connect(nullptr, nullptr)) << Reports();
+        std::vector<QString> id(1);
+        ASSERT_EQ(db->QueryArrays(QStringLiteral("SELECT CAST(CONNECTION_ID() AS CHAR)"), 1, nullptr,
+                                  QString(), 0, 0, {{id.data(), sizeof(QString), COLTYPE_TEXT}}),
+                  1)
+            << Reports();
+        session = id[0];
+    }
+
+    void MakeTables() {
         // Without persistent statistics no background transaction of the server joins in.
         ASSERT_NO_FATAL_FAILURE(Admin(
             {QStringLiteral("DROP TABLE IF EXISTS Pair, Work, Other"),
@@ -176,11 +164,26 @@ TEST_F(ServerDbTest, ADeadlocksVictimStoresNothingOfItsWorkAfterTheRollback) {
              QStringLiteral("INSERT INTO Pair VALUES (1, 0), (2, 0)"),
              QStringLiteral("CREATE TABLE Work (Step INT) ENGINE=InnoDB STATS_PERSISTENT=0"),
              QStringLiteral("CREATE TABLE Other (N INT) ENGINE=InnoDB STATS_PERSISTENT=0")}));
-        ASSERT_TRUE(db->BeginTransaction());
-        ASSERT_EQ(db->SqlExecute(QStringLiteral("INSERT INTO Work VALUES (1)")), 1) << Reports();
-        ASSERT_EQ(db->SqlExecute(QStringLiteral("UPDATE Pair SET V = 1 WHERE Id = 1")), 1) << Reports();
+    }
+
+    // Whether the session under test waits for a row lock (the server is shared with other tests).
+    bool LockWaiting() {
+        std::vector<QString> count(1);
+        return watch->QueryArrays(
+                   QStringLiteral("SELECT CAST(COUNT(*) AS CHAR) FROM information_schema.INNODB_TRX "
+                                  "WHERE trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = %1")
+                       .arg(session),
+                   1, nullptr, QString(), 0, 0, {{count.data(), sizeof(QString), COLTYPE_TEXT}}) == 1 &&
+               count[0] == QStringLiteral("1");
+    }
+
+    // Inside the transaction under test, which has updated the first row: the second row's update
+    // crosses the other side's, which has written more, so the server picks the work under test.
+    void MeetDeadlock() {
+        QStringList many;
+        for (int i = 1; i <= 40; ++i)
+            many << QStringLiteral("(%1)").arg(i);
         ASSERT_TRUE(other->BeginOdbcTransaction());
-        // The other side has written more: the server rolls back the work under test.
         ASSERT_EQ(other->SqlExecute(QStringLiteral("INSERT INTO Other VALUES ") + many.join(u',')), 1)
             << Reports();
         ASSERT_EQ(other->SqlExecute(QStringLiteral("UPDATE Pair SET V = 2 WHERE Id = 2")), 1) << Reports();
@@ -190,32 +193,92 @@ TEST_F(ServerDbTest, ADeadlocksVictimStoresNothingOfItsWorkAfterTheRollback) {
         QElapsedTimer waited;
         waited.start();
         bool waiting = false;
-        while (!(waiting = lockWaiting()) && waited.elapsed() < 60000)
+        while (!(waiting = LockWaiting()) && waited.elapsed() < 60000)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(other->SqlExecute(QStringLiteral("UPDATE Pair SET V = 2 WHERE Id = 1")), 1) << Reports();
         victim.join();
         ASSERT_TRUE(waiting);
         EXPECT_TRUE(other->EndOdbcTransaction(true)) << Reports();
         EXPECT_EQ(crossed, 0);
-        // The server's records are told once; what is kept out after them goes to the log.
+        // The server's records are told once.
         EXPECT_NE(Reports().find("<40001> Error<1213>"), std::string::npos) << Reports();
-        EXPECT_FALSE(db->IsInTransaction());
-        // The rest of the work, through both kinds of statement.
+    }
+
+    std::unique_ptr<DB_MySql> db;
+    std::unique_ptr<DB_MySql> other;
+    std::unique_ptr<DB_MySql> watch;
+    QString session;
+};
+
+// The victim's transaction stays open until its owner ends it: what the work writes afterwards
+// is kept out, nested work fails with it, its end tells that nothing of it was kept, and the
+// connection writes again once it has ended.
+TEST_F(ServerDeadlockTest, ADeadlocksVictimStoresNothingOfItsWorkAfterTheRollback) {
+    struct Case {
+        bool commit;
+        bool ended;
+    } cases[] = {{true, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commit ? "commit" : "rollback");
+        sink.reports.clear();
+        sink.logged.clear();
+        ASSERT_NO_FATAL_FAILURE(MakeTables());
+        ASSERT_TRUE(db->BeginTransaction());
+        ASSERT_EQ(db->SqlExecute(QStringLiteral("INSERT INTO Work VALUES (1)")), 1) << Reports();
+        ASSERT_TRUE(db->TakeSavepoint()) << Reports();
+        ASSERT_EQ(db->SqlExecute(QStringLiteral("UPDATE Pair SET V = 1 WHERE Id = 1")), 1) << Reports();
+        ASSERT_NO_FATAL_FAILURE(MeetDeadlock());
+        EXPECT_TRUE(db->IsInTransaction());
+        // Nested work joins the transaction and fails with it; undoing to the savepoint leaves
+        // nothing of what came after it, nor of what came before.
+        EXPECT_FALSE(db->BeginTransaction());
+        EXPECT_FALSE(db->TakeSavepoint());
+        EXPECT_TRUE(db->RollbackToSavepoint());
+        EXPECT_FALSE(db->ReleaseSavepoint());
+        // The rest of the work, through both kinds of statement, goes to the log only.
         int32_t step = 3;
         EXPECT_EQ(db->SqlExecute(QStringLiteral("INSERT INTO Work VALUES (2)")), 0);
         EXPECT_EQ(db->SqlPutData(QStringLiteral("INSERT INTO Work VALUES (?)"), {{&step, 4, COLTYPE_INT}}),
                   0);
         EXPECT_EQ(Reports().find("INSERT INTO Work"), std::string::npos) << Reports();
         EXPECT_TRUE(sink.Logged(QStringLiteral("INSERT INTO Work VALUES (2)"))) << sink.Log();
+        EXPECT_TRUE(db->IsInTransaction());
         EXPECT_EQ(c.commit ? db->CommitTransaction() : db->RollbackTransaction(), c.ended);
+        EXPECT_FALSE(db->IsInTransaction());
         EXPECT_EQ(Column(QStringLiteral("SELECT Step FROM Work")), QStringList());
         EXPECT_EQ(Column(QStringLiteral("SELECT V FROM Pair ORDER BY Id")),
                   (QStringList{QStringLiteral("2"), QStringLiteral("2")}));
-        // The next work writes again.
+        // The next work writes again, in a transaction and outside one.
         ASSERT_TRUE(db->BeginTransaction());
         EXPECT_EQ(db->SqlPutData(QStringLiteral("INSERT INTO Work VALUES (?)"), {{&step, 4, COLTYPE_INT}}), 1)
             << Reports();
         EXPECT_TRUE(db->CommitTransaction());
-        EXPECT_EQ(Column(QStringLiteral("SELECT Step FROM Work")), QStringList{QStringLiteral("3")});
+        EXPECT_EQ(db->SqlExecute(QStringLiteral("INSERT INTO Work VALUES (4)")), 1) << Reports();
+        EXPECT_EQ(Column(QStringLiteral("SELECT Step FROM Work ORDER BY Step")),
+                  (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
     }
+}
+
+// Work that ends its transaction only while one is open, as the program's callers do: the
+// victim's work learns at its commit that nothing was kept, and the writes that follow outside
+// any transaction are stored.
+TEST_F(ServerDeadlockTest, WorkThatCommitsWhileInATransactionLearnsItsDeadlockAndLeavesLaterWritesStored) {
+    ASSERT_NO_FATAL_FAILURE(MakeTables());
+    ASSERT_TRUE(db->BeginTransaction());
+    {
+        CDbTransaction item(db.get());
+        ASSERT_EQ(db->SqlExecute(QStringLiteral("INSERT INTO Work VALUES (1)")), 1) << Reports();
+        ASSERT_EQ(db->SqlExecute(QStringLiteral("UPDATE Pair SET V = 1 WHERE Id = 1")), 1) << Reports();
+        ASSERT_NO_FATAL_FAILURE(MeetDeadlock());
+        EXPECT_TRUE(item.Rollback());
+    }
+    bool stored = true;
+    if (db->IsInTransaction())
+        stored = db->CommitTransaction();
+    EXPECT_FALSE(stored);
+    EXPECT_FALSE(db->IsInTransaction());
+    EXPECT_EQ(db->SqlExecute(QStringLiteral("INSERT INTO Work VALUES (2)")), 1) << Reports();
+    EXPECT_EQ(Column(QStringLiteral("SELECT Step FROM Work")), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT V FROM Pair ORDER BY Id")),
+              (QStringList{QStringLiteral("2"), QStringLiteral("2")}));
 }

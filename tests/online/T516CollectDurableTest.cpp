@@ -882,7 +882,8 @@ TEST_F(ServerT516Pass, APassThatMeetsADeadlockLeavesEachCellAtTheSeverityItsRowH
     EXPECT_FALSE(unit->SaveData(nullptr, nullptr));
     other.join();
     ASSERT_TRUE(crossed);
-    EXPECT_FALSE(db->IsInTransaction());
+    // The collector's transaction stays open until it is ended, and stores nothing.
+    EXPECT_TRUE(db->IsInTransaction());
     EXPECT_FALSE(db->CommitTransaction());
     EXPECT_NE(Lines().find("Error<1213>"), std::string::npos) << Lines();
     EXPECT_EQ(Queued(), std::size(kNames));
