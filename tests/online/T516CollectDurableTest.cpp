@@ -21,10 +21,12 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <atomic>
 #include <cfloat>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -627,6 +629,28 @@ protected:
             holder->Disconnect();
         holder.reset();
     }
+    // Once the pass's insert into the table waits for a lock (for at most a minute), the action
+    // runs with that session's id on a thread of its own; its answer is the action's.
+    std::thread WhenInsertWaits(const QString& table, std::atomic<bool>& done,
+                                std::function<bool(const QString& session)> action) {
+        return std::thread([this, table, &done, action = std::move(action)] {
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 60000) {
+                const QStringList waiting = servertest::ServerColumn(
+                    server->Port(), dbName,
+                    QStringLiteral(
+                        "SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND INFO LIKE "
+                        "'INSERT INTO %2 %'")
+                        .arg(dbName, table));
+                if (!waiting.isEmpty()) {
+                    done = action(waiting[0]);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
     // Each cell's value at the second, of grade 3, in the unit's queue.
     void FillGrade3(int second) {
         QByteArray value(8, '\0');
@@ -802,22 +826,9 @@ TEST_F(ServerT516PassLost, APassWhoseConnectionIsLostLeavesEachCellAtTheSeverity
     ASSERT_TRUE(db->BeginTransaction());
     collector.reports.clear();
     std::atomic<bool> killed{false};
-    // The collector's connection is ended once its insert waits for the lock (for at most a minute).
-    std::thread killer([&] {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 60000) {
-            const QStringList waiting = servertest::ServerColumn(
-                server->Port(), dbName,
-                QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND INFO LIKE "
-                               "'INSERT INTO %2 %'")
-                    .arg(dbName, values));
-            if (!waiting.isEmpty()) {
-                killed = server->Admin({QStringLiteral("KILL CONNECTION %1").arg(waiting[0])});
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+    // The collector's connection is ended once its insert waits for the lock.
+    std::thread killer = WhenInsertWaits(values, killed, [this](const QString& session) {
+        return server->Admin({QStringLiteral("KILL CONNECTION %1").arg(session)});
     });
     EXPECT_FALSE(unit->SaveData(nullptr, nullptr));
     EXPECT_FALSE(db->CommitTransaction());
@@ -863,21 +874,8 @@ TEST_F(ServerT516Pass, APassThatMeetsADeadlockLeavesEachCellAtTheSeverityItsRowH
     collector.reports.clear();
     std::atomic<bool> crossed{false};
     // Once the pass waits for the second cell's values, the other side asks for the first's.
-    std::thread other([&] {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 60000) {
-            const QStringList waiting = servertest::ServerColumn(
-                server->Port(), dbName,
-                QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND INFO LIKE "
-                               "'INSERT INTO %2 %'")
-                    .arg(dbName, second));
-            if (!waiting.isEmpty()) {
-                crossed = holder->Exec(QStringLiteral("SELECT * FROM %1 FOR UPDATE").arg(first));
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+    std::thread other = WhenInsertWaits(second, crossed, [this, first](const QString&) {
+        return holder->Exec(QStringLiteral("SELECT * FROM %1 FOR UPDATE").arg(first));
     });
     EXPECT_FALSE(unit->SaveData(nullptr, nullptr));
     other.join();
