@@ -68,6 +68,22 @@ protected:
         ASSERT_TRUE(route.AddCell(spec, item, nullptr));
         route.BuildImage(image, estimate);
     }
+    // The first point's two cells in the route, each with one measured value at the time: an
+    // overall of 4.5 and a spectrum of 800 lines.
+    void MeasureBothCells(CK350Route& route, const FILETIME& at) {
+        I_TreeItem* item = nullptr;
+        ASSERT_TRUE(route.AddCell(vel, item, nullptr));
+        auto* overall = new CK350StaticValue;
+        overall->value = 4.5;
+        overall->time = at;
+        static_cast<CK350Meas*>(item)->AddValue(overall);
+        ASSERT_TRUE(route.AddCell(spec, item, nullptr));
+        auto* spectrum = new CK350SpecValue;
+        spectrum->df = 1.0f;
+        spectrum->time = at;
+        spectrum->lines.assign(800, LineRecord{2.0f, 10.0f, 0});
+        static_cast<CK350Meas*>(item)->AddValue(spectrum);
+    }
 
     testsupport::TempFolder folder;
     RoutePlant plant{folder.path()};
@@ -442,18 +458,7 @@ TEST_F(K350RouteTest, AValueTheFileRefusesStoresNoneOfTheRoute) {
         const uint64_t ticks = MsToFileTime(1000.0 * round);
         const FILETIME at{uint32_t(ticks), uint32_t(ticks >> 32)};
         CK350Route route(&k350, false, QStringLiteral("R"));
-        I_TreeItem* item = nullptr;
-        ASSERT_TRUE(route.AddCell(vel, item, nullptr));
-        auto* overall = new CK350StaticValue;
-        overall->value = 4.5;
-        overall->time = at;
-        static_cast<CK350Meas*>(item)->AddValue(overall);
-        ASSERT_TRUE(route.AddCell(spec, item, nullptr));
-        auto* spectrum = new CK350SpecValue;
-        spectrum->df = 1.0f;
-        spectrum->time = at;
-        spectrum->lines.assign(800, LineRecord{2.0f, 10.0f, 0});
-        static_cast<CK350Meas*>(item)->AddValue(spectrum);
+        ASSERT_NO_FATAL_FAILURE(MeasureBothCells(route, at));
         const auto before = stored();
 
         plant.Sql(c.refuse);
@@ -490,18 +495,7 @@ TEST_F(K350RouteTest, ACellWhoseUnitNoLongerTakesItsValuesIsPassedOver) {
     const uint64_t ticks = MsToFileTime(7000.0);
     const FILETIME at{uint32_t(ticks), uint32_t(ticks >> 32)};
     CK350Route route(&k350, false, QStringLiteral("R"));
-    I_TreeItem* item = nullptr;
-    ASSERT_TRUE(route.AddCell(vel, item, nullptr));
-    auto* overall = new CK350StaticValue;
-    overall->value = 4.5;
-    overall->time = at;
-    static_cast<CK350Meas*>(item)->AddValue(overall);
-    ASSERT_TRUE(route.AddCell(spec, item, nullptr));
-    auto* spectrum = new CK350SpecValue;
-    spectrum->df = 1.0f;
-    spectrum->time = at;
-    spectrum->lines.assign(800, LineRecord{2.0f, 10.0f, 0});
-    static_cast<CK350Meas*>(item)->AddValue(spectrum);
+    ASSERT_NO_FATAL_FAILURE(MeasureBothCells(route, at));
     vel->SetUnit(k220::UnitCelsius);
     ASSERT_TRUE(vel->InsertIntoDb());
 
