@@ -13,8 +13,10 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -109,13 +111,12 @@ protected:
     void TearDown() override {
         LetGo();
         if (db) {
-            RequestStop();
+            // As the worker's end does: the transfer's units are forgotten before the database frees them.
             ForgetTransferUnits();
             db->CloseDatabase();
         }
         CollectorDb.store(nullptr);
         db.reset();
-        StopRequest.store(0);
         SetRunningInCollector(false);
         ServerDbTest::TearDown();
     }
