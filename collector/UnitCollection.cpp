@@ -295,9 +295,12 @@ QString FormatUnitTime(const SYSTEMTIME& st) {
 
 bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units,
                          const std::vector<IOnlineUnit*>& saved, IDbError* log) {
+    // Read before the commit, which ends what tells it.
+    const bool rolledBack = db->TransactionRolledBackByServer();
     const bool committed = db->CommitTransaction();
     const bool noRoom = !committed && db->IsStorageFull();
-    const bool locked = !committed && !noRoom && db->LockWaitRanOut();
+    // A deadlock's victim waits for the other workstation as a lock wait that ran out does.
+    const bool locked = !committed && !noRoom && (db->LockWaitRanOut() || rolledBack);
     // A commit that found no room may leave the transaction open: the next transfer begins anew.
     if (!committed && db->IsInTransaction())
         db->RollbackTransaction();
@@ -319,9 +322,22 @@ bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units,
 
 namespace {
 
-// A unit not asked to save after the round's lock wait ran out: what it holds waits.
-void LogLockedOut(IOnlineUnit* unit, IDbError* log) {
-    if (unit)
+// The round's transaction takes no more saves: its lock wait ran out, or the server rolled it
+// back (a deadlock's victim), which leaves it refusing every write until it is ended.
+bool RoundHeldOut(const SaveWaitBound& lockWait, I_Db* db) {
+    return lockWait.RanOut() || db->TransactionRolledBackByServer();
+}
+
+// A unit not asked to save once the round was held out: what it holds waits.
+void LogLockedOut(IOnlineUnit* unit, I_Db* db, IDbError* log) {
+    if (!unit)
+        return;
+    if (db->TransactionRolledBackByServer())
+        Log(log,
+            QStringLiteral(
+                "DbThread : Unit '%s' - the server rolled the transaction back - saved at its next turn"),
+            unit->GetName());
+    else
         Log(log,
             QStringLiteral(
                 "DbThread : Unit '%s' - another workstation is using the data - saved at its next turn"),
@@ -347,15 +363,16 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
         for (size_t i = 0; i < units.size() && SaveCutOff.load() == 0; ++i) {
             if (IsUnitBusy(units[i]) && !IsSavedWhileBusy(units[i]))
                 continue;
-            if (lockWait.RanOut()) {
-                LogLockedOut(units[i], log);
+            if (RoundHeldOut(lockWait, db)) {
+                LogLockedOut(units[i], db, log);
                 failed = true;
                 continue;
             }
             asked.push_back(units[i]);
             const SaveResult result = SaveUnit(units[i], log, !collected.empty() && collected[i] != 0);
             // Its values wait for the lock to go, whether or not the unit tells why it failed.
-            if (result == SaveResult::Failed && lockWait.RanOut() && units[i]->GetSaveError().isEmpty())
+            if (result == SaveResult::Failed && RoundHeldOut(lockWait, db) &&
+                units[i]->GetSaveError().isEmpty())
                 ReportSaveError(units[i], IOnlineUnit::BusySaveError());
             if (result == SaveResult::Saved || result == SaveResult::LeftRunning)
                 saved.push_back(units[i]);
@@ -995,8 +1012,8 @@ void StartConnectedUnits(I_Db* db, const std::vector<IOnlineUnit*>& units, IDbEr
         std::vector<IOnlineUnit*> saved;
         try {
             for (IOnlineUnit* unit : ready) {
-                if (lockWait.RanOut()) {
-                    LogLockedOut(unit, log);
+                if (RoundHeldOut(lockWait, db)) {
+                    LogLockedOut(unit, db, log);
                     continue;
                 }
                 Log(log, QStringLiteral("Unit '%s' - downloading remaining data"), unit->GetName());

@@ -548,6 +548,9 @@ public:
     virtual void EndLongWork() {}
     // The server connection was lost and not made again.
     virtual bool ConnectionWasLost() { return false; }
+    // The server rolled the open transaction back as a whole (a deadlock's victim): it stays open
+    // until its owner ends it, and nothing of it is stored.
+    virtual bool TransactionRolledBackByServer() { return false; }
     // True for the first caller after a loss that nobody told the user of: that caller tells it.
     virtual bool ClaimLostNotice() { return false; }
     // What tells the user that the database was closed with its lost connection; empty where it

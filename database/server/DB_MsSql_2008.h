@@ -102,6 +102,7 @@ public:
     void BeginLongWork() override;
     void EndLongWork() override;
     bool ConnectionWasLost() override { return ODBC_Server::IsConnectionLost(); }
+    bool TransactionRolledBackByServer() override { return ODBC_Server::IsRolledBackByServer(); }
     bool ClaimLostNotice() override { return ODBC_Server::ClaimLostConnectionNotice(); }
     QString LostClosedText() override;
     bool SaveConfig() override;

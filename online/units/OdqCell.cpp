@@ -664,8 +664,10 @@ bool ODQ_Cell::KeepRefusedValues() {
 
 bool ODQ_Cell::MustWaitAfterFailure(I_Db* db) {
     m_SaveRefusedByDb = true;
-    // A lock another connection held past the wait is no refusal.
-    if (db && db->IsConnected() && !db->IsStorageFull() && !db->LockWaitRanOut())
+    // A lock another connection held past the wait is no refusal, nor a deadlock whose victim
+    // the server rolled back.
+    if (db && db->IsConnected() && !db->IsStorageFull() && !db->LockWaitRanOut() &&
+        !db->TransactionRolledBackByServer())
         return false;
     m_SaveRefusedForSpace = db && db->IsConnected() && db->IsStorageFull();
     return true;

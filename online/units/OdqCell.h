@@ -156,7 +156,8 @@ protected:
     // The error line of values given up.
     void ReportGivenUp(int count);
     // A failed store whose values must wait however long it takes: the database had no room
-    // for them, is gone, or a lock held elsewhere outlasted the wait. Sets the refusal flags.
+    // for them, is gone, a lock held elsewhere outlasted the wait, or the server rolled the
+    // transaction back. Sets the refusal flags.
     bool MustWaitAfterFailure(I_Db* db);
     // Keeps stored values until their transaction has ended.
     void HoldUnconfirmed(std::vector<QueuedValue>& values);

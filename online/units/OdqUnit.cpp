@@ -236,7 +236,8 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
             else
                 failed = true;
             noRoom = noRoom || cell->WasSaveRefusedForSpace();
-            locked = cell->WasSaveRefusedByDb() && lockWait.RanOut();
+            locked = cell->WasSaveRefusedByDb() &&
+                     (lockWait.RanOut() || (m_pDb && m_pDb->TransactionRolledBackByServer()));
         }
         int stored = 0;
         std::map<QString, int> storedMarks;

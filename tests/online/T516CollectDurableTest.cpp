@@ -850,7 +850,8 @@ TEST_F(ServerT516PassLost, APassWhoseConnectionIsLostLeavesEachCellAtTheSeverity
 
 // The pass and another workstation wait for each other's rows: the server rolls back the pass's
 // whole transaction as the deadlock's victim, with its savepoint. Nothing of the pass is stored
-// and each cell keeps the severity its row holds; the next transfer stores the pass.
+// and each cell keeps the severity its row holds; the pass is kept as under a lock held elsewhere,
+// not counted as a refused one, and the next transfer stores it.
 TEST_F(ServerT516Pass, APassThatMeetsADeadlockLeavesEachCellAtTheSeverityItsRowHolds) {
     for (CDataCell* cell : cells)
         ASSERT_TRUE(cell->WriteMaxSeverity(1)) << Lines();
@@ -885,7 +886,8 @@ TEST_F(ServerT516Pass, APassThatMeetsADeadlockLeavesEachCellAtTheSeverityItsRowH
     EXPECT_FALSE(db->CommitTransaction());
     EXPECT_NE(Lines().find("Error<1213>"), std::string::npos) << Lines();
     EXPECT_EQ(Queued(), std::size(kNames));
-    EXPECT_TRUE(Told(QStringLiteral("Data kept"))) << Lines();
+    EXPECT_TRUE(Told(QStringLiteral("Data kept: another workstation is using the data"))) << Lines();
+    EXPECT_FALSE(Told(QStringLiteral("Data kept"))) << Lines();
     LetGo();
     EXPECT_TRUE(Column(QStringLiteral("SELECT * FROM %1").arg(first)).isEmpty());
     ExpectCellsAsTheirRows(1);
