@@ -698,17 +698,25 @@ bool ShortWay(const Dc& dc, uint32_t format, int& flags) {
     return dc.GetBkMode() == ui::TRANSPARENT && ShortWayFlags(format, flags);
 }
 
-// The pen painter.setPen(color) makes, kept for the last colour: made once for the texts drawn
-// in it rather than for every one of them.
+// The pen painter.setPen(color) makes, kept for the last few colours: made once for the texts
+// drawn in it rather than for every one of them, though a widget's title and content, or
+// widgets side by side, take turns in two or three colours.
 const QPen& TextPen(const QColor& color) {
-    thread_local QColor last;
-    thread_local QPen pen;
+    struct Kept {
+        QColor color;
+        QPen pen;
+    };
+    constexpr size_t kKept = 4;
+    thread_local std::array<Kept, kKept> kept;
+    thread_local size_t next = 0;
     const QColor wanted = color.isValid() ? color : QColor(Qt::black);
-    if (!(wanted == last)) {
-        last = wanted;
-        pen = QPen(wanted);
-    }
-    return pen;
+    for (const Kept& k : kept)
+        if (k.color.isValid() && k.color == wanted)
+            return k.pen;
+    Kept& made = kept[next];
+    next = (next + 1) % kKept;
+    made = Kept{wanted, QPen(wanted)};
+    return made.pen;
 }
 
 // The text drawn in the box, clipped to the bound: the box, or the part of it inside the area of
