@@ -600,12 +600,10 @@ struct RecentFont {
 
 constexpr size_t kRecentFonts = 4;
 
-} // namespace
+thread_local SelectedFontsOfPaint* innermostPaint = nullptr;
 
-std::shared_ptr<const SelectedFont> FindSelectedFont(Dc& dc, const CFont& font) {
-    LOGFONTW logFont;
-    if (!font.GetLogFont(logFont))
-        return nullptr;
+// FindSelectedFont without a paint's fonts.
+std::shared_ptr<const SelectedFont> FindSelectedFontAnew(Dc& dc, const CFont& font, const LOGFONTW& logFont) {
     QPainter& painter = dc.Painter();
     const QFont application = QGuiApplication::font();
     const QPaintDevice* device = painter.device();
@@ -638,6 +636,49 @@ std::shared_ptr<const SelectedFont> FindSelectedFont(Dc& dc, const CFont& font) 
     }
     recent[nextRecent] = RecentFont{logFont, application, key.base, dpi, found};
     nextRecent = (nextRecent + 1) % kRecentFonts;
+    return found;
+}
+
+} // namespace
+
+SelectedFontsOfPaint::SelectedFontsOfPaint(Dc& dc) : m_painter(&dc.Painter()), m_outer(innermostPaint) {
+    innermostPaint = this;
+}
+
+SelectedFontsOfPaint::~SelectedFontsOfPaint() {
+    innermostPaint = m_outer;
+}
+
+SelectedFontsOfPaint* SelectedFontsOfPaint::On(const QPainter& painter) {
+    for (SelectedFontsOfPaint* paint = innermostPaint; paint; paint = paint->m_outer)
+        if (paint->m_painter == &painter)
+            return paint;
+    return nullptr;
+}
+
+std::shared_ptr<const SelectedFont> SelectedFontsOfPaint::Find(const LOGFONTW& logFont) const {
+    for (const Kept& kept : m_kept)
+        if (kept.found && std::memcmp(&kept.logFont, &logFont, sizeof logFont) == 0)
+            return kept.found;
+    return nullptr;
+}
+
+void SelectedFontsOfPaint::Keep(const LOGFONTW& logFont, const std::shared_ptr<const SelectedFont>& found) {
+    m_kept[m_next] = Kept{logFont, found};
+    m_next = (m_next + 1) % kKept;
+}
+
+std::shared_ptr<const SelectedFont> FindSelectedFont(Dc& dc, const CFont& font) {
+    LOGFONTW logFont;
+    if (!font.GetLogFont(logFont))
+        return nullptr;
+    SelectedFontsOfPaint* paint = SelectedFontsOfPaint::On(dc.Painter());
+    if (paint)
+        if (std::shared_ptr<const SelectedFont> kept = paint->Find(logFont))
+            return kept;
+    std::shared_ptr<const SelectedFont> found = FindSelectedFontAnew(dc, font, logFont);
+    if (paint && found)
+        paint->Keep(logFont, found);
     return found;
 }
 
