@@ -16,6 +16,7 @@
 #include <QRawFont>
 #include <QSize>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <QWidget>
 
 #include <array>
@@ -125,18 +126,14 @@ struct LaidText {
     // may be an upright one sheared after it is measured, a font without smoothing is fitted
     // otherwise).
     bool inkMeasurable = false;
-    // Each line's glyphs, taken from the layout once.
-    mutable std::optional<std::vector<QList<QGlyphRun>>> runs;
+    // Each line's advance and glyphs, taken from the layout when it is laid out and kept beside
+    // the rest: a drawing reads neither the layout nor its lines, which lie elsewhere in memory.
+    struct Line {
+        qreal advance = 0;
+        QList<QGlyphRun> runs;
+    };
+    QVarLengthArray<Line, 2> lines;
 };
-
-const std::vector<QList<QGlyphRun>>& LineRuns(const LaidText& laid) {
-    if (!laid.runs) {
-        auto& runs = laid.runs.emplace();
-        for (int i = 0; i < laid.layout.lineCount(); ++i)
-            runs.push_back(laid.layout.lineAt(i).glyphRuns());
-    }
-    return *laid.runs;
-}
 
 // A text laid out in a font and a box, the font told as in TextKeyOf.
 template <typename Font> struct LaidKeyOf {
@@ -172,12 +169,13 @@ bool LaysOutPlainly(Qt::LayoutDirection direction, const QFont& font, const QStr
     return !text.isEmpty();
 }
 
-std::unique_ptr<LaidText> LayOut(const QFont& font, QString text, int flags, Qt::LayoutDirection direction,
+std::shared_ptr<LaidText> LayOut(const QFont& font, QString text, int flags, Qt::LayoutDirection direction,
                                  const QRectF& box) {
     const bool singleLine = flags & Qt::TextSingleLine;
     const bool wordWrap = (flags & Qt::TextWordWrap) && !singleLine;
     text.replace(u'\n', singleLine ? QChar(u' ') : QChar(QChar::LineSeparator));
-    auto laid = std::make_unique<LaidText>();
+    // Made with its count of owners, which each drawing of it reads.
+    auto laid = std::make_shared<LaidText>();
     laid->layout.setText(text);
     laid->layout.setFont(font);
     QTextOption option;
@@ -205,6 +203,11 @@ std::unique_ptr<LaidText> LayOut(const QFont& font, QString text, int flags, Qt:
             break;
     }
     laid->layout.endLayout();
+    laid->lines.reserve(laid->layout.lineCount());
+    for (int i = 0; i < laid->layout.lineCount(); ++i) {
+        const QTextLine line = laid->layout.lineAt(i);
+        laid->lines.push_back(LaidText::Line{line.horizontalAdvance(), line.glyphRuns()});
+    }
     laid->width = width;
     laid->height = height;
     laid->inkMeasurable = font.style() == QFont::StyleNormal && !(font.styleStrategy() & QFont::NoAntialias);
@@ -274,22 +277,22 @@ void DrawLines(QPainter& painter, const LaidText& laid, const QRectF& box, int f
     // Other engines (a printer's, a picture's, a vector file's) take the text of a line as well.
     const QPaintEngine* engine = painter.paintEngine();
     const bool fromRuns = engine && engine->type() == QPaintEngine::Raster && OnWholePixels(painter);
-    for (int i = 0; i < laid.layout.lineCount(); ++i) {
-        const QTextLine line = laid.layout.lineAt(i);
-        const QPointF at(box.x() + LineLeft(line.horizontalAdvance(), box.size(), flags), box.y() + yoff);
+    for (qsizetype i = 0; i < laid.lines.size(); ++i) {
+        const LaidText::Line& line = laid.lines[i];
+        const QPointF at(box.x() + LineLeft(line.advance, box.size(), flags), box.y() + yoff);
         if (!fromRuns) {
-            line.draw(&painter, at);
+            laid.layout.lineAt(int(i)).draw(&painter, at);
             continue;
         }
         const QPointF origin(OnFixedGrid(at.x()), OnFixedGrid(at.y()));
-        for (const QGlyphRun& run : LineRuns(laid)[size_t(i)])
+        for (const QGlyphRun& run : line.runs)
             painter.drawGlyphRun(origin, run);
     }
 }
 
 // Calls the function with the box and the position of each glyph of the line that has a box.
-template <typename Fn> void ForEachGlyphBox(const LaidText& laid, int line, const Fn& fn) {
-    for (const QGlyphRun& run : LineRuns(laid)[size_t(line)]) {
+template <typename Fn> void ForEachGlyphBox(const LaidText& laid, qsizetype line, const Fn& fn) {
+    for (const QGlyphRun& run : laid.lines[line].runs) {
         const QRawFont font = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
@@ -308,9 +311,8 @@ template <typename Fn> void ForEachGlyphBox(const LaidText& laid, int line, cons
 QRectF InkOfLines(const LaidText& laid, const QSizeF& box, int flags) {
     const qreal yoff = LinesTop(laid, box, flags);
     QRectF ink;
-    for (int i = 0; i < laid.layout.lineCount(); ++i) {
-        const QTextLine line = laid.layout.lineAt(i);
-        const QPointF at(LineLeft(line.horizontalAdvance(), box, flags), yoff);
+    for (qsizetype i = 0; i < laid.lines.size(); ++i) {
+        const QPointF at(LineLeft(laid.lines[i].advance, box, flags), yoff);
         ForEachGlyphBox(
             laid, i, [&](const QRectF& glyph, QPointF position) { ink |= glyph.translated(position + at); });
     }
@@ -330,8 +332,8 @@ std::optional<QRect> GreyPixelsOfLines(const LaidText& laid, const QSizeF& box, 
     if (yoff < 0)
         return std::nullopt;
     QRect pixels;
-    for (int i = 0; i < laid.layout.lineCount(); ++i) {
-        const qreal left = LineLeft(laid.layout.lineAt(i).horizontalAdvance(), box, flags);
+    for (qsizetype i = 0; i < laid.lines.size(); ++i) {
+        const qreal left = LineLeft(laid.lines[i].advance, box, flags);
         if (left < 0)
             return std::nullopt;
         const QPointF at(OnFixedGrid(left), OnFixedGrid(yoff));
@@ -429,8 +431,8 @@ bool DrawsGreyGlyphs(const QPainter& painter, LaidText& laid) {
     case QInternal::Widget:
         if (!laid.greyOnWidgets) {
             bool grey = true;
-            for (const QList<QGlyphRun>& runs : LineRuns(laid))
-                for (const QGlyphRun& run : runs)
+            for (const LaidText::Line& line : laid.lines)
+                for (const QGlyphRun& run : line.runs)
                     grey = grey && GreyOnWidgets(run.rawFont());
             laid.greyOnWidgets = grey;
         }
@@ -598,12 +600,10 @@ struct RecentFont {
 
 constexpr size_t kRecentFonts = 4;
 
-} // namespace
+thread_local SelectedFontsOfPaint* innermostPaint = nullptr;
 
-std::shared_ptr<const SelectedFont> FindSelectedFont(Dc& dc, const CFont& font) {
-    LOGFONTW logFont;
-    if (!font.GetLogFont(logFont))
-        return nullptr;
+// FindSelectedFont without a paint's fonts.
+std::shared_ptr<const SelectedFont> FindSelectedFontAnew(Dc& dc, const CFont& font, const LOGFONTW& logFont) {
     QPainter& painter = dc.Painter();
     const QFont application = QGuiApplication::font();
     const QPaintDevice* device = painter.device();
@@ -636,6 +636,49 @@ std::shared_ptr<const SelectedFont> FindSelectedFont(Dc& dc, const CFont& font) 
     }
     recent[nextRecent] = RecentFont{logFont, application, key.base, dpi, found};
     nextRecent = (nextRecent + 1) % kRecentFonts;
+    return found;
+}
+
+} // namespace
+
+SelectedFontsOfPaint::SelectedFontsOfPaint(Dc& dc) : m_painter(&dc.Painter()), m_outer(innermostPaint) {
+    innermostPaint = this;
+}
+
+SelectedFontsOfPaint::~SelectedFontsOfPaint() {
+    innermostPaint = m_outer;
+}
+
+SelectedFontsOfPaint* SelectedFontsOfPaint::On(const QPainter& painter) {
+    for (SelectedFontsOfPaint* paint = innermostPaint; paint; paint = paint->m_outer)
+        if (paint->m_painter == &painter)
+            return paint;
+    return nullptr;
+}
+
+std::shared_ptr<const SelectedFont> SelectedFontsOfPaint::Find(const LOGFONTW& logFont) const {
+    for (const Kept& kept : m_kept)
+        if (kept.found && std::memcmp(&kept.logFont, &logFont, sizeof logFont) == 0)
+            return kept.found;
+    return nullptr;
+}
+
+void SelectedFontsOfPaint::Keep(const LOGFONTW& logFont, const std::shared_ptr<const SelectedFont>& found) {
+    m_kept[m_next] = Kept{logFont, found};
+    m_next = (m_next + 1) % kKept;
+}
+
+std::shared_ptr<const SelectedFont> FindSelectedFont(Dc& dc, const CFont& font) {
+    LOGFONTW logFont;
+    if (!font.GetLogFont(logFont))
+        return nullptr;
+    SelectedFontsOfPaint* paint = SelectedFontsOfPaint::On(dc.Painter());
+    if (paint)
+        if (std::shared_ptr<const SelectedFont> kept = paint->Find(logFont))
+            return kept;
+    std::shared_ptr<const SelectedFont> found = FindSelectedFontAnew(dc, font, logFont);
+    if (paint && found)
+        paint->Keep(logFont, found);
     return found;
 }
 
@@ -696,17 +739,25 @@ bool ShortWay(const Dc& dc, uint32_t format, int& flags) {
     return dc.GetBkMode() == ui::TRANSPARENT && ShortWayFlags(format, flags);
 }
 
-// The pen painter.setPen(color) makes, kept for the last colour: made once for the texts drawn
-// in it rather than for every one of them.
+// The pen painter.setPen(color) makes, kept for the last few colours: made once for the texts
+// drawn in it rather than for every one of them, though a widget's title and content, or
+// widgets side by side, take turns in two or three colours.
 const QPen& TextPen(const QColor& color) {
-    thread_local QColor last;
-    thread_local QPen pen;
+    struct Kept {
+        QColor color;
+        QPen pen;
+    };
+    constexpr size_t kKept = 4;
+    thread_local std::array<Kept, kKept> kept;
+    thread_local size_t next = 0;
     const QColor wanted = color.isValid() ? color : QColor(Qt::black);
-    if (!(wanted == last)) {
-        last = wanted;
-        pen = QPen(wanted);
-    }
-    return pen;
+    for (const Kept& k : kept)
+        if (k.color.isValid() && k.color == wanted)
+            return k.pen;
+    Kept& made = kept[next];
+    next = (next + 1) % kKept;
+    made = Kept{wanted, QPen(wanted)};
+    return made.pen;
 }
 
 // The text drawn in the box, clipped to the bound: the box, or the part of it inside the area of

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -71,6 +72,36 @@ bool CachedSelectedTextMetrics(platform::ui::Dc& dc, const CFont& font, platform
 // selection nor look-ups keyed on the whole font. Null for an empty font.
 struct SelectedFont;
 std::shared_ptr<const SelectedFont> FindSelectedFont(platform::ui::Dc& dc, const CFont& font);
+// While it lives, FindSelectedFont on the context's painter gives a font it found for the same
+// description before in the scope without asking again for the application's font, the device's
+// resolution and the font the painter resolves against: none of them changes while one paint
+// draws. For the drawing of a paint event on its own painter; a look-up on another painter, in the
+// scope or not, goes the usual way.
+class SelectedFontsOfPaint {
+public:
+    explicit SelectedFontsOfPaint(platform::ui::Dc& dc);
+    ~SelectedFontsOfPaint();
+    SelectedFontsOfPaint(const SelectedFontsOfPaint&) = delete;
+    SelectedFontsOfPaint& operator=(const SelectedFontsOfPaint&) = delete;
+
+    // The innermost one alive on this thread for the painter; null without one.
+    static SelectedFontsOfPaint* On(const QPainter& painter);
+    // The font found for the description in the scope; null where none was.
+    std::shared_ptr<const SelectedFont> Find(const LOGFONTW& logFont) const;
+    void Keep(const LOGFONTW& logFont, const std::shared_ptr<const SelectedFont>& found);
+
+private:
+    struct Kept {
+        LOGFONTW logFont;
+        std::shared_ptr<const SelectedFont> found;
+    };
+    // A paint draws in a few fonts; past them the oldest gives way.
+    static constexpr size_t kKept = 4;
+    const QPainter* m_painter;
+    std::array<Kept, kKept> m_kept{};
+    size_t m_next = 0;
+    SelectedFontsOfPaint* m_outer = nullptr;
+};
 // What CachedSelectedTextMetrics gives for the font.
 const platform::ui::TEXTMETRICW& SelectedFontMetrics(const SelectedFont& font);
 // CachedCalcRect and DrawMeasuredText as with the font selected into the context; the context's

@@ -5,6 +5,7 @@
 
 #include "controls/DrawPrimitives.h"
 #include "controls/DrawPrimitivesFonts.h"
+#include "controls/DrawPrimitivesTextCache.h"
 #include "controls/DrawPrimitivesTextOut.h"
 #include "controls/DrawPrimitivesToolkitShapes.h"
 #include "controls/DrawPrimitivesToolkitText.h"
@@ -178,6 +179,8 @@ void DVIGraph::RequestRoomWhenWider() {
 void DVIGraph::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     platform::ui::Dc dc(painter);
+    // The title's and the content's fonts are each found once for the paint.
+    const SelectedFontsOfPaint fonts(dc);
     const RECT client{0, 0, width(), height()};
     if (m_ReadState != kReady) {
         FillRectColor(&dc, client, GetStyleBackgroundColor(), false);

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -587,11 +588,16 @@ struct FontReading {
 constexpr COLORREF kReadingColor = 0x00803010;
 
 // The text's width, line heights, the box DrawTextAligned places it in at (6, 40) (left, top,
-// moved up by the descent) and the text drawn there.
-FontReading ReadFont(Dc& dc, const CFont& font, const QString& text, bool primitives) {
+// moved up by the descent) and the text drawn there; through the primitives, with the fonts found
+// for the paint kept where asked (all but the first reading then take the font kept).
+FontReading ReadFont(Dc& dc, const CFont& font, const QString& text, bool primitives,
+                     bool paintFonts = false) {
     FontReading reading;
     const POINT at{6, 40};
     if (primitives) {
+        std::optional<SelectedFontsOfPaint> fonts;
+        if (paintFonts)
+            fonts.emplace(dc);
         reading.lineHeight = FontLineHeight(&dc, &font);
         reading.visualHeight = FontVisualHeight(&dc, &font);
         reading.width = MeasureDrawTextWidth(&dc, &font, text, 0);
@@ -658,10 +664,11 @@ TEST(DrawMeasuredText, TheKeptFontMeasuresFollowTheWidgetsAndTheApplicationsFont
     };
     const CFont* font = nullptr;
     bool primitives = true;
+    bool paintFonts = false;
     FontReading reading;
     PaintedWidget widget([&](QPainter& painter) {
         Dc dc(painter);
-        reading = ReadFont(dc, *font, text, primitives);
+        reading = ReadFont(dc, *font, text, primitives, paintFonts);
     });
     widget.resize(200, 80);
     // The reading and the picture on the step's surface.
@@ -679,7 +686,7 @@ TEST(DrawMeasuredText, TheKeptFontMeasuresFollowTheWidgetsAndTheApplicationsFont
             {
                 QPainter painter(&recorded);
                 Dc dc(painter);
-                reading = ReadFont(dc, *font, text, primitives);
+                reading = ReadFont(dc, *font, text, primitives, paintFonts);
             }
             QPainter(&picture).drawPicture(0, 0, recorded);
             return reading;
@@ -688,7 +695,7 @@ TEST(DrawMeasuredText, TheKeptFontMeasuresFollowTheWidgetsAndTheApplicationsFont
         picture.setDotsPerMeterY(step.dotsPerMeter);
         QPainter painter(&picture);
         Dc dc(painter);
-        return ReadFont(dc, *font, text, primitives);
+        return ReadFont(dc, *font, text, primitives, paintFonts);
     };
     for (const CFont& f : fonts) {
         font = &f;
@@ -699,12 +706,15 @@ TEST(DrawMeasuredText, TheKeptFontMeasuresFollowTheWidgetsAndTheApplicationsFont
             QImage picture, expected;
             primitives = false;
             const FontReading anew = read(step, expected);
-            // Twice: the second time from what the first kept.
+            // Twice: the second time from what the first kept; then with the fonts kept for
+            // each paint, which the step's change comes between.
             primitives = true;
-            for (int i = 0; i < 2; ++i) {
+            for (int i = 0; i < 3; ++i) {
+                paintFonts = i == 2;
                 EXPECT_EQ(read(step, picture), anew) << where << " reading " << i;
                 EXPECT_EQ(picture, expected) << where << " reading " << i;
             }
+            paintFonts = false;
             // Each step reads otherwise than the one before, or it would show nothing.
             if (step.pixelSizedToo || GetFontHeight(f) == 0) {
                 EXPECT_FALSE(anew == previous) << where;
@@ -718,6 +728,63 @@ TEST(DrawMeasuredText, TheKeptFontMeasuresFollowTheWidgetsAndTheApplicationsFont
         }
         widget.setFont(QFont());
         QApplication::setFont(application);
+    }
+}
+
+// The fonts kept for a paint: more descriptions than it keeps, taken in turn twice on the widget,
+// and on a painter of an image of another resolution opened while the widget paints (its own
+// fonts kept or not), each read as the font selected anew reads on that surface.
+TEST(DrawMeasuredText, TheFontsKeptForAPaintReadAsTheFontsSelectedAnew) {
+    const CFont fonts[] = {DescribedFont(-11), DescribedFont(-15), DescribedFont(0),
+                           DescribedFont(-19), DescribedFont(-23), DescribedFont(16)};
+    const QString text = QStringLiteral("Bearing 0123");
+    const auto onImage = [&](const CFont& font, bool primitives, bool paintFonts) {
+        QImage image(200, 80, QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(7559);
+        image.setDotsPerMeterY(7559);
+        image.fill(QColor(250, 245, 230));
+        QPainter painter(&image);
+        Dc dc(painter);
+        return ReadFont(dc, font, text, primitives, paintFonts);
+    };
+    struct Case {
+        const char* name;
+        bool imageFontsKept; // the image's painter keeps its own fonts for its paint
+    };
+    const Case cases[] = {{"image without its own", false}, {"image with its own", true}};
+    for (const Case& c : cases) {
+        std::vector<FontReading> widgetAnew, imageAnew, widgetRead, imageRead;
+        for (const CFont& font : fonts)
+            imageAnew.push_back(onImage(font, false, false));
+        bool primitives = false;
+        PaintedWidget widget([&](QPainter& painter) {
+            Dc dc(painter);
+            if (!primitives) {
+                for (const CFont& font : fonts)
+                    widgetAnew.push_back(ReadFont(dc, font, text, false));
+                return;
+            }
+            const SelectedFontsOfPaint kept(dc);
+            for (int round = 0; round < 2; ++round)
+                for (const CFont& font : fonts) {
+                    widgetRead.push_back(ReadFont(dc, font, text, true));
+                    imageRead.push_back(onImage(font, true, c.imageFontsKept));
+                }
+        });
+        widget.resize(200, 80);
+        QImage picture(200, 80, QImage::Format_ARGB32_Premultiplied);
+        widget.render(&picture);
+        primitives = true;
+        widget.render(&picture);
+        ASSERT_EQ(widgetRead.size(), 2 * std::size(fonts)) << c.name;
+        for (size_t i = 0; i < widgetRead.size(); ++i) {
+            const size_t f = i % std::size(fonts);
+            EXPECT_EQ(widgetRead[i], widgetAnew[f]) << c.name << " widget, font " << f << " reading " << i;
+            EXPECT_EQ(imageRead[i], imageAnew[f]) << c.name << " image, font " << f << " reading " << i;
+        }
+        // The two surfaces read apart: the image's resolution is twice the widget's, which a font
+        // at the application font's size (not one of a pixel size) shows.
+        EXPECT_FALSE(imageAnew[2] == widgetAnew[2]) << c.name;
     }
 }
 
