@@ -1725,6 +1725,13 @@ bool EditPrivateProfile(const QString& file, ProfileEncoding newFileEncoding,
     return written && refused.isEmpty();
 }
 
+void EditPrivateProfileCopy(const QString& file, const std::function<void(PrivateProfileEditor&)>& edit) {
+    const auto loaded = LoadProfile(file);
+    Profile copy = loaded ? *loaded : Profile{};
+    ProfileEditor editor(copy);
+    edit(editor);
+}
+
 int32_t GetPrivateProfileInt(const QString& section, const QString& key, int32_t defaultValue,
                              const QString& file) {
     const auto p = LoadProfile(file);

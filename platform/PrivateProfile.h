@@ -100,6 +100,10 @@ bool EditPrivateProfile(const QString& file, ProfileEncoding newFileEncoding,
                         const std::function<void(PrivateProfileEditor&)>& edit,
                         QStringList* refusedKeys = nullptr);
 
+// Runs edit on a copy of the file as it is now, held in memory only (an empty one for a missing
+// file): the Gets see the Sets made so far, and the file is never written.
+void EditPrivateProfileCopy(const QString& file, const std::function<void(PrivateProfileEditor&)>& edit);
+
 // A CR or LF in the text: it would end a line of a line-based file or protocol and start another.
 bool HoldsLineEnd(const QString& text);
 

@@ -22,6 +22,20 @@ struct EditSession {
 };
 thread_local EditSession t_session;
 
+// The editor is the calling thread's session of owner for the scope, the one before it after.
+class SessionScope {
+public:
+    SessionScope(const cIniRW* owner, platform::PrivateProfileEditor& editor) : m_saved(t_session) {
+        t_session = EditSession{owner, &editor};
+    }
+    ~SessionScope() { t_session = m_saved; }
+    SessionScope(const SessionScope&) = delete;
+    SessionScope& operator=(const SessionScope&) = delete;
+
+private:
+    EditSession m_saved;
+};
+
 const QString kMax = QStringLiteral("MAX");
 const QString kMinusMax = QStringLiteral("-MAX");
 
@@ -222,15 +236,18 @@ bool cIniRW::RunAsOneEdit(const std::function<void()>& fn, QStringList* refusedK
     const bool ok = platform::EditPrivateProfile(
         GetIniPath(), platform::ProfileEncoding::Utf16LE,
         [&](platform::PrivateProfileEditor& editor) {
-            t_session = EditSession{this, &editor};
-            struct Restore {
-                EditSession saved;
-                ~Restore() { t_session = saved; }
-            } restore{outer};
+            const SessionScope session(this, editor);
             fn();
         },
         refusedKeys);
     return ok;
+}
+
+void cIniRW::RunOnUnwrittenCopy(const std::function<void()>& fn) {
+    platform::EditPrivateProfileCopy(GetIniPath(), [&](platform::PrivateProfileEditor& editor) {
+        const SessionScope session(this, editor);
+        fn();
+    });
 }
 
 int32_t cIniRW::GetCloudMaxCount() {

@@ -130,6 +130,10 @@ public:
     // instead of failing the edit.
     bool RunAsOneEdit(const std::function<void()>& fn, QStringList* refusedKeys = nullptr);
 
+    // Runs fn with every read and write of this object on this thread going to a copy of the
+    // file in memory, dropped at the end: fn reads its own writes, the file stays as it is.
+    void RunOnUnwrittenCopy(const std::function<void()>& fn);
+
 protected:
     cIniRW() = default;
     ~cIniRW() = default;

@@ -834,12 +834,22 @@ void LogKeysNotSaved(const QStringList& keys, const QString& why) {
 
 bool cUserGlobalSettings::Load() {
     const std::vector<SectionDef> tables = BuildTables(*this);
-    for (const SectionDef& section : tables)
-        for (const KeyDef& d : section.keys) {
-            LoadKey(*this, section.name, d);
-            if (d.after)
-                d.after(*this);
-        }
+    const auto load = [&] {
+        for (const SectionDef& section : tables)
+            for (const KeyDef& d : section.keys) {
+                LoadKey(*this, section.name, d);
+                if (d.after)
+                    d.after(*this);
+            }
+    };
+    // The keys are read as they mean after the upgrade the file could not take, from a copy.
+    if (m_upgradeNotWritten)
+        RunOnUnwrittenCopy([&] {
+            UpgradeSettingsKeys();
+            load();
+        });
+    else
+        load();
     return true;
 }
 
@@ -851,6 +861,13 @@ bool cUserGlobalSettings::Save() {
     QStringList unprotected;
     const bool written = RunAsOneEdit(
         [&] {
+            // The upgrade the file has not taken yet goes first, so that the older keys are
+            // moved and the values of the run are written over them.
+            if (m_upgradeNotWritten) {
+                const int32_t precision = ValPrec;
+                UpgradeSettingsKeys();
+                ValPrec = precision;
+            }
             for (const SectionDef* section : SectionSaveOrder(tables))
                 for (const KeyDef* d : SaveOrder(*section)) {
                     if (d->flags & NotWrittenFlag)
@@ -863,6 +880,8 @@ bool cUserGlobalSettings::Save() {
             RunColourFontSaveHook();
         },
         &refused);
+    if (written)
+        m_upgradeNotWritten = false;
     // The program log lives in the data folder too, so the lines also go to the console. errno
     // stays the write's, for a caller that tells the user.
     if (!written) {

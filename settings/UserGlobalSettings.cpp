@@ -117,10 +117,12 @@ bool cUserGlobalSettings::UpgradeSettingsVersion() {
         const QString text = QStringLiteral("Settings version not upgraded: %1 can't be written (%2)")
                                  .arg(GetIniPath(), qt_error_string(error));
         CfgVer = versionBefore;
+        m_upgradeNotWritten = true;
         WriteLog(QStringLiteral("%s"), text);
         qWarning("%s", qUtf8Printable(text));
         return false;
     }
+    m_upgradeNotWritten = false;
     return upgraded;
 }
 
@@ -132,63 +134,65 @@ bool cUserGlobalSettings::UpgradeSettingsKeys() {
         return true;
     ReadInt(kOther, QStringLiteral("ValPrec"), ValPrec, 3);
     if (CfgVer <= 1) {
-        // Version 1 kept these numbers in the user's form.
+        // Version 1 kept these numbers in the user's form. The values go from key to key only,
+        // so that a save that carries the upgrade keeps the run's own.
         struct FloatKey {
             const char16_t* section;
             const char16_t* key;
             float def;
-            float* field;
         };
         const FloatKey floats[] = {
-            {u"All_Graph_v2", u"LegendHideCoefH", 0.9f, &LegendHideCoefH},
-            {u"All_Graph_v2", u"LegendHideCoefV", 0.9f, &LegendHideCoefV},
-            {u"All_Graph_v2", u"FixScaleYAcc", 3.0f, &FixScaleYAcc},
-            {u"All_Graph_v2", u"FixScaleYVel", 10.0f, &FixScaleYVel},
-            {u"All_Graph_v2", u"FixScaleYDisp", 1000.0f, &FixScaleYDisp},
-            {u"All_Graph_v2", u"FixScaleYDmdAcc", 3.0f, &FixScaleYDmdAcc},
-            {u"All_Graph_v2", u"FixScaleYDmdVolt", 300.0f, &FixScaleYDmdVolt},
-            {u"Other_v2", u"TreeWndRelSize", kTreeWndRelSizeDefault, &TreeWndRelSize},
-            {u"Other_v2", u"DataListWndRelSize", 0.666f, &DataListWndRelSize},
-            {u"Other_v2", u"DbSizeWarnLim", 0.9f, &DbSizeWarnLim},
-            {u"Other_v2", u"SQLiteMinVacuMbSize", 20.0f, &SQLiteMinVacuMbSize},
-            {u"KX", u"CompressCrest", 3.0f, &CompressCrest},
+            {u"All_Graph_v2", u"LegendHideCoefH", 0.9f},
+            {u"All_Graph_v2", u"LegendHideCoefV", 0.9f},
+            {u"All_Graph_v2", u"FixScaleYAcc", 3.0f},
+            {u"All_Graph_v2", u"FixScaleYVel", 10.0f},
+            {u"All_Graph_v2", u"FixScaleYDisp", 1000.0f},
+            {u"All_Graph_v2", u"FixScaleYDmdAcc", 3.0f},
+            {u"All_Graph_v2", u"FixScaleYDmdVolt", 300.0f},
+            {u"Other_v2", u"TreeWndRelSize", kTreeWndRelSizeDefault},
+            {u"Other_v2", u"DataListWndRelSize", 0.666f},
+            {u"Other_v2", u"DbSizeWarnLim", 0.9f},
+            {u"Other_v2", u"SQLiteMinVacuMbSize", 20.0f},
+            {u"KX", u"CompressCrest", 3.0f},
         };
         for (const FloatKey& f : floats) {
             const QString section = QString::fromUtf16(f.section);
             const QString key = QString::fromUtf16(f.key);
-            ReadFloatLocale(section, key, *f.field, f.def);
-            WriteFloat(section, key, *f.field);
+            float value = f.def;
+            ReadFloatLocale(section, key, value, f.def);
+            WriteFloat(section, key, value);
         }
         const QString sensor = QStringLiteral("Sensor_Def");
-        ReadDoubleLocale(sensor, QStringLiteral("SensorSensitivity"), SensorSensitivity, 100.0);
-        WriteDouble(sensor, QStringLiteral("SensorSensitivity"), SensorSensitivity);
-        ReadDoubleLocale(sensor, QStringLiteral("SensorOffset"), SensorOffset, DBL_MAX);
-        WriteDouble(sensor, QStringLiteral("SensorOffset"), SensorOffset);
+        double sensitivity = 100.0;
+        ReadDoubleLocale(sensor, QStringLiteral("SensorSensitivity"), sensitivity, 100.0);
+        WriteDouble(sensor, QStringLiteral("SensorSensitivity"), sensitivity);
+        double offset = DBL_MAX;
+        ReadDoubleLocale(sensor, QStringLiteral("SensorOffset"), offset, DBL_MAX);
+        WriteDouble(sensor, QStringLiteral("SensorOffset"), offset);
 
         // Five keys moved from "Other_v2" to "Param".
-        ReadTextPair(kOther, QStringLiteral("Language"), Language,
+        TextPair language;
+        ReadTextPair(kOther, QStringLiteral("Language"), language,
                      TextPair{QStringLiteral("English"), QStringLiteral("eng.lng")});
-        int32_t frequency = 50;
+        int32_t frequency = 50, logo = 0, marine = 0, winXpWarning = 1;
         ReadInt(kOther, QStringLiteral("PowerLineFreqHz"), frequency, 50);
-        PowerLineFreqHz = frequency;
-        ReadInt(kOther, QStringLiteral("lgo"), lgo, 0);
-        ReadBool(kOther, QStringLiteral("MarineVer"), MarineVer, 0);
-        ReadBool(kOther, QStringLiteral("DisplayWinXPWar"), DisplayWinXPWar, 1);
-        WriteTextPair(kParam, QStringLiteral("Language"), Language);
-        WriteDouble(kParam, QStringLiteral("PowerLineFreqHz"), PowerLineFreqHz);
-        WriteInt(kParam, QStringLiteral("lgo"), lgo);
-        WriteBool(kParam, QStringLiteral("MarineVer"), MarineVer);
-        WriteBool(kParam, QStringLiteral("DisplayWinXPWar"), DisplayWinXPWar);
+        ReadInt(kOther, QStringLiteral("lgo"), logo, 0);
+        ReadBool(kOther, QStringLiteral("MarineVer"), marine, 0);
+        ReadBool(kOther, QStringLiteral("DisplayWinXPWar"), winXpWarning, 1);
+        WriteTextPair(kParam, QStringLiteral("Language"), language);
+        WriteDouble(kParam, QStringLiteral("PowerLineFreqHz"), frequency);
+        WriteInt(kParam, QStringLiteral("lgo"), logo);
+        WriteBool(kParam, QStringLiteral("MarineVer"), marine);
+        WriteBool(kParam, QStringLiteral("DisplayWinXPWar"), winXpWarning);
         for (const char16_t* key :
              {u"Language", u"PowerLineFreqHz", u"lgo", u"MarineVer", u"DisplayWinXPWar"})
             DeleteKey(kOther, QString::fromUtf16(key));
     }
     if (CfgVer <= 2) {
-        ReadFloat(kOther, QStringLiteral("DbSizeWarnLim"), DbSizeWarnLim, 0.9f);
-        if (DbSizeWarnLim <= 0.1f) {
-            DbSizeWarnLim = 0.9f;
-            WriteFloat(kOther, QStringLiteral("DbSizeWarnLim"), DbSizeWarnLim);
-        }
+        float sizeWarning = 0.9f;
+        ReadFloat(kOther, QStringLiteral("DbSizeWarnLim"), sizeWarning, 0.9f);
+        if (sizeWarning <= 0.1f)
+            WriteFloat(kOther, QStringLiteral("DbSizeWarnLim"), 0.9f);
     }
     CfgVer = 3;
     WriteInt(kParam, QStringLiteral("CfgVer"), CfgVer);

@@ -635,6 +635,8 @@ public:
 private:
     // The steps of UpgradeSettingsVersion on an existing file.
     bool UpgradeSettingsKeys();
+    // The last upgrade could not be written: the file keeps its older version until a save.
+    bool m_upgradeNotWritten = false;
 };
 
 extern cUserGlobalSettings g_UserGlobalSettings;

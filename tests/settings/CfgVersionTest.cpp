@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -18,6 +19,24 @@ namespace {
 mode_t ModeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// The ways cfg.ini refuses its rewrite, each held while its handle lives.
+using WriteRefusal = std::pair<const char*, std::function<std::shared_ptr<void>()>>;
+std::vector<WriteRefusal> WriteRefusals() {
+    return {
+        {"held by another process",
+         [] {
+             auto holder = std::make_shared<testsupport::FileLockHolder>(GetCfgIniPath());
+             EXPECT_TRUE(holder->held());
+             return std::shared_ptr<void>(holder);
+         }},
+        {"no room for the rewritten file",
+         [] {
+             return std::shared_ptr<void>(std::make_shared<testsupport::ScopedFileSizeLimit>(
+                 rlim_t(QFileInfo(GetCfgIniPath()).size())));
+         }},
+    };
 }
 
 TEST_F(CfgIniTest, AMissingFileIsCreatedWithItsFolderOrCopiedFromTheDefaults) {
@@ -183,20 +202,7 @@ TEST_F(CfgIniTest, VersionTwoRaisesOnlyATooSmallSizeWarningLimit) {
 // and answered false, and the next start upgrades it.
 TEST_F(CfgIniTest, AnUpgradeTheFileCannotTakeIsToldAndLeftForTheNextStart) {
     ScopedRegional regional(German());
-    const std::pair<const char*, std::function<std::shared_ptr<void>()>> cases[] = {
-        {"held by another process",
-         [] {
-             auto holder = std::make_shared<testsupport::FileLockHolder>(CfgPath());
-             EXPECT_TRUE(holder->held());
-             return std::shared_ptr<void>(holder);
-         }},
-        {"no room for the rewritten file",
-         [] {
-             return std::shared_ptr<void>(
-                 std::make_shared<testsupport::ScopedFileSizeLimit>(rlim_t(QFileInfo(CfgPath()).size())));
-         }},
-    };
-    for (const auto& [what, hold] : cases) {
+    for (const auto& [what, hold] : WriteRefusals()) {
         SCOPED_TRACE(what);
         WriteCfg(QStringLiteral("[Other_v2]\nTreeWndRelSize=0,25\nLanguage=Deutsch;de.lng\n"));
         const QByteArray before = testsupport::ReadBytes(CfgPath());
@@ -222,6 +228,60 @@ TEST_F(CfgIniTest, AnUpgradeTheFileCannotTakeIsToldAndLeftForTheNextStart) {
                   QStringLiteral("0.25"));
         EXPECT_EQ(Value(QStringLiteral("Param"), QStringLiteral("Language")),
                   QStringLiteral("Deutsch;de.lng"));
+    }
+}
+
+// The start-up goes on after an upgrade the file could not take: it reads the version 1 keys
+// with their version 1 meaning, the file keeps them, and the first save that can write brings
+// the file to version 3 with the values of the run.
+TEST_F(CfgIniTest, ARunWhoseUpgradeWasNotWrittenReadsTheSettingsAsUpgraded) {
+    ScopedRegional regional(German());
+    const QString other = QStringLiteral("Other_v2"), param = QStringLiteral("Param");
+    for (const auto& [what, hold] : WriteRefusals()) {
+        SCOPED_TRACE(what);
+        WriteCfg(
+            QStringLiteral("[All_Graph_v2]\nFixScaleYDisp=1.000,5\n"
+                           "[Other_v2]\nTreeWndRelSize=0,25\nLanguage=Deutsch;de.lng\nPowerLineFreqHz=60\n"
+                           "lgo=2\nMarineVer=1\nDbSizeWarnLim=0,05\n[Sensor_Def]\nSensorSensitivity=10,2\n"));
+        const QByteArray before = testsupport::ReadBytes(CfgPath());
+        cUserGlobalSettings s;
+        const auto expectUpgradedValues = [](const cUserGlobalSettings& read, double frequency) {
+            EXPECT_FLOAT_EQ(read.TreeWndRelSize, 0.25f);
+            EXPECT_FLOAT_EQ(read.FixScaleYDisp, 1000.5f);
+            EXPECT_DOUBLE_EQ(read.SensorSensitivity, 10.2);
+            EXPECT_FLOAT_EQ(read.DbSizeWarnLim, 0.9f);
+            EXPECT_EQ(read.Language.second, QStringLiteral("de.lng"));
+            EXPECT_EQ(read.PowerLineFreqHz, frequency);
+            EXPECT_EQ(read.lgo, 2);
+            EXPECT_EQ(read.MarineVer, 1);
+        };
+        {
+            WarningRecorder recorder;
+            std::shared_ptr<void> held = hold();
+            // As the start-up does it.
+            EXPECT_FALSE(s.UpgradeSettingsFormat());
+            EXPECT_FALSE(s.EnsureSettingsFile());
+            s.Load();
+            expectUpgradedValues(s, 60.0);
+            // A save that cannot write either leaves the file as it was.
+            EXPECT_FALSE(s.Save());
+        }
+        EXPECT_EQ(testsupport::ReadBytes(CfgPath()), before);
+
+        // The run's own change is kept beside the upgrade's.
+        s.PowerLineFreqHz = 50.0;
+        EXPECT_TRUE(s.Save());
+        EXPECT_EQ(Value(param, QStringLiteral("CfgVer")), QStringLiteral("3"));
+        EXPECT_EQ(Value(param, QStringLiteral("PowerLineFreqHz")), QStringLiteral("50.0"));
+        EXPECT_EQ(Value(param, QStringLiteral("MarineVer")), QStringLiteral("1"));
+        EXPECT_EQ(Value(param, QStringLiteral("lgo")), QStringLiteral("2"));
+        EXPECT_EQ(Value(other, QStringLiteral("DbSizeWarnLim")), QStringLiteral("0.9"));
+        EXPECT_EQ(Value(other, QStringLiteral("Language")), QStringLiteral("<missing>"));
+
+        cUserGlobalSettings next;
+        EXPECT_TRUE(next.UpgradeSettingsFormat());
+        next.Load();
+        expectUpgradedValues(next, 50.0);
     }
 }
 
