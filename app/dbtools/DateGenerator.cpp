@@ -174,18 +174,19 @@ void CopyMachineData(QWidget* owner, const std::vector<I_DB_TreeItem*>& selected
     }
     int counter = 0;
     std::vector<CDataCell*> notStored;
+    std::vector<CDataCell*> keptReference;
     bool busy = false;
     {
         // A lock held elsewhere is waited for once by the whole copy.
         const SaveWaitBound lockWait(machine->GetDb());
-        CopyMatchingCellData(machine, machines.front(), counter, &notStored);
+        CopyMatchingCellData(machine, machines.front(), counter, &notStored, &keptReference);
         busy = lockWait.RanOut();
     }
-    TellCellsNotChanged(owner, notStored, busy);
+    TellCellsNotChanged(owner, notStored, busy, {}, keptReference);
 }
 
 bool CopyMatchingCellData(I_DB_TreeItem* source, I_DB_TreeItem* target, int& counter,
-                          std::vector<CDataCell*>* notStored) {
+                          std::vector<CDataCell*>* notStored, std::vector<CDataCell*>* keptReference) {
     if (!IsMachineItem(source) || !IsMachineItem(target))
         return false;
     std::vector<CDataCell*> sourceCells;
@@ -210,6 +211,9 @@ bool CopyMatchingCellData(I_DB_TreeItem* source, I_DB_TreeItem* target, int& cou
                 result = to->CopyRefSpecFrom(from);
             if (result > 0) {
                 ++copied;
+            } else if (result == CDataCell::kRefUnitNotConverted) {
+                if (keptReference)
+                    keptReference->push_back(to);
             } else if (result < 0) {
                 stored = false;
                 if (notStored)

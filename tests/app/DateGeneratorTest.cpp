@@ -291,6 +291,37 @@ TEST_F(ReferenceCopyTest, ReferencesTheFileRefusesAreToldAndFailTheCopy) {
     EXPECT_FALSE(HasReferences(1));
 }
 
+TEST_F(ReferenceCopyTest, AReferenceSpectrumWhoseUnitDoesNotConvertIsKeptAndTold) {
+    const cmdtest::OneDisplayUnit settings;
+    std::vector<I_DB_TreeItem*> machines;
+    CollectMachines(m_Root, machines);
+    std::erase(machines, static_cast<I_DB_TreeItem*>(m_File.machine));
+    ASSERT_FALSE(machines.empty());
+    const size_t first = machines.front()->GetName() == QStringLiteral("Fan") ? 0 : 1;
+    std::vector<CDataCell*> spectra;
+    m_File.machine->CollectCells(spectra);
+    std::erase_if(spectra, [](CDataCell* cell) { return !cell->IsSpecType(); });
+    ASSERT_EQ(spectra.size(), 1u);
+    spectra.push_back(Find(m_File, m_Ids[2 * first + 1]));
+    spectra[0]->SetUnit(k220::UnitMmPerS);
+    spectra[1]->SetUnit(k220::UnitG);
+    for (CDataCell* cell : spectra)
+        ASSERT_TRUE(cell->InsertIntoDb());
+
+    BoxSeen box;
+    AnswerNextBox(box, nullptr);
+    CopyMachineData(&m_Owner, {m_File.machine});
+    EXPECT_TRUE(box.shown);
+    EXPECT_EQ(box.text.toStdString(),
+              (g_strTreeAction.CellsKeepReference + QLatin1Char('\n') + GetTreeItemPath(spectra[1], true))
+                  .toStdString());
+    Reopen(m_File);
+    std::unique_ptr<RefSpec> spec;
+    EXPECT_FALSE(Find(m_File, m_Ids[2 * first + 1])->LoadRefSpec(spec));
+    std::vector<MeasValue> values;
+    EXPECT_TRUE(Find(m_File, m_Ids[2 * first])->LoadRefValues(values)) << "the static cell's is copied";
+}
+
 TEST_F(CellToolsTest, ASingleMachineIsWarnedAbout) {
     PlantFile file;
     MakeFile(file, QStringLiteral("single"));
