@@ -72,12 +72,8 @@ double EndOfTodayMs();
 // 00:00:00.000 of the day 24 hours before now, as program time.
 double StartOfYesterdayMs();
 // The bounds that date pickers of a range start at while their range is open.
-inline double DefaultRangeStartMs() {
-    return StartOfYesterdayMs();
-}
-inline double DefaultRangeEndMs() {
-    return EndOfTodayMs();
-}
+inline double DefaultRangeStartMs() { return StartOfYesterdayMs(); }
+inline double DefaultRangeEndMs() { return EndOfTodayMs(); }
 
 // Geometry. A window's rectangle includes its frame; positions are in the parent's client
 // coordinates (the screen's for a window). A missing window gives false and changes
