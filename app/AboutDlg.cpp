@@ -23,6 +23,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : Dialog(nullptr, parent) {
     row->addWidget(picture, 0, Qt::AlignTop);
     row->addWidget(m_version, 1);
     auto* layout = new QVBoxLayout(this);
+    // The version text stands off the picture by the margin the picture keeps from the edge.
+    row->setSpacing(layout->contentsMargins().left());
     layout->addLayout(row);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

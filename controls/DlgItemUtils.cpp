@@ -14,8 +14,13 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QMenu>
+#include <QStyle>
 #include <QTimeEdit>
+
+#include <algorithm>
+#include <climits>
 
 using platform::ui::RECT;
 
@@ -292,6 +297,32 @@ bool FitWindowHeightToControlTop(QWidget* window, QWidget* control, int margin) 
         return false;
     SetClientHeight(window, top + margin);
     return true;
+}
+
+int FitControlsInsideGroupFrame(QGroupBox* box, const std::vector<QWidget*>& controls) {
+    if (!box || controls.empty())
+        return 0;
+    const QRect inside = box->contentsRect().translated(box->pos());
+    QStyle* style = box->style();
+    const int left = inside.left() + style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, box);
+    const int top = inside.top() + style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, box);
+    int firstLeft = INT_MAX;
+    int firstTop = INT_MAX;
+    for (const QWidget* control : controls) {
+        firstLeft = std::min(firstLeft, control->x());
+        firstTop = std::min(firstTop, control->y());
+    }
+    const QPoint shift(std::max(0, left - firstLeft), std::max(0, top - firstTop));
+    int bottom = 0;
+    for (QWidget* control : controls) {
+        control->move(control->pos() + shift);
+        bottom = std::max(bottom, control->geometry().bottom());
+    }
+    const int needed = bottom + style->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, box);
+    const int growth = std::max(0, needed - inside.bottom());
+    if (growth > 0)
+        box->resize(box->width(), box->height() + growth);
+    return growth;
 }
 
 std::vector<int> ColumnWidthsFromFractions(int totalWidth, const std::vector<double>& fractions) {

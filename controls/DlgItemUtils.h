@@ -16,6 +16,7 @@ class QAbstractButton;
 class QBrush;
 class QComboBox;
 class QDateEdit;
+class QGroupBox;
 class QTimeEdit;
 class QWidget;
 
@@ -97,6 +98,11 @@ bool ResizeWindowToRect(QWidget* window, const platform::ui::RECT& rect);
 bool FitDialogHeightToControlBottom(QWidget* dialog, QWidget* control, int margin);
 // The same with the control's top, so that the control and what lies below it are cut off.
 bool FitWindowHeightToControlTop(QWidget* window, QWidget* control, int margin);
+// Moves the controls placed over the group box (its siblings) inside the frame the style draws,
+// at the style's layout margins, keeping their places to one another, and grows the box so that
+// its bottom margin holds too; a style that draws the frame below the title leaves the template's
+// places too close to it. The pixels the box grew by.
+int FitControlsInsideGroupFrame(QGroupBox* box, const std::vector<QWidget*>& controls);
 
 // The widths of a list's columns from their shares of the width a vertical scroll bar
 // leaves: one a fraction, truncated, and one more with the rest.

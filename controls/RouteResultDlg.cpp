@@ -114,7 +114,9 @@ bool CRouteResultDlg::OnInitDialog() {
     if (m_pShowAgain) {
         if (m_nMode == 0) {
             m_pShowAgain->setText(g_strRouteResultDlg.ShowResultAgain);
-            m_pShowAgain->setChecked(true);
+            // A caller may show the report while the setting is off (a refused store): the
+            // box then tells so, and ticking it turns the report back on.
+            m_pShowAgain->setChecked(g_UserGlobalSettings.ShowRouteReport != 0);
         } else {
             m_pShowAgain->hide();
         }
@@ -140,9 +142,12 @@ bool CRouteResultDlg::OnInitDialog() {
 }
 
 void CRouteResultDlg::OnOK() {
-    if (m_nMode == 0 && m_pShowAgain && !m_pShowAgain->isChecked()) {
-        g_UserGlobalSettings.ShowRouteReport = 0;
-        g_UserGlobalSettings.Save();
+    if (m_nMode == 0 && m_pShowAgain) {
+        const int32_t show = m_pShowAgain->isChecked() ? 1 : 0;
+        if ((g_UserGlobalSettings.ShowRouteReport != 0) != (show != 0)) {
+            g_UserGlobalSettings.ShowRouteReport = show;
+            g_UserGlobalSettings.Save();
+        }
     }
     EndDialog(IDOK);
 }

@@ -31,7 +31,7 @@ private:
 };
 
 // The modal list of result lines, coloured by status. In mode 0 (after a route transfer) a
-// check box lets the user stop the dialog from being shown again; modes 1 and 2 hide it.
+// check box shows and sets whether the dialog is shown after transfers; modes 1 and 2 hide it.
 class CRouteResultDlg : public platform::ui::Dialog {
 public:
     CRouteResultDlg(QWidget* parent, std::vector<RouteResultItem> lines, int mode);

@@ -1,10 +1,12 @@
 #include "app/dbtools/DateGenerator.h"
 
+#include "app/dbwindow/DbCellsNotStored.h"
 #include "controls/DlgItemUtils.h"
 #include "controls/OneParamDlg.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"
 #include "core/StringUtils.h"
+#include "database/DbTransaction.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/TreeSearch.h"
@@ -171,10 +173,20 @@ void CopyMachineData(QWidget* owner, const std::vector<I_DB_TreeItem*>& selected
         return;
     }
     int counter = 0;
-    CopyMatchingCellData(machine, machines.front(), counter);
+    std::vector<CDataCell*> notStored;
+    std::vector<CDataCell*> keptReference;
+    bool busy = false;
+    {
+        // A lock held elsewhere is waited for once by the whole copy.
+        const SaveWaitBound lockWait(machine->GetDb());
+        CopyMatchingCellData(machine, machines.front(), counter, &notStored, &keptReference);
+        busy = lockWait.RanOut();
+    }
+    TellCellsNotChanged(owner, notStored, busy, {}, keptReference);
 }
 
-bool CopyMatchingCellData(I_DB_TreeItem* source, I_DB_TreeItem* target, int& counter) {
+bool CopyMatchingCellData(I_DB_TreeItem* source, I_DB_TreeItem* target, int& counter,
+                          std::vector<CDataCell*>* notStored, std::vector<CDataCell*>* keptReference) {
     if (!IsMachineItem(source) || !IsMachineItem(target))
         return false;
     std::vector<CDataCell*> sourceCells;
@@ -182,6 +194,7 @@ bool CopyMatchingCellData(I_DB_TreeItem* source, I_DB_TreeItem* target, int& cou
     source->CollectCells(sourceCells);
     target->CollectCells(targetCells);
     int copied = 0;
+    bool stored = true;
     for (CDataCell* from : sourceCells) {
         if (!from)
             return false;
@@ -191,12 +204,23 @@ bool CopyMatchingCellData(I_DB_TreeItem* source, I_DB_TreeItem* target, int& cou
         for (CDataCell* to : targetCells) {
             if (!to || PathBelowMachine(to) != path)
                 continue;
+            int result = 0;
             if (to->IsStatic())
-                copied += to->CopyRefValuesFrom(from) > 0 ? 1 : 0;
+                result = to->CopyRefValuesFrom(from);
             else if (to->IsSpecType())
-                copied += to->CopyRefSpecFrom(from) > 0 ? 1 : 0;
+                result = to->CopyRefSpecFrom(from);
+            if (result > 0) {
+                ++copied;
+            } else if (result == CDataCell::kRefUnitNotConverted) {
+                if (keptReference)
+                    keptReference->push_back(to);
+            } else if (result < 0) {
+                stored = false;
+                if (notStored)
+                    notStored->push_back(to);
+            }
         }
     }
     counter += copied;
-    return true;
+    return stored;
 }

@@ -16,6 +16,7 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -98,7 +99,19 @@ bool CNewDbMsSqlDlg::OnInitDialog() {
     ShowDialogItem(this, IDC_TYPE, create);
     ShowDialogItem(this, IDC_ROUTE, create);
     ShowDialogItem(this, IDC_ONLINE, create);
-    if (!create) {
+    if (create) {
+        // The type's frame is drawn below its title: its buttons go inside it at the style's
+        // margins, and the buttons below and the dialog's bottom move down by what the box grew.
+        QWidget* cancel = GetDlgItem(IDCANCEL);
+        const int bottomMargin = height() - (cancel->y() + cancel->height());
+        const int growth = FitControlsInsideGroupFrame(qobject_cast<QGroupBox*>(GetDlgItem(IDC_TYPE)),
+                                                       {GetDlgItem(IDC_ROUTE), GetDlgItem(IDC_ONLINE)});
+        if (growth > 0) {
+            for (QWidget* button : {GetDlgItem(IDOK), cancel})
+                button->move(button->x(), button->y() + growth);
+            FitDialogHeightToControlBottom(this, cancel, bottomMargin);
+        }
+    } else {
         QWidget* openLast = GetDlgItem(IDC_OPEN_LAST);
         MoveControlToAnchorTop(this, GetDlgItem(IDOK), openLast, 30);
         MoveControlToAnchorTop(this, GetDlgItem(IDCANCEL), openLast, 30);

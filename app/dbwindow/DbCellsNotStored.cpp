@@ -55,15 +55,18 @@ QString PathLines(const std::vector<CDataCell*>& cells) {
 } // namespace
 
 void TellCellsNotChanged(QWidget* parent, const std::vector<CDataCell*>& cells, bool busy,
-                         const std::vector<CDataCell*>& keptState) {
-    if (cells.empty() && keptState.empty())
+                         const std::vector<CDataCell*>& keptState,
+                         const std::vector<CDataCell*>& keptReference) {
+    if (cells.empty() && keptState.empty() && keptReference.empty())
         return;
     QString text;
-    if (!cells.empty())
-        text = g_strTreeAction.CellsNotChanged + PathLines(cells);
-    if (!keptState.empty())
-        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + g_strTreeAction.CellsKeepAlarmState +
-                PathLines(keptState);
+    const auto add = [&text](const QString& heading, const std::vector<CDataCell*>& list) {
+        if (!list.empty())
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + heading + PathLines(list);
+    };
+    add(g_strTreeAction.CellsNotChanged, cells);
+    add(g_strTreeAction.CellsKeepAlarmState, keptState);
+    add(g_strTreeAction.CellsKeepReference, keptReference);
     if (busy)
         text += QStringLiteral("\n\n") + g_strDb.DataBusy;
     ShowMessageBox(parent, text, g_strCommon.Warning, MB_OK | MB_ICONWARNING);

@@ -32,7 +32,9 @@ bool StoreLimitsOrPutBack(CDataCell* cell, const CellLimitsBefore& before);
 // state back and goes to keptState.
 void StoreEvaluatedRows(const std::vector<CDataCell*>& cells, std::vector<CDataCell*>& keptState);
 
-// One box that names the cells left as they were and those that keep their alarm state from
-// before, with the lock held elsewhere when a wait for it ran out; nothing for none.
+// One box that names the cells left as they were, those that keep their alarm state from
+// before and those that keep their reference because the source's unit does not convert into
+// theirs, with the lock held elsewhere when a wait for it ran out; nothing for none.
 void TellCellsNotChanged(QWidget* parent, const std::vector<CDataCell*>& cells, bool busy,
-                         const std::vector<CDataCell*>& keptState = {});
+                         const std::vector<CDataCell*>& keptState = {},
+                         const std::vector<CDataCell*>& keptReference = {});

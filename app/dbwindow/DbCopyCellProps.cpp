@@ -19,10 +19,13 @@ namespace {
 // The copies into every selected cell of the source's kind; the cells whose limits changed
 // are given back. A cell's reference and row store together or not at all: one whose reference
 // or row did not store keeps its limits and reference as before and goes to notStored. A source
-// without a reference leaves the targets' references alone. A cell of another kind is left alone.
+// without a reference leaves the targets' references alone; a cell whose unit the source's does
+// not convert into keeps its reference and goes to keptReference. A cell of another kind is left
+// alone.
 template <class Kind>
 std::vector<CDataCell*> CopyIntoCellsOfKind(Kind* source, const std::vector<CDataCell*>& cells, bool limits,
-                                            bool reference, std::vector<CDataCell*>& notStored) {
+                                            bool reference, std::vector<CDataCell*>& notStored,
+                                            std::vector<CDataCell*>& keptReference) {
     std::vector<CDataCell*> changed;
     for (CDataCell* cell : cells) {
         auto* target = dynamic_cast<Kind*>(cell);
@@ -34,16 +37,24 @@ std::vector<CDataCell*> CopyIntoCellsOfKind(Kind* source, const std::vector<CDat
         // The row's write comes first: it takes the write lock before the reference's reads, so
         // that no write of another program in between can refuse the transaction.
         CDbTransaction transaction(cell->GetDb());
-        if (!cell->InsertIntoDb() || (reference && target->CopyReferenceFrom(source) < 0) ||
-            !transaction.Commit()) {
+        bool stored = cell->InsertIntoDb();
+        int referenceCopy = 0;
+        if (stored && reference) {
+            referenceCopy = target->CopyReferenceFrom(source);
+            stored = referenceCopy >= 0 || referenceCopy == CDataCell::kRefUnitNotConverted;
+        }
+        if (!stored || !transaction.Commit()) {
             // A failed commit has rolled back already.
             transaction.Rollback();
             before.PutBack(cell);
             cell->SetModified(modified);
             notStored.push_back(cell);
-        } else if (limitsChanged) {
-            changed.push_back(cell);
+            continue;
         }
+        if (referenceCopy == CDataCell::kRefUnitNotConverted)
+            keptReference.push_back(cell);
+        if (limitsChanged)
+            changed.push_back(cell);
     }
     return changed;
 }
@@ -94,6 +105,7 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
     std::vector<CDataCell*> changed;
     std::vector<CDataCell*> notStored;
     std::vector<CDataCell*> keptState;
+    std::vector<CDataCell*> keptReference;
     bool busy = false;
     {
         // A lock held elsewhere is waited for once by the stores and the evaluation.
@@ -104,9 +116,9 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
             const bool reference = m_bCopyReference != 0;
             if (auto* statics = dynamic_cast<CDataCellStatic*>(m_pCopySource);
                 statics && m_pCopySource->IsStatic())
-                changed = CopyIntoCellsOfKind(statics, cells, limits, reference, notStored);
+                changed = CopyIntoCellsOfKind(statics, cells, limits, reference, notStored, keptReference);
             else if (auto* spectrum = dynamic_cast<CDataCellSpecType*>(m_pCopySource))
-                changed = CopyIntoCellsOfKind(spectrum, cells, limits, reference, notStored);
+                changed = CopyIntoCellsOfKind(spectrum, cells, limits, reference, notStored, keptReference);
             else
                 return 0;
             UpdateAllGraphs(1, 1);
@@ -123,6 +135,6 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
         UpdateTabSeverityIcons();
         RefreshDataList();
     }
-    TellCellsNotChanged(this, notStored, busy, keptState);
+    TellCellsNotChanged(this, notStored, busy, keptState, keptReference);
     return 0;
 }

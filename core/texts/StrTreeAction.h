@@ -26,7 +26,8 @@
     X(NoValuesToDelete, "No values to delete were found")                                                    \
     X(GeneratingSpectra, "Generating")                                                                       \
     X(CellsNotChanged, "These cells were not changed: they could not be saved.")                             \
-    X(CellsKeepAlarmState, "These cells keep their alarm state from before: the new one could not be saved.")
+    X(CellsKeepAlarmState, "These cells keep their alarm state from before: the new one could not be saved.") \
+    X(CellsKeepReference, "These cells keep their reference from before: the source cell's unit does not convert into theirs.")
 // clang-format on
 
 class strTreeAction : public CStrSection {

@@ -255,7 +255,7 @@ int CDataCell::CopyRefSpecFrom(CDataCell* source) {
         double factor = 1;
         double offset = 0;
         if (!k220::GetUnitConversion(from, to, factor, offset))
-            return 0;
+            return kRefUnitNotConverted;
         QMutexLocker lock(&spec->lines.GetLock());
         for (int i = 0; i < spec->lines.GetCount(); ++i) {
             float& v = spec->lines.GetAt(i)->fVal;

@@ -942,9 +942,11 @@ public:
     int CopyLimitPacksFrom(CDataCell* source);
     // The reference spectrum of the source, converted into the receiver's unit, written as the
     // receiver's reference: 1 when written, -1 when the write failed, 0 when nothing was to be
-    // copied. A source without a readable reference gives 0 and leaves the receiver's reference
-    // as it was.
+    // copied, kRefUnitNotConverted when the source's measured unit does not convert into the
+    // receiver's. A source without a readable reference, or of another display unit or data
+    // type, gives 0; every answer but 1 leaves the receiver's reference as it was.
     int CopyRefSpecFrom(CDataCell* source);
+    static constexpr int kRefUnitNotConverted = -2;
     // The reference values of a static source: 1 when written, -1 when the write failed, 0 for a
     // source without reference values.
     int CopyRefValuesFrom(CDataCell* source);

@@ -372,7 +372,8 @@ public:
     // The source's bands and limit packs, only where the packs differ; true when changed.
     bool CopyLimitsFrom(CDataCellSpecType* source);
     // The source's reference spectrum: 1 when written, -1 when the write failed, 0 when the
-    // source has none to give.
+    // source has none to give, kRefUnitNotConverted when its unit does not convert into this
+    // cell's.
     int CopyReferenceFrom(CDataCellSpecType* source);
     // --- End of copying cell properties ---
     // The record's amplitudes (and phases) by its sample type (CsvSpectrumExport.cpp).

@@ -3,10 +3,13 @@
 // gaps and the copied references.
 #include "app/dbtools/DateGenerator.h"
 
+#include "DbCommandTestSupport.h"
 #include "ModalDriver.h"
 #include "core/LocaleTestSupport.h"
+#include "core/texts/StrTreeAction.h"
 #include "database/CellDataFileSupport.h"
 #include "model/cells/RefSpec.h"
+#include "model/tree/TreePaths.h"
 #include "model/tree/TreeSearch.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +255,71 @@ TEST_F(ReferenceCopyTest, TheMachinesReferencesGoToEveryMatchingCellOfTheFirstOt
     EXPECT_FALSE(CopyMatchingCellData(m_File.machine, m_File.point, counter));
     EXPECT_FALSE(CopyMatchingCellData(nullptr, m_File.machine, counter));
     EXPECT_EQ(counter, 5);
+}
+
+TEST_F(ReferenceCopyTest, ReferencesTheFileRefusesAreToldAndFailTheCopy) {
+    std::vector<I_DB_TreeItem*> machines;
+    CollectMachines(m_Root, machines);
+    std::erase(machines, static_cast<I_DB_TreeItem*>(m_File.machine));
+    ASSERT_FALSE(machines.empty());
+    const size_t first = machines.front()->GetName() == QStringLiteral("Fan") ? 0 : 1;
+    const std::vector<CDataCell*> targets{Find(m_File, m_Ids[2 * first]), Find(m_File, m_Ids[2 * first + 1])};
+    ASSERT_TRUE(cmdtest::RunOnFile(m_File.path,
+                                   QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Ref ON "
+                                                  "Tbl_Cell BEGIN SELECT RAISE(ABORT, 'refused'); END;")));
+
+    BoxSeen box;
+    AnswerNextBox(box, nullptr);
+    CopyMachineData(&m_Owner, {m_File.machine});
+    QString told = g_strTreeAction.CellsNotChanged;
+    for (const CDataCell* cell : targets)
+        told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
+    EXPECT_TRUE(box.shown);
+    EXPECT_EQ(box.text.toStdString(), told.toStdString());
+    EXPECT_EQ(box.caption, QStringLiteral("Warning"));
+    EXPECT_EQ(box.icon, QMessageBox::Warning);
+
+    int counter = 0;
+    std::vector<CDataCell*> notStored;
+    EXPECT_FALSE(CopyMatchingCellData(m_File.machine, machines.front(), counter, &notStored));
+    EXPECT_EQ(notStored, targets);
+    EXPECT_EQ(counter, 0);
+
+    ASSERT_TRUE(cmdtest::RunOnFile(m_File.path, QStringLiteral("DROP TRIGGER refuse;")));
+    Reopen(m_File);
+    EXPECT_FALSE(HasReferences(0));
+    EXPECT_FALSE(HasReferences(1));
+}
+
+TEST_F(ReferenceCopyTest, AReferenceSpectrumWhoseUnitDoesNotConvertIsKeptAndTold) {
+    const cmdtest::OneDisplayUnit settings;
+    std::vector<I_DB_TreeItem*> machines;
+    CollectMachines(m_Root, machines);
+    std::erase(machines, static_cast<I_DB_TreeItem*>(m_File.machine));
+    ASSERT_FALSE(machines.empty());
+    const size_t first = machines.front()->GetName() == QStringLiteral("Fan") ? 0 : 1;
+    std::vector<CDataCell*> spectra;
+    m_File.machine->CollectCells(spectra);
+    std::erase_if(spectra, [](CDataCell* cell) { return !cell->IsSpecType(); });
+    ASSERT_EQ(spectra.size(), 1u);
+    spectra.push_back(Find(m_File, m_Ids[2 * first + 1]));
+    spectra[0]->SetUnit(k220::UnitMmPerS);
+    spectra[1]->SetUnit(k220::UnitG);
+    for (CDataCell* cell : spectra)
+        ASSERT_TRUE(cell->InsertIntoDb());
+
+    BoxSeen box;
+    AnswerNextBox(box, nullptr);
+    CopyMachineData(&m_Owner, {m_File.machine});
+    EXPECT_TRUE(box.shown);
+    EXPECT_EQ(box.text.toStdString(),
+              (g_strTreeAction.CellsKeepReference + QLatin1Char('\n') + GetTreeItemPath(spectra[1], true))
+                  .toStdString());
+    Reopen(m_File);
+    std::unique_ptr<RefSpec> spec;
+    EXPECT_FALSE(Find(m_File, m_Ids[2 * first + 1])->LoadRefSpec(spec));
+    std::vector<MeasValue> values;
+    EXPECT_TRUE(Find(m_File, m_Ids[2 * first])->LoadRefValues(values)) << "the static cell's is copied";
 }
 
 TEST_F(CellToolsTest, ASingleMachineIsWarnedAbout) {

@@ -9,6 +9,7 @@
 #include "controls/DbGraphWnd.h"
 #include "database/I_Db.h"
 #include "model/tree/MeasValue.h"
+#include "settings/UserGlobalSettings.h"
 #include "support/ShortLockWait.h"
 
 #include <QComboBox>
@@ -31,6 +32,17 @@ inline bool RunOnFile(const QString& file, const QString& sql) {
     tool.start(QStringLiteral("sqlite3"), {file, sql});
     return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
+
+// Settings that give velocity and acceleration one display unit (none), for the lifetime of the
+// object: the copies of cell properties then take cells of both quantities as compatible.
+struct OneDisplayUnit {
+    OneDisplayUnit() { g_UserGlobalSettings.Acceleration = g_UserGlobalSettings.Velocity = k220::UnitNone; }
+    ~OneDisplayUnit() {
+        g_UserGlobalSettings.Acceleration = kept[0];
+        g_UserGlobalSettings.Velocity = kept[1];
+    }
+    const k220::PhysicalUnit kept[2] = {g_UserGlobalSettings.Acceleration, g_UserGlobalSettings.Velocity};
+};
 
 // The plant's file in a second connection, as another opening sees it.
 class Reopened {

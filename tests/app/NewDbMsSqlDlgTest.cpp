@@ -8,6 +8,7 @@
 #include "core/StringUtils.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ui/DialogTemplate.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
 
@@ -17,9 +18,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
 
 using namespace platform::ui;
 using namespace modaltest;
@@ -250,4 +253,51 @@ TEST_F(NewDbMsSqlDlgTest, TheServerListIsFilledOnceOnItsFirstDropDown) {
     dialog.DoModal();
     EXPECT_EQ(dialog.listed, 1);
     EXPECT_EQ(items, QStringList({"srv-b", "srv-a"}));
+}
+
+TEST_F(NewDbMsSqlDlgTest, TheTypesButtonsSitInsideItsFrameAtTheLayoutsMargins) {
+    CNewDbMsSqlDlg dialog("SQL Server", "Database", 1, 0, 1);
+    WhenModal([&](QWidget* modal) {
+        const QImage picture = controlstest::SaveArtefact(modal, "new-database-type");
+        auto rect = [modal](int id) {
+            QWidget* w = Item<QWidget>(modal, id);
+            return QRect(w->mapTo(modal, QPoint(0, 0)), w->size());
+        };
+        auto* box = Item<QGroupBox>(modal, IDC_TYPE);
+        QStyle* style = box->style();
+        // The frame's inside as the style draws it, in the dialog's coordinates.
+        const QRect inside = box->contentsRect().translated(rect(IDC_TYPE).topLeft());
+        const QRect route = rect(IDC_ROUTE);
+        const QRect online = rect(IDC_ONLINE);
+        const int top = style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, box);
+        EXPECT_EQ(route.left(),
+                  inside.left() + style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, box));
+        EXPECT_EQ(route.top(), inside.top() + top);
+        EXPECT_EQ(online.left(), route.left());
+        EXPECT_GE(inside.bottom() - online.bottom(),
+                  style->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, box));
+
+        // The template's distances otherwise: Online below Route, OK below the box, the
+        // dialog's bottom below the buttons.
+        const BaseUnits base = GetDialogBaseUnits(modal->font());
+        auto units = [base](int x, int y, int cx, int cy) {
+            return DialogUnitsToPixels(QRect(x, y, cx, cy), base);
+        };
+        EXPECT_EQ(online.top() - route.top(), units(0, 231, 0, 0).top() - units(0, 217, 0, 0).top());
+        const QRect templateBox = units(7, 205, 139, 40);
+        const QRect templateOk = units(41, 259, 50, 14);
+        EXPECT_EQ(rect(IDOK).top() - rect(IDC_TYPE).bottom(), templateOk.top() - templateBox.bottom());
+        EXPECT_EQ(rect(IDCANCEL).top(), rect(IDOK).top());
+        EXPECT_EQ(modal->height() - rect(IDCANCEL).bottom(),
+                  units(0, 0, 0, 280).height() - units(96, 259, 50, 14).bottom());
+
+        // In the picture: the frame's top line, and nothing drawn between it and the button.
+        const int x = route.left() + route.height() / 2;
+        EXPECT_LT(qGray(picture.pixel(inside.center().x(), inside.top())),
+                  qGray(picture.pixel(inside.center().x(), inside.top() + 2)));
+        for (int y = inside.top() + 1; y < route.top(); ++y)
+            EXPECT_GT(qGray(picture.pixel(x, y)), 200) << "row " << y;
+        ClickButton(modal, IDCANCEL);
+    });
+    dialog.DoModal();
 }

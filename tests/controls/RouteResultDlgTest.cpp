@@ -87,14 +87,18 @@ TEST_F(RouteResultDlgTest, RowsTextsAndColours) {
 }
 
 TEST_F(RouteResultDlgTest, TheShowAgainBoxOfEachMode) {
+    // before: the setting when the dialog opens (a refused store shows it while off).
     struct Case {
         int mode;
-        bool clear;
+        int before;
+        bool click;
         const char* stored;
-    } const cases[] = {{0, true, "0"}, {0, false, "1"}, {1, true, "1"}, {2, true, "1"}};
+    } const cases[] = {{0, 1, true, "0"},  {0, 1, false, "1"}, {0, 0, true, "1"},
+                       {0, 0, false, "0"}, {1, 1, true, "1"},  {2, 1, true, "1"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.clear ? " cleared" : ""));
-        StoreShowRouteReport(1);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.mode << " setting " << c.before << (c.click ? " clicked" : ""));
+        StoreShowRouteReport(c.before);
         CRouteResultDlg dialog(nullptr, m_Lines, c.mode);
         bool visible = false;
         QString text;
@@ -103,9 +107,16 @@ TEST_F(RouteResultDlgTest, TheShowAgainBoxOfEachMode) {
             visible = box->isVisible();
             text = box->text();
             if (c.mode == 0) {
-                EXPECT_TRUE(box->isChecked());
+                EXPECT_EQ(box->isChecked(), c.before != 0);
+                const QImage picture =
+                    SaveArtefact(modal, c.before ? "route-result-report-on" : "route-result-report-off");
+                const int mark = Darkest(picture, modal, box);
+                if (c.before)
+                    EXPECT_LT(mark, 100) << "the tick is drawn";
+                else
+                    EXPECT_GT(mark, 180) << "no tick is drawn";
             }
-            if (c.clear && visible)
+            if (c.click && visible)
                 QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
             ClickButton(modal, IDOK);
         });
@@ -115,6 +126,7 @@ TEST_F(RouteResultDlgTest, TheShowAgainBoxOfEachMode) {
             EXPECT_EQ(text, "Show result dialog");
         }
         EXPECT_EQ(StoredShowRouteReport(), c.stored);
+        EXPECT_EQ(g_UserGlobalSettings.ShowRouteReport, QString(c.stored).toInt());
     }
 }
 

@@ -14,16 +14,14 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTimeEdit>
 
-#include <algorithm>
 #include <cfloat>
 
 using namespace platform::ui;
 using namespace modaltest;
 using controlstest::ClickButton;
+using controlstest::Darkest;
 using controlstest::ProgramMs;
 
 namespace {
@@ -41,23 +39,6 @@ double TmIntMeasTpDlgShown(QWidget* modal, int dateId, int timeId) {
     const QDate d = Item<QDateEdit>(modal, dateId)->date();
     const QTime t = Item<QTimeEdit>(modal, timeId)->time();
     return ProgramMs(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
-}
-
-// The darkest grey in the control's rectangle of the dialog's picture; a check box only its
-// indicator.
-int Darkest(const QImage& picture, QWidget* modal, QWidget* control) {
-    QRect area(control->mapTo(modal, QPoint(0, 0)), control->size());
-    if (auto* box = qobject_cast<QCheckBox*>(control)) {
-        QStyleOptionButton option;
-        option.initFrom(box);
-        area = control->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-        area.translate(control->mapTo(modal, QPoint(0, 0)));
-    }
-    int darkest = 255;
-    for (int y = area.top() + 2; y < area.bottom() - 1; ++y)
-        for (int x = area.left() + 2; x < area.right() - 1; ++x)
-            darkest = std::min(darkest, qGray(picture.pixel(x, y)));
-    return darkest;
 }
 
 bool Checked(QWidget* modal, int id) {
@@ -181,7 +162,8 @@ TEST_F(TmIntMeasTpDlgTest, NoKindCheckedInformsAndKeepsTheInput) {
         ClickButton(modal, IDC_OK);
         stayed = modal->isVisible();
         inputKept = !Checked(modal, IDC_STATIC_CHECK) && !Checked(modal, IDC_DYNAMIC_CHECK) &&
-                    Checked(modal, IDC_FROM_CHECK) && TmIntMeasTpDlgShown(modal, IDC_FROM_DATE, IDC_FROM_TIME) == m_To &&
+                    Checked(modal, IDC_FROM_CHECK) &&
+                    TmIntMeasTpDlgShown(modal, IDC_FROM_DATE, IDC_FROM_TIME) == m_To &&
                     TmIntMeasTpDlgShown(modal, IDC_TO_DATE, IDC_TO_TIME) == m_From;
         ClickIndicator(Item<QCheckBox>(modal, IDC_DYNAMIC_CHECK));
         AnswerNextBox(orderBox, modal);
