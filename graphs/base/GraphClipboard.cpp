@@ -48,7 +48,11 @@ void DrawGraphPictureTitle(Dc* dc, const QString& title, int width, int band, co
     if (!dc || band <= 0)
         return;
     FillRectWithColor(dc, RECT{0, 0, width - 1, band - 1}, backgroundColor);
-    DrawTextCenteredInRect(dc, title, RECT{0, 0, width, band}, font, textColor);
+    // A title wider than the picture keeps its end (the cell and the time), not a middle cut
+    // at both edges.
+    QString shown = title;
+    ShortenTextFromFront(shown, nullptr, font, width, 0, 1);
+    DrawTextCenteredInRect(dc, shown, RECT{0, 0, width, band}, font, textColor);
 }
 
 QImage AddGraphPictureTitle(const QImage& client, const QString& title, const CFont* font, COLORREF textColor,

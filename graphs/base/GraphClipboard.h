@@ -23,7 +23,8 @@ QString GraphPictureTitle(IGraphWnd& window);
 // The height of the title band above a picture: 1.5 title heights; 0 for an empty title or no font.
 int GraphPictureTitleBand(const QString& title, const CFont* font);
 // Draws the band of that height at the top of the context's rectangle: the background colour
-// with the title centred in the font and text colour.
+// with the title centred in the font and text colour; a title wider than the band loses its
+// front characters behind "..".
 void DrawGraphPictureTitle(platform::ui::Dc* dc, const QString& title, int width, int band, const CFont* font,
                            COLORREF textColor, COLORREF backgroundColor);
 // The client picture under its title band (none for an empty title), as the clipboard copy,

@@ -8,6 +8,7 @@
 #include "controls/GraphStyleSet.h"
 #include "graphs/base/GraphClipboard.h"
 #include "platform/LogFont.h"
+#include "platform/ui/Dc.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,39 @@ TEST_F(GraphClipboardTest, ATitleAddsABandOfOneAndAHalfTextHeightsWithTheTitleCe
     EXPECT_FALSE(AnyInkOn(image, QRect(0, 0, titleLeft - 3, band), bandColour));
     EXPECT_FALSE(AnyInkOn(image, QRect(titleLeft + titleBox.right + 3, 0, titleLeft - 4, band), bandColour));
     graphwnd_test::SaveArtefact(image, QStringLiteral("graphs-clipboard-with-title.png"));
+}
+
+TEST_F(GraphClipboardTest, ATitleWiderThanTheWindowLosesItsFrontAndKeepsItsEnd) {
+    window->captionTitle =
+        QStringLiteral("Orvex sample plant\\Air handling\\Compressor C1\\Journal DE\\Orbit");
+    window->captionSubtitle = QStringLiteral("2026-11-30 11:03:00.0");
+    const QString title = window->captionTitle + QLatin1Char(' ') + window->captionSubtitle;
+    ASSERT_TRUE(CopyWithLegend());
+    const QImage image = ClipboardImage();
+    const int band = TitleBand(title);
+    ASSERT_GT(band, 10);
+    RECT whole{0, 0, 0, 0};
+    MeasureTextRect(nullptr, &g_GraphStyleSet.fntAxis, title, &whole);
+    ASSERT_GT(whole.right, image.width() + 40) << "the case needs a title wider than the picture";
+    graphwnd_test::SaveArtefact(image, QStringLiteral("graphs-clipboard-long-title.png"));
+
+    // Nothing of the title is cut at the picture's edges: the band's colour at both ends.
+    const QColor bandColour = QColorFromColorRef(kBand);
+    EXPECT_FALSE(AnyInkOn(image, QRect(0, 0, 2, band), bandColour));
+    EXPECT_FALSE(AnyInkOn(image, QRect(image.width() - 2, 0, 2, band), bandColour));
+    // What is drawn is the title's end after the dots, centred as a title that fits is.
+    QString shown = title;
+    ShortenTextFromFront(shown, nullptr, &g_GraphStyleSet.fntAxis, image.width(), 0, 1);
+    ASSERT_TRUE(shown.startsWith(QStringLiteral("..")));
+    ASSERT_TRUE(shown.endsWith(window->captionSubtitle));
+    QImage expected = MakeOffscreenImage(image.width(), band);
+    expected.fill(bandColour);
+    {
+        QPainter painter(&expected);
+        platform::ui::Dc dc(painter);
+        DrawGraphPictureTitle(&dc, shown, image.width(), band, &g_GraphStyleSet.fntAxis, kTitleText, kBand);
+    }
+    EXPECT_EQ(image.copy(0, 0, image.width(), band), expected.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(GraphClipboardTest, AWindowHalfOutsideItsParentGivesTheVisiblePartOnly) {

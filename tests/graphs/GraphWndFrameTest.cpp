@@ -424,6 +424,11 @@ TEST_F(GraphWndFrameTest, SaveAsImageProposesTheTitleAndWritesTheClientArea) {
         for (int x = 0; x < 320; ++x)
             ink += saved.pixel(x, y) != platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground).rgb();
     EXPECT_GT(ink, 20) << "the title's text in the band";
+    // The title, wider than the picture, is not cut at the picture's edges.
+    const QColor background = platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground);
+    EXPECT_FALSE(AnyInkOtherThan(saved, QRect(0, 0, 2, band), background));
+    EXPECT_FALSE(AnyInkOtherThan(saved, QRect(318, 0, 2, band), background));
+    GraphWndFrameSaveArtefact(saved, "graphs-frame-save-as-image-long-title.png");
     EXPECT_TRUE(GraphWndFrameNear(saved.pixelColor(5, band + 5), kPatternField));
     EXPECT_TRUE(GraphWndFrameNear(saved.pixelColor(160, band + 90), kPatternMark));
     EXPECT_EQ(window->paintScreenOutputs, std::vector<int>{0});
