@@ -104,17 +104,6 @@ protected:
             Column(QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell WHERE ID = %1").arg(cell->GetId()));
         return row.size() == 1 ? row[0] : QStringLiteral("no row");
     }
-    // Whether the session under test waits for a row lock, asked on a connection of the test's own.
-    bool LockWaiting() {
-        std::vector<QString> count(1);
-        return watch->QueryArrays(
-                   QStringLiteral("SELECT CAST(COUNT(*) AS CHAR) FROM information_schema.INNODB_TRX "
-                                  "WHERE trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = %1")
-                       .arg(session),
-                   1, nullptr, QString(), 0, 0, {{count.data(), sizeof(QString), COLTYPE_TEXT}}) == 1 &&
-               count[0] == QStringLiteral("1");
-    }
-
     BoxWindow window;
     std::unique_ptr<DB_MySql> db;
     std::unique_ptr<DB_MySql> holder;
@@ -150,7 +139,7 @@ TEST_F(ServerReevaluationTest, AnEvaluationThatIsADeadlocksVictimLeavesTheCellsA
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 60000) {
-            if (LockWaiting()) {
+            if (SessionWaitsForRowLock(*watch, session)) {
                 crossed = holder->Exec(
                     QStringLiteral("SELECT ID FROM Tbl_Cell WHERE ID = %1 FOR UPDATE").arg(first->GetId()));
                 return;
