@@ -18,10 +18,10 @@ namespace {
 
 // The copies into every selected cell of the source's kind; the cells whose limits changed
 // are given back. A cell's reference and row store together or not at all: one whose reference
-// or row did not store keeps its limits and reference as before and goes to notStored. A source
-// without a reference leaves the targets' references alone; a cell whose unit the source's does
-// not convert into keeps its reference and goes to keptReference. A cell of another kind is left
-// alone.
+// or row did not store, or whose source reference could not be read, keeps its limits and
+// reference as before and goes to notStored. A source without a reference leaves the targets'
+// references alone; a cell whose unit the source's does not convert into keeps its reference and
+// goes to keptReference. A cell of another kind is left alone.
 template <class Kind>
 std::vector<CDataCell*> CopyIntoCellsOfKind(Kind* source, const std::vector<CDataCell*>& cells, bool limits,
                                             bool reference, std::vector<CDataCell*>& notStored,
