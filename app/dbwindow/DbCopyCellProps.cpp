@@ -104,7 +104,7 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
         return 0;
     std::vector<CDataCell*> changed;
     std::vector<CDataCell*> notStored;
-    std::vector<CDataCell*> keptState;
+    EvaluatedNotStored stateNotStored;
     std::vector<CDataCell*> keptReference;
     bool busy = false;
     {
@@ -125,7 +125,7 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
         }
         if (!changed.empty()) {
             RecalculateCellsWithProgress(GetDb(), &changed);
-            StoreEvaluatedRows(changed, keptState);
+            StoreEvaluatedRows(changed, stateNotStored);
         }
         busy = lockWait.RanOut();
     }
@@ -135,6 +135,6 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
         UpdateTabSeverityIcons();
         RefreshDataList();
     }
-    TellCellsNotChanged(this, notStored, busy, keptState, keptReference);
+    TellCellsNotChanged(this, notStored, busy, stateNotStored, keptReference);
     return 0;
 }
