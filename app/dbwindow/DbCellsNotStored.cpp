@@ -28,16 +28,18 @@ bool StoreLimitsOrPutBack(CDataCell* cell, const CellLimitsBefore& before) {
     return false;
 }
 
-void StoreEvaluatedRows(const std::vector<CDataCell*>& cells, std::vector<CDataCell*>& keptState) {
+void StoreEvaluatedRows(const std::vector<CDataCell*>& cells, EvaluatedNotStored& notStored) {
     for (CDataCell* cell : cells) {
         if (cell->InsertIntoDb())
             continue;
         // The evaluation stored the row itself: only a state the file does not hold is told.
         const int32_t shown = cell->GetSeverityId();
         int32_t stored = -1;
-        if (!cell->ReadMaxSeverity(stored) || stored != shown) {
+        if (!cell->ReadMaxSeverity(stored)) {
+            notStored.notRead.push_back(cell);
+        } else if (stored != shown) {
             cell->RefreshParentSeverity();
-            keptState.push_back(cell);
+            notStored.keptState.push_back(cell);
         }
     }
 }
@@ -55,18 +57,18 @@ QString PathLines(const std::vector<CDataCell*>& cells) {
 } // namespace
 
 void TellCellsNotChanged(QWidget* parent, const std::vector<CDataCell*>& cells, bool busy,
-                         const std::vector<CDataCell*>& keptState,
-                         const std::vector<CDataCell*>& keptReference) {
-    if (cells.empty() && keptState.empty() && keptReference.empty())
-        return;
+                         const EvaluatedNotStored& evaluated, const std::vector<CDataCell*>& keptReference) {
     QString text;
     const auto add = [&text](const QString& heading, const std::vector<CDataCell*>& list) {
         if (!list.empty())
             text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + heading + PathLines(list);
     };
     add(g_strTreeAction.CellsNotChanged, cells);
-    add(g_strTreeAction.CellsKeepAlarmState, keptState);
+    add(g_strTreeAction.CellsKeepAlarmState, evaluated.keptState);
+    add(g_strTreeAction.CellsAlarmStateNotRead, evaluated.notRead);
     add(g_strTreeAction.CellsKeepReference, keptReference);
+    if (text.isEmpty())
+        return;
     if (busy)
         text += QStringLiteral("\n\n") + g_strDb.DataBusy;
     ShowMessageBox(parent, text, g_strCommon.Warning, MB_OK | MB_ICONWARNING);

@@ -27,14 +27,21 @@ private:
 // past its wait, a row deleted meanwhile) gets the limits before back.
 bool StoreLimitsOrPutBack(CDataCell* cell, const CellLimitsBefore& before);
 
+// The cells of an evaluation whose rows did not store: those given back the alarm state their
+// file holds, and those whose stored state could not be read either.
+struct EvaluatedNotStored {
+    std::vector<CDataCell*> keptState;
+    std::vector<CDataCell*> notRead;
+};
+
 // Stores the rows of cells evaluated again. A cell whose row did not store and whose file holds
 // another alarm state than it shows (its evaluation did not store either) is given the stored
-// state back and goes to keptState.
-void StoreEvaluatedRows(const std::vector<CDataCell*>& cells, std::vector<CDataCell*>& keptState);
+// state back and goes to keptState; one whose stored state could not be read goes to notRead.
+void StoreEvaluatedRows(const std::vector<CDataCell*>& cells, EvaluatedNotStored& notStored);
 
-// One box that names the cells left as they were, those that keep their alarm state from
-// before and those that keep their reference because the source's unit does not convert into
-// theirs, with the lock held elsewhere when a wait for it ran out; nothing for none.
+// One box that names the cells left as they were, those whose alarm state did not store and
+// those that keep their reference because the source's unit does not convert into theirs, with
+// the lock held elsewhere when a wait for it ran out; nothing for none.
 void TellCellsNotChanged(QWidget* parent, const std::vector<CDataCell*>& cells, bool busy,
-                         const std::vector<CDataCell*>& keptState = {},
+                         const EvaluatedNotStored& evaluated = {},
                          const std::vector<CDataCell*>& keptReference = {});

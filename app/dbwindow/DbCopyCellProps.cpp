@@ -18,10 +18,10 @@ namespace {
 
 // The copies into every selected cell of the source's kind; the cells whose limits changed
 // are given back. A cell's reference and row store together or not at all: one whose reference
-// or row did not store keeps its limits and reference as before and goes to notStored. A source
-// without a reference leaves the targets' references alone; a cell whose unit the source's does
-// not convert into keeps its reference and goes to keptReference. A cell of another kind is left
-// alone.
+// or row did not store, or whose source reference could not be read, keeps its limits and
+// reference as before and goes to notStored. A source without a reference leaves the targets'
+// references alone; a cell whose unit the source's does not convert into keeps its reference and
+// goes to keptReference. A cell of another kind is left alone.
 template <class Kind>
 std::vector<CDataCell*> CopyIntoCellsOfKind(Kind* source, const std::vector<CDataCell*>& cells, bool limits,
                                             bool reference, std::vector<CDataCell*>& notStored,
@@ -104,7 +104,7 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
         return 0;
     std::vector<CDataCell*> changed;
     std::vector<CDataCell*> notStored;
-    std::vector<CDataCell*> keptState;
+    EvaluatedNotStored stateNotStored;
     std::vector<CDataCell*> keptReference;
     bool busy = false;
     {
@@ -125,7 +125,7 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
         }
         if (!changed.empty()) {
             RecalculateCellsWithProgress(GetDb(), &changed);
-            StoreEvaluatedRows(changed, keptState);
+            StoreEvaluatedRows(changed, stateNotStored);
         }
         busy = lockWait.RanOut();
     }
@@ -135,6 +135,6 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
         UpdateTabSeverityIcons();
         RefreshDataList();
     }
-    TellCellsNotChanged(this, notStored, busy, keptState, keptReference);
+    TellCellsNotChanged(this, notStored, busy, stateNotStored, keptReference);
     return 0;
 }

@@ -28,8 +28,8 @@ std::vector<CDataCellStatic*> StaticCellsOf(const std::vector<CDataCell*>& cells
     return statics;
 }
 
-// Each cell's main values times the coefficient; a cell whose values can't be read keeps them,
-// and the cells whose values did not store are told together after the step.
+// Each cell's main values times the coefficient; a cell whose values can't be read keeps them.
+// The cells left so and those whose values did not store are told together after the step.
 void MultiplyStaticValues(CDBChild& window, const std::vector<CDataCellStatic*>& cells, double coefficient) {
     std::vector<CDataCell*> notStored;
     bool busy = false;
@@ -38,8 +38,10 @@ void MultiplyStaticValues(CDBChild& window, const std::vector<CDataCellStatic*>&
         const SaveWaitBound lockWait(window.GetDb());
         for (CDataCellStatic* cell : cells) {
             std::vector<MeasValue> values;
-            if (!cell->GetDb() || !cell->GetDb()->ReadStaticValues(cell, values))
+            if (!cell->GetDb() || !cell->GetDb()->ReadStaticValues(cell, values)) {
+                notStored.push_back(cell);
                 continue;
+            }
             for (MeasValue& value : values) {
                 double main = 0;
                 GetMeasValueComponent(value, 0, main);

@@ -119,7 +119,7 @@ void CDBChild::OnSetLimitsAllCellsTogether() {
 
     std::vector<CDataCell*> cells;
     std::vector<CDataCell*> notStored;
-    std::vector<CDataCell*> keptState;
+    EvaluatedNotStored stateNotStored;
     double median = 0, variance = 0, minimum = 0, maximum = 0, warning = 0, danger = 0;
     k220::PhysicalUnit unit = kUndefinedUnit;
     IDbGraphWnd* graph = nullptr;
@@ -181,7 +181,7 @@ void CDBChild::OnSetLimitsAllCellsTogether() {
         // A cell whose new limits did not store keeps its old ones and its evaluation.
         std::vector<CDataCell*> evaluated = Without(cells, notStored);
         RecalculateCellsWithProgress(GetDb(), &evaluated);
-        StoreEvaluatedRows(evaluated, keptState);
+        StoreEvaluatedRows(evaluated, stateNotStored);
         busy = lockWait.RanOut();
     }
     RepaintTree();
@@ -190,7 +190,7 @@ void CDBChild::OnSetLimitsAllCellsTogether() {
     UpdateAllGraphs(1, 1);
     UpdateTabSeverityIcons();
     RefreshDataList();
-    TellCellsNotChanged(this, notStored, busy, keptState);
+    TellCellsNotChanged(this, notStored, busy, stateNotStored);
 }
 
 void CDBChild::OnSetLimitsCellsIndividually() {
@@ -206,7 +206,7 @@ void CDBChild::OnSetLimitsCellsIndividually() {
     std::vector<CDataCell*> cells;
     std::vector<CDataCell*> changed;
     std::vector<CDataCell*> notStored;
-    std::vector<CDataCell*> keptState;
+    EvaluatedNotStored stateNotStored;
     std::vector<LimitsDetailRecord> details;
     bool stoppedEarly = false;
     bool busy = false;
@@ -255,14 +255,14 @@ void CDBChild::OnSetLimitsCellsIndividually() {
         // A cell whose new limits did not store keeps its old ones and its evaluation.
         std::vector<CDataCell*> evaluated = stoppedEarly ? changed : Without(cells, notStored);
         RecalculateCellsWithProgress(GetDb(), &evaluated);
-        StoreEvaluatedRows(evaluated, keptState);
+        StoreEvaluatedRows(evaluated, stateNotStored);
         busy = lockWait.RanOut();
     }
     RepaintTree();
     UpdateAllGraphs(1, 1);
     UpdateTabSeverityIcons();
     RefreshDataList();
-    TellCellsNotChanged(this, notStored, busy, keptState);
+    TellCellsNotChanged(this, notStored, busy, stateNotStored);
     // "Limits have been set" does not follow when none were.
     if (stoppedEarly || (details.empty() && !notStored.empty()))
         return;

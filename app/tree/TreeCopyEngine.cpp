@@ -387,17 +387,6 @@ QString CopyNotWholeText(const TreeCopyJob& job, I_Db* sourceDb, bool move) {
     return text + QStringLiteral("\n\n") + g_strDb.CopyCellsNotWhole + CellPathLines(job.notWholePaths);
 }
 
-QString CellPathLines(const std::vector<QString>& paths) {
-    // A long list would not fit the box: its first cells stand for it.
-    constexpr size_t kShownPaths = 10;
-    QString lines;
-    for (size_t i = 0; i < paths.size() && i < kShownPaths; ++i)
-        lines += QLatin1Char('\n') + paths[i];
-    if (paths.size() > kShownPaths)
-        lines += QStringLiteral("\n...");
-    return lines;
-}
-
 void TellCopyNotWhole(QWidget* parent, const TreeCopyJob& job, I_Db* sourceDb, bool move) {
     const QString text = CopyNotWholeText(job, sourceDb, move);
     if (!text.isEmpty())

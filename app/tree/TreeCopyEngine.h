@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/tree/BandIdMap.h"
+#include "model/tree/TreePaths.h"
 
 #include <QString>
 
@@ -103,9 +104,6 @@ extern std::atomic<uint64_t> g_TreeCopyItemCount;
 // took everything. The source's lost connection is told here when the run claimed its notice.
 // With move, the run was a move's copy, which kept the sources it did not copy whole.
 QString CopyNotWholeText(const TreeCopyJob& job, I_Db* sourceDb, bool move = false);
-// The paths of the cells a text names, each on a line of its own after it; the first ten stand
-// for a long list.
-QString CellPathLines(const std::vector<QString>& paths);
 // Shows CopyNotWholeText over the window, when there is any.
 void TellCopyNotWhole(QWidget* parent, const TreeCopyJob& job, I_Db* sourceDb, bool move = false);
 // Whether an item's subtree holds a cell whose readings the run did not copy whole.

@@ -27,7 +27,8 @@
     X(GeneratingSpectra, "Generating")                                                                       \
     X(CellsNotChanged, "These cells were not changed: they could not be saved.")                             \
     X(CellsKeepAlarmState, "These cells keep their alarm state from before: the new one could not be saved.") \
-    X(CellsKeepReference, "These cells keep their reference from before: the source cell's unit does not convert into theirs.")
+    X(CellsKeepReference, "These cells keep their reference from before: the source cell's unit does not convert into theirs.") \
+    X(CellsAlarmStateNotRead, "The new alarm state of these cells could not be saved, and the state the database holds could not be read.")
 // clang-format on
 
 class strTreeAction : public CStrSection {

@@ -1,10 +1,33 @@
 #include "model/alarms/CellReevaluation.h"
 
+#include "core/I_InfoWnd.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrTreeAction.h"
 #include "database/DbRecords.h"
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
+#include "model/tree/TreePaths.h"
+
+#include <utility>
+
+namespace {
+
+// An OK box with the warning icon.
+constexpr uint32_t kStyleWarningOk = 48;
+
+// The evaluation did not store: its cells, their records' states and the tree's roll-up show
+// again what the rows hold, which are as they were before it began.
+void PutBackSeverities(const std::vector<std::pair<CDataCell*, int32_t>>& before) {
+    for (const auto& [cell, id] : before) {
+        cell->SetSeverityId(id);
+        cell->ResetDataCache(-1);
+    }
+    for (const auto& [cell, id] : before)
+        cell->RefreshParentSeverity();
+}
+
+} // namespace
 
 void EvaluateCellsWork(ProgressJob* job) {
     auto* evaluator = job ? static_cast<CProgressEvaluator*>(job->arg) : nullptr;
@@ -14,6 +37,7 @@ void EvaluateCellsWork(ProgressJob* job) {
     const std::vector<CDataCell*>& cells = evaluator->GetCells();
     if (cells.empty())
         return;
+    std::vector<std::pair<CDataCell*, int32_t>> before;
     // Commits at the end only a transaction it began itself.
     CDbTransaction transaction(evaluator->GetDb());
     const double share = 100.0 / double(cells.size());
@@ -21,10 +45,21 @@ void EvaluateCellsWork(ProgressJob* job) {
         CDataCell* cell = cells[i];
         if (!cell)
             continue;
+        before.emplace_back(cell, cell->GetSeverityId());
         const double from = double(i) * share;
         cell->ResetSeverities(progress, from, from + 0.1 * share);
         cell->EvaluateAlarms(progress, from + 0.1 * share, double(i + 1) * share);
     }
+    if (transaction.Commit())
+        return;
+    PutBackSeverities(before);
+    if (!progress)
+        return;
+    std::vector<QString> paths;
+    for (const auto& [cell, id] : before)
+        paths.push_back(GetTreeItemPath(cell, true));
+    progress->ShowMessageBox(g_strTreeAction.CellsKeepAlarmState + CellPathLines(paths), g_strCommon.Warning,
+                             kStyleWarningOk);
 }
 
 void RecalculateCellsWithProgress(I_Db* db, const std::vector<CDataCell*>* cells) {

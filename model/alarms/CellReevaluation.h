@@ -29,7 +29,9 @@ private:
 
 // The worker of the re-evaluation; its job argument is the CProgressEvaluator. Each cell gets
 // an equal share of the percent range: a tenth for the reset, the rest for the evaluation.
-// A transaction is begun only when none is open, and only that one is committed.
+// A transaction is begun only when none is open, and only that one is committed. When its
+// commit fails, the cells and the tree show again the states their rows hold, and the progress
+// window tells which cells keep their state from before.
 void EvaluateCellsWork(ProgressJob* job);
 
 // Re-evaluates the cells under the "Evaluating" progress window; nothing without a database

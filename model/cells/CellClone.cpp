@@ -247,8 +247,9 @@ int CDataCell::CopyRefSpecFrom(CDataCell* source) {
     if (!CanPaste(this, source))
         return 0;
     std::unique_ptr<RefSpec> spec;
-    if (!source->LoadRefSpec(spec) || !spec)
-        return 0;
+    bool none = false;
+    if (!source->LoadRefSpec(spec, &none) || !spec)
+        return none ? 0 : -1;
     const k220::PhysicalUnit from = source->GetUnit();
     const k220::PhysicalUnit to = GetUnit();
     if (!k220::UnitsEqual(from, to)) {
@@ -271,8 +272,9 @@ int CDataCell::CopyRefValuesFrom(CDataCell* source) {
     if (!CanPaste(this, source))
         return 0;
     std::vector<MeasValue> values;
-    if (!source->LoadRefValues(values))
-        return 0;
+    bool none = false;
+    if (!source->LoadRefValues(values, &none))
+        return none ? 0 : -1;
     return SaveRefValues(values) ? 1 : -1;
 }
 

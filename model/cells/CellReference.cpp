@@ -39,15 +39,22 @@ bool InflateXmlText(const uint8_t* block, uint64_t blockSize, QString& text) {
 
 } // namespace
 
-bool CDataCell::LoadRefValues(std::vector<MeasValue>& values) {
+bool CDataCell::LoadRefValues(std::vector<MeasValue>& values, bool* none) {
     values.clear();
+    if (none)
+        *none = false;
     I_Db* db = GetDb();
     if (!db || m_Id < 1)
         return false;
     DbBuffer buf;
     if (!db->ReadCellReference(this, buf.data, buf.size))
         return false;
-    if (!buf.data || buf.size <= 0 || buf.size % int(sizeof(MeasValue)) != 0)
+    if (!buf.data || buf.size <= 0) {
+        if (none)
+            *none = true;
+        return false;
+    }
+    if (buf.size % int(sizeof(MeasValue)) != 0)
         return false;
     values.resize(size_t(buf.size) / sizeof(MeasValue));
     std::memcpy(values.data(), buf.data, size_t(buf.size));
@@ -62,14 +69,21 @@ bool CDataCell::SaveRefValues(const std::vector<MeasValue>& values) {
                                   int(values.size() * sizeof(MeasValue)));
 }
 
-bool CDataCell::LoadRefSpec(std::unique_ptr<RefSpec>& out) {
+bool CDataCell::LoadRefSpec(std::unique_ptr<RefSpec>& out, bool* none) {
     out.reset();
+    if (none)
+        *none = false;
     I_Db* db = GetDb();
     if (!db || m_Id <= 0)
         return false;
     DbBuffer buf;
-    if (!db->ReadCellReference(this, buf.data, buf.size) || !buf.data || buf.size <= 0)
+    if (!db->ReadCellReference(this, buf.data, buf.size))
         return false;
+    if (!buf.data || buf.size <= 0) {
+        if (none)
+            *none = true;
+        return false;
+    }
     // A blob that is no readable reference gives no node, so that a copy never writes a
     // default reference over a real one.
     QString text;

@@ -796,12 +796,13 @@ public:
     }
 
     // Reference data and other row data.
-    // Only a blob of whole 64-byte records gives values.
-    bool LoadRefValues(std::vector<MeasValue>& values);
+    // Only a blob of whole 64-byte records gives values. none, when given, is set when the row
+    // holds no reference: a false answer without it is a reference that could not be read.
+    bool LoadRefValues(std::vector<MeasValue>& values, bool* none = nullptr);
     bool SaveRefValues(const std::vector<MeasValue>& values);
     // False and no node for a cell not stored, an empty blob, or a blob that does not inflate
-    // to a "RefSpec" element; missing items keep their defaults.
-    bool LoadRefSpec(std::unique_ptr<RefSpec>& out);
+    // to a "RefSpec" element; missing items keep their defaults. none as for LoadRefValues.
+    bool LoadRefSpec(std::unique_ptr<RefSpec>& out, bool* none = nullptr);
     bool SaveRefXml(const XML_Node& node);
     bool SaveGraphView();
     bool WriteLastValueSeverity(int32_t severityId);
@@ -941,14 +942,15 @@ public:
     // Limit packs of a static cell of the same display unit and data type; non-zero when copied.
     int CopyLimitPacksFrom(CDataCell* source);
     // The reference spectrum of the source, converted into the receiver's unit, written as the
-    // receiver's reference: 1 when written, -1 when the write failed, 0 when nothing was to be
-    // copied, kRefUnitNotConverted when the source's measured unit does not convert into the
-    // receiver's. A source without a readable reference, or of another display unit or data
-    // type, gives 0; every answer but 1 leaves the receiver's reference as it was.
+    // receiver's reference: 1 when written, -1 when the source's reference could not be read or
+    // the write failed, 0 when nothing was to be copied, kRefUnitNotConverted when the source's
+    // measured unit does not convert into the receiver's. A source without a reference, or of
+    // another display unit or data type, gives 0; every answer but 1 leaves the receiver's
+    // reference as it was.
     int CopyRefSpecFrom(CDataCell* source);
     static constexpr int kRefUnitNotConverted = -2;
-    // The reference values of a static source: 1 when written, -1 when the write failed, 0 for a
-    // source without reference values.
+    // The reference values of a static source: 1 when written, -1 when the source's reference
+    // could not be read or the write failed, 0 for a source without reference values.
     int CopyRefValuesFrom(CDataCell* source);
     // Removes the cell's own bands with that guid; 0 only for an empty text.
     int RemoveBandByGuid(const QString& guid);

@@ -32,6 +32,17 @@ QString GetTreeItemPath(const I_TreeItem* item, bool withRoot) {
     return PathOf(item, withRoot, false, false);
 }
 
+QString CellPathLines(const std::vector<QString>& paths) {
+    // A long list would not fit the box: its first cells stand for it.
+    constexpr size_t kShownPaths = 10;
+    QString lines;
+    for (size_t i = 0; i < paths.size() && i < kShownPaths; ++i)
+        lines += QLatin1Char('\n') + paths[i];
+    if (paths.size() > kShownPaths)
+        lines += QStringLiteral("\n...");
+    return lines;
+}
+
 QString GetTreeItemDisplayPath(const I_TreeItem* item, bool withRoot, bool displayMode) {
     return PathOf(item, withRoot, true, displayMode);
 }

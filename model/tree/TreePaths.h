@@ -19,6 +19,9 @@ inline bool GetTreeItemPath(const I_TreeItem* item, QString& out, bool withRoot)
     out = GetTreeItemPath(item, withRoot);
     return true;
 }
+// The paths of the cells a text names, each on a line of its own after it; the first ten stand
+// for a long list.
+QString CellPathLines(const std::vector<QString>& paths);
 // As GetTreeItemPath with the display texts.
 QString GetTreeItemDisplayPath(const I_TreeItem* item, bool withRoot, bool displayMode);
 // Display texts from the top item down to the item, top first; when the top item is not

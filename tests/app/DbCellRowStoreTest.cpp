@@ -178,4 +178,33 @@ TEST_F(DbCellRowStoreTest, AnEvaluationThatDoesNotStoreLeavesTheAlarmStateAsTheF
     }
 }
 
+// The file deletes a cell's row once its new alarm state is in it (as another workstation's delete
+// of the cell meanwhile would): the command's later write of the row and the read of its stored
+// state both fail, and the box says just that of the cell.
+TEST_F(DbCellRowStoreTest, ACellWhoseRowCanNeitherBeWrittenNorReadIsNotSaidToKeepItsState) {
+    const std::vector<CDataCell*> targets{plant.overall, overall2};
+    for (CDataCell* cell : targets) {
+        cell->SetLimitPacks(LimPackVect{});
+        cell->SetSeverityId(9999);
+        ASSERT_TRUE(cell->InsertIntoDb());
+    }
+    ASSERT_TRUE(
+        RunOnFile(plant.path, QStringLiteral("CREATE TRIGGER gone AFTER UPDATE OF MaxSeverityId ON Tbl_Cell "
+                                             "WHEN NEW.ID = %1 AND NEW.MaxSeverityId IS NOT "
+                                             "OLD.MaxSeverityId BEGIN DELETE FROM Tbl_Cell WHERE ID = "
+                                             "NEW.ID; END;")
+                                  .arg(overall2->GetId())));
+    const Command command = LimitCommands(tree, child, source, targets).front();
+    Answerer answer(command.steps);
+    command.run(answer);
+    ASSERT_TRUE(RunOnFile(plant.path, QStringLiteral("DROP TRIGGER gone;")));
+    const QString told =
+        g_strTreeAction.CellsAlarmStateNotRead + QLatin1Char('\n') + GetTreeItemPath(overall2, true);
+    EXPECT_EQ(answer.boxes.empty() ? std::string() : answer.boxes.back().toStdString(), told.toStdString());
+    Reopened again(plant.path);
+    EXPECT_EQ(again.Item(overall2), nullptr);
+    ASSERT_NE(again.Item(plant.overall), nullptr);
+    EXPECT_EQ(plant.overall->GetSeverityId(), again.Item(plant.overall)->GetSeverityId());
+}
+
 } // namespace

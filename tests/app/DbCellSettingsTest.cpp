@@ -299,22 +299,25 @@ TEST_F(DbCopyCellPropsTest, ATargetWhoseReferenceOrRowDoesNotStoreKeepsWhatTheFi
         {"static cells", plant.overall, {t1, t2}, {{}, {10, 20}}},
         {"spectra", plant.spec1H, {s1, s2}, {{}, {}}},
     };
+    // What the source's row holds as its reference.
+    enum class Source { Reference, None, Unreadable };
     struct Case {
         const char* name;
         // The column whose writes the file refuses; none when empty.
         const char* refused;
-        bool sourceHasReference;
+        Source source;
         int limits;
         bool told;
         // The targets' reference afterwards.
         const char* reference;
     };
     const Case cases[] = {
-        {"the reference refused, the reference alone", "Ref", true, 0, true, "3"},
-        {"the reference refused, with the limits", "Ref", true, 1, true, "3"},
-        {"the row refused, with the reference", "Limits", true, 1, true, "3"},
-        {"a source without a reference", "", false, 0, false, "3"},
-        {"nothing refused", "", true, 0, false, "7.5,8.5"},
+        {"the reference refused, the reference alone", "Ref", Source::Reference, 0, true, "3"},
+        {"the reference refused, with the limits", "Ref", Source::Reference, 1, true, "3"},
+        {"the row refused, with the reference", "Limits", Source::Reference, 1, true, "3"},
+        {"a source without a reference", "", Source::None, 0, false, "3"},
+        {"a source whose reference cannot be read, with the limits", "", Source::Unreadable, 1, true, "3"},
+        {"nothing refused", "", Source::Reference, 0, false, "7.5,8.5"},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
@@ -323,8 +326,13 @@ TEST_F(DbCopyCellPropsTest, ATargetWhoseReferenceOrRowDoesNotStoreKeepsWhatTheFi
             told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            ASSERT_TRUE(c.sourceHasReference ? SaveReference(k.source, {7.5, 8.5})
-                                             : k.source->SaveRefValues({}));
+            ASSERT_TRUE(c.source == Source::None ? k.source->SaveRefValues({})
+                                                 : SaveReference(k.source, {7.5, 8.5}));
+            // Bytes that are neither whole values nor a packed reference spectrum.
+            if (c.source == Source::Unreadable)
+                ASSERT_TRUE(
+                    RunOnFile(plant.path, QStringLiteral("UPDATE Tbl_Cell SET Ref = X'010203' WHERE ID = %1;")
+                                              .arg(k.source->GetId())));
             // Each case begins from the cells as the fixture made them.
             t1->SetLimitPacks(LimPackVect{});
             ASSERT_TRUE(t1->InsertIntoDb());

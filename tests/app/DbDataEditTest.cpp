@@ -88,20 +88,24 @@ TEST_F(DbDataEditTest, CancelledCoefficientRelabelsOnlyAndANonNumberChangesNothi
     EXPECT_EQ(UnitToText(again.Item(plant.overall)->GetUnit()), unitNow);
 }
 
-// A cell whose multiplied values the file refuses keeps them as they were and is named in the
-// warning after the step; the other cell below the machine is multiplied.
-TEST_F(DbDataEditTest, ACellWhoseMultipliedValuesAreRefusedIsToldAndKeepsThem) {
-    // The blocks are written over in place or added.
-    QProcess sqlite;
-    sqlite.start(
-        QStringLiteral("sqlite3"),
-        {plant.path, QStringLiteral("CREATE TRIGGER refuse_new BEFORE INSERT ON Tbl_Cell_Stats WHEN "
-                                    "NEW.CellId = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-                                    "CREATE TRIGGER refuse_over BEFORE UPDATE ON Tbl_Cell_Stats WHEN "
-                                    "NEW.CellId = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END;")
-                         .arg(overall2->GetId())});
-    ASSERT_TRUE(sqlite.waitForFinished(30000));
-    ASSERT_EQ(sqlite.exitCode(), 0);
+// A cell whose multiplied values the file refuses, and one whose values cannot be read, keep them
+// as they were and are named in the warning after the step; the other cell below the machine is
+// multiplied.
+TEST_F(DbDataEditTest, CellsWhoseValuesAreNotMultipliedAreToldAndKeepThem) {
+    CDataCell* unreadable = plant.AddCell(plant.p2V, 1, QStringLiteral("Overall3"));
+    plant.StoreValues(unreadable, 2);
+    tree->ReloadRows();
+    ExpandAll();
+    // The blocks are written over in place or added; the third cell's block is no block.
+    ASSERT_TRUE(
+        RunOnFile(plant.path,
+                  QStringLiteral(
+                      "CREATE TRIGGER refuse_new BEFORE INSERT ON Tbl_Cell_Stats WHEN NEW.CellId = %1 BEGIN "
+                      "SELECT RAISE(ABORT, 'refused'); END; CREATE TRIGGER refuse_over BEFORE UPDATE ON "
+                      "Tbl_Cell_Stats WHEN NEW.CellId = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END; UPDATE "
+                      "Tbl_Cell_Stats SET Data = X'0102030405060708' WHERE CellId = %2;")
+                      .arg(overall2->GetId())
+                      .arg(unreadable->GetId())));
     ASSERT_TRUE(tree->SelectItem(plant.pump));
     // Every box is answered, whatever the database shows of the failure as well.
     std::vector<BoxSeen> boxes;
@@ -120,11 +124,14 @@ TEST_F(DbDataEditTest, ACellWhoseMultipliedValuesAreRefusedIsToldAndKeepsThem) {
     });
     ASSERT_NE(told, boxes.end()) << boxes.size() << " boxes, " << shownDialogs << " dialogs";
     EXPECT_EQ(told->icon, QMessageBox::Warning);
-    EXPECT_TRUE(told->text.contains(GetTreeItemPath(overall2, true))) << told->text.toStdString();
+    for (const CDataCell* cell : {overall2, unreadable})
+        EXPECT_TRUE(told->text.contains(GetTreeItemPath(cell, true))) << told->text.toStdString();
     EXPECT_FALSE(told->text.contains(GetTreeItemPath(plant.overall, true))) << told->text.toStdString();
     Reopened again(plant.path);
     EXPECT_EQ(again.MainValues(plant.overall), (std::vector<double>{2.0, 4.0, 6.0}));
     EXPECT_EQ(again.MainValues(overall2), (std::vector<double>{1.0, 2.0}));
+    // Still no block to read.
+    EXPECT_EQ(again.MainValues(unreadable), std::vector<double>{});
 }
 
 TEST_F(DbDataEditTest, MultiplyAndJoinIgnoreWhatTheyDoNotApplyTo) {

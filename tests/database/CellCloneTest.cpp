@@ -267,13 +267,14 @@ TEST_F(CellClone, AReferenceIsScaledIntoTheTargetsUnitAndAnUnreadableOneChangesN
     EXPECT_NEAR(spec->lines.GetAt(0)->fVal, 1.f, 1e-6);
     EXPECT_NEAR(spec->lines.GetAt(1)->fVal, 2.f, 1e-6);
 
-    // A source whose blob holds no reference, or no readable block at all.
+    // A source whose blob holds no reference, or no readable block at all: a copy that failed,
+    // since the source's reference could not be read.
     const QString before = Ref(m_A, ids[1]);
     Labels notAReference;
     ASSERT_TRUE(Find(m_A, ids[0])->SaveRefXml(notAReference));
-    EXPECT_EQ(Find(m_A, ids[1])->CopyRefSpecFrom(Find(m_A, ids[0])), 0);
+    EXPECT_EQ(Find(m_A, ids[1])->CopyRefSpecFrom(Find(m_A, ids[0])), -1);
     m_A.Tool(QStringLiteral("UPDATE Tbl_Cell SET Ref = X'DEADBEEF00' WHERE ID = %1;").arg(ids[0]));
-    EXPECT_EQ(Find(m_A, ids[1])->CopyRefSpecFrom(Find(m_A, ids[0])), 0);
+    EXPECT_EQ(Find(m_A, ids[1])->CopyRefSpecFrom(Find(m_A, ids[0])), -1);
     Reopen(m_A);
     EXPECT_EQ(Ref(m_A, ids[1]), before);
 

@@ -74,6 +74,17 @@ inline bool RunWithServerPausedWhen(odbctest::MariaDbServer& server, const std::
     return stopped;
 }
 
+// Whether the server session of that id waits for a row lock, asked on the connection watch.
+inline bool SessionWaitsForRowLock(DB_MySql& watch, const QString& session) {
+    std::vector<QString> count(1);
+    return watch.QueryArrays(
+               QStringLiteral("SELECT CAST(COUNT(*) AS CHAR) FROM information_schema.INNODB_TRX "
+                              "WHERE trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = %1")
+                   .arg(session),
+               1, nullptr, QString(), 0, 0, {{count.data(), sizeof(QString), COLTYPE_TEXT}}) == 1 &&
+           count[0] == QStringLiteral("1");
+}
+
 // A point "P" under the root of the loaded tree with a cell of the type, both stored; null when
 // the database did not take them.
 inline CDataCell* AddPointWithCell(I_Db& db, int32_t cellType) {

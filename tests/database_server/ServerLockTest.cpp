@@ -167,15 +167,7 @@ protected:
     }
 
     // Whether the session under test waits for a row lock (the server is shared with other tests).
-    bool LockWaiting() {
-        std::vector<QString> count(1);
-        return watch->QueryArrays(
-                   QStringLiteral("SELECT CAST(COUNT(*) AS CHAR) FROM information_schema.INNODB_TRX "
-                                  "WHERE trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = %1")
-                       .arg(session),
-                   1, nullptr, QString(), 0, 0, {{count.data(), sizeof(QString), COLTYPE_TEXT}}) == 1 &&
-               count[0] == QStringLiteral("1");
-    }
+    bool LockWaiting() { return SessionWaitsForRowLock(*watch, session); }
 
     // Inside the transaction under test, which has updated the first row: the second row's update
     // crosses the other side's, which has written more, so the server picks the work under test.
