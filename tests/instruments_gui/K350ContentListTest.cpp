@@ -110,6 +110,17 @@ protected:
             }
         return nullptr;
     }
+    // A route's machine "Fan" with the point "NDE", its velocity measured 2.0 and, when asked,
+    // its acceleration 4.0: the one row of a list of its own.
+    void ListFan(bool acceleration) {
+        fan.name = QStringLiteral("Fan");
+        fan.points.push_back(std::make_unique<CK350MeasPoint>(QStringLiteral("NDE"), &fan, INSTRUMENT_K350));
+        Activate(*fan.points.back(), "CK350StatMeas_Vel_RMS", 2.0);
+        if (acceleration)
+            Activate(*fan.points.back(), "CK350StatMeas_Acc_RMS", 4.0);
+        ASSERT_TRUE(fanList.Create(nullptr, platform::ui::RECT{}, 0, 0));
+        fanList.AddTopRow(&fan);
+    }
 
     testsupport::TempFolder folder;
     routetest::RoutePlant plant{folder.path()};
@@ -120,6 +131,8 @@ protected:
     CK350Meas* withValues = nullptr;
     CK350Meas* empty = nullptr;
     CK350ContentList list{&analyser};
+    CK350Machine fan{&k350};
+    CK350ContentList fanList{&analyser};
 };
 
 } // namespace
@@ -174,18 +187,11 @@ TEST_F(K350ContentListTest, APointDroppedOnAMatchingPointWritesItsCellsOnce) {
 }
 
 TEST_F(K350ContentListTest, AMachineDroppedOnADatabaseMachineMakesNewBranchesAndCells) {
-    CK350Machine route(&k350);
-    route.name = QStringLiteral("Fan");
-    route.points.push_back(std::make_unique<CK350MeasPoint>(QStringLiteral("NDE"), &route, INSTRUMENT_K350));
-    Activate(*route.points.back(), "CK350StatMeas_Vel_RMS", 2.0);
-    Activate(*route.points.back(), "CK350StatMeas_Acc_RMS", 4.0);
-    CK350ContentList routeList(&analyser);
-    ASSERT_TRUE(routeList.Create(nullptr, platform::ui::RECT{}, 0, 0));
-    routeList.AddTopRow(&route);
-    routeList.SelectOnlyItem(&route);
+    ASSERT_NO_FATAL_FAILURE(ListFan(true));
+    fanList.SelectOnlyItem(&fan);
     CBranch* target = plant.AddMachine(QStringLiteral("Target"));
     RecordingTree tree;
-    routeList.StoreItemsToTree(&tree, target, 1);
+    fanList.StoreItemsToTree(&tree, target, 1);
     EXPECT_EQ(tree.shown, QStringList({"Fan", "NDE", "Vel_RMS", "Acc_RMS"}))
         << tree.shown.join(',').toStdString();
     EXPECT_EQ(ui.InfoTexts().filter(QStringLiteral("%")), QStringList({"0.0%"}));
@@ -269,14 +275,8 @@ TEST_F(K350ContentListTest, AStoreTheDatabaseRefusesIsToldAndLinksNothing) {
                                         [](CDataCell* c) { c->SetUnit(k220::UnitMmPerS); });
     CBranch* target = plant.AddMachine(QStringLiteral("Target"));
     ASSERT_TRUE(velocity && target);
-    CK350Machine route(&k350);
-    route.name = QStringLiteral("Fan");
-    route.points.push_back(std::make_unique<CK350MeasPoint>(QStringLiteral("NDE"), &route, INSTRUMENT_K350));
-    Activate(*route.points.back(), "CK350StatMeas_Vel_RMS", 2.0);
-    CK350ContentList routeList(&analyser);
-    ASSERT_TRUE(routeList.Create(nullptr, platform::ui::RECT{}, 0, 0));
-    routeList.AddTopRow(&route);
-    routeList.SelectOnlyItem(&route);
+    ASSERT_NO_FATAL_FAILURE(ListFan(false));
+    fanList.SelectOnlyItem(&fan);
     RecordingTree tree;
     const QString refused = QStringLiteral("cannot save - '%1'").arg(plant.Db().GetName());
 
@@ -284,7 +284,7 @@ TEST_F(K350ContentListTest, AStoreTheDatabaseRefusesIsToldAndLinksNothing) {
         const char* name;
         std::function<void()> store;
     } cases[] = {
-        {"a machine on a machine", [&] { routeList.StoreItemsToTree(&tree, target, 1); }},
+        {"a machine on a machine", [&] { fanList.StoreItemsToTree(&tree, target, 1); }},
         {"a point on its matching point",
          [&] {
              list.SelectOnlyItem(point);
@@ -332,7 +332,7 @@ TEST_F(K350ContentListTest, AStoreTheDatabaseRefusesIsToldAndLinksNothing) {
     }
 
     const size_t boxes = ui.Boxes().size();
-    routeList.StoreItemsToTree(&tree, target, 1);
+    fanList.StoreItemsToTree(&tree, target, 1);
     EXPECT_EQ(ui.Boxes().size(), boxes);
     EXPECT_EQ(tree.shown, QStringList({"Fan", "NDE", "Vel_RMS"})) << tree.shown.join(',').toStdString();
     auto again = plant.OpenAgain();
@@ -351,14 +351,7 @@ TEST_F(K350ContentListTest, AStoreWhoseCommitFailsTakesItsNewItemsOutOfTheTree) 
     CBranch* fanTarget = plant.AddMachine(QStringLiteral("Target"));
     CBranch* motor = plant.AddMachine(QStringLiteral("Motor"));
     ASSERT_TRUE(velocity && fanTarget && motor);
-    CK350Machine route(&k350);
-    route.name = QStringLiteral("Fan");
-    route.points.push_back(std::make_unique<CK350MeasPoint>(QStringLiteral("NDE"), &route, INSTRUMENT_K350));
-    Activate(*route.points.back(), "CK350StatMeas_Vel_RMS", 2.0);
-    Activate(*route.points.back(), "CK350StatMeas_Acc_RMS", 4.0);
-    CK350ContentList routeList(&analyser);
-    ASSERT_TRUE(routeList.Create(nullptr, platform::ui::RECT{}, 0, 0));
-    routeList.AddTopRow(&route);
+    ASSERT_NO_FATAL_FAILURE(ListFan(true));
 
     const struct {
         const char* name;
@@ -367,7 +360,7 @@ TEST_F(K350ContentListTest, AStoreWhoseCommitFailsTakesItsNewItemsOutOfTheTree) 
         CBranch* target;
         QStringList shown;
     } cases[] = {
-        {"a machine on a machine", &routeList, &route, fanTarget, {"Fan", "NDE", "Vel_RMS", "Acc_RMS"}},
+        {"a machine on a machine", &fanList, &fan, fanTarget, {"Fan", "NDE", "Vel_RMS", "Acc_RMS"}},
         {"a point on a machine", &list, point, motor, {"Bearing 1", "Vel_RMS"}},
         {"a measurement on a point", &list, withValues, dbPoint, {"Vel_RMS"}},
     };
