@@ -426,6 +426,8 @@ public:
     // A cell whose new row went with a rolled-back transaction leaves the cells found by id;
     // nothing is written and the cell stays its owner's.
     void ForgetCell(CDataCell* cell);
+    // The same for a branch: it leaves the branches found by id.
+    void ForgetBranch(CBranch* branch);
     virtual bool DeleteCell(CDataCell* cell);
     virtual bool ReadCell(CDataCell* cell);
 

@@ -33,6 +33,15 @@ bool I_Db::StoreBranch(CBranch* branch) {
     return true;
 }
 
+void I_Db::ForgetBranch(CBranch* branch) {
+    if (!branch)
+        return;
+    auto lock = LockTree();
+    const auto it = m_TreeItems.find(branch->GetId());
+    if (it != m_TreeItems.end() && it->second == branch)
+        m_TreeItems.erase(it);
+}
+
 bool I_Db::RemoveBranch(CBranch* branch, I_InfoWnd* progress, double from, double to) {
     if (!DeleteTreeItem(branch, progress, from, to))
         return false;

@@ -26,6 +26,15 @@ void CMyTreeSink::ExpandItem(I_DB_TreeItem* item) {
         true);
 }
 
+void CMyTreeSink::RemoveItemRows(I_DB_TreeItem* item) {
+    platform::ui::RunOnGui(
+        [this, item] {
+            if (m_Tree)
+                m_Tree->RemoveItemRows(item);
+        },
+        true);
+}
+
 void CMyTreeSink::AddItemTree(I_DB_TreeItem* item) {
     platform::ui::RunOnGui(
         [this, item] {

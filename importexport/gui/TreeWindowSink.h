@@ -13,6 +13,7 @@ public:
     explicit CMyTreeSink(CMyTree* tree);
     void AddItemAndRedraw(I_DB_TreeItem* item) override;
     void ExpandItem(I_DB_TreeItem* item) override;
+    void RemoveItemRows(I_DB_TreeItem* item) override;
     void AddItemTree(I_DB_TreeItem* item) override;
     void Repaint() override;
 

@@ -37,10 +37,12 @@ bool IsPointBranch(const I_DB_TreeItem* item) {
     return branch && branch->IsMeasPoint();
 }
 
-// What one store into the tree met: set at the first write the database refused, after which
-// nothing more is written (the writes after it would meet the same lock or the same full disk).
+// What one store into the tree met: refused is set at the first write the database refused,
+// after which nothing more is written (the writes after it would meet the same lock or the same
+// full disk); linked holds the branches and cells it linked into the tree, in that order.
 struct StoreOutcome {
     bool refused = false;
+    std::vector<I_DB_TreeItem*> linked;
 };
 
 // A new branch of the type under the parent, written and linked in, its row shown; null, and
@@ -60,6 +62,7 @@ CBranch* NewBranch(I_DB_TreeItem* parent, int32_t type, const QString& name, ITr
         branch->SetParent(parent);
         parent->InsertChildSorted(branch);
     }
+    outcome.linked.push_back(branch);
     if (tree)
         tree->AddItemAndRedraw(branch);
     return branch;
@@ -86,6 +89,7 @@ CDataCell* NewCell(const CK350Meas& meas, I_DB_TreeItem* parent, ITreeWindowSink
         cell->SetParent(parent);
         parent->InsertChildSorted(cell);
     }
+    outcome.linked.push_back(cell);
     if (tree)
         tree->AddItemAndRedraw(cell);
     return cell;
@@ -100,6 +104,34 @@ void StoreSkippingDuplicates(const CK350Meas& meas, CDataCell* cell, StoreOutcom
     if (!meas.StoreToCell(db, cell, false))
         outcome.refused = true;
     db->SetSkipExistingRecords(skipping);
+}
+
+// Takes what a store linked out of the tree window and the tree again when the file did not keep
+// it, the last linked first, so that cells and points go before their branch. Nothing is
+// written: their rows went with the transaction.
+void UnlinkNotKept(const std::vector<I_DB_TreeItem*>& linked, ITreeWindowSink* tree) {
+    for (auto it = linked.rbegin(); it != linked.rend(); ++it) {
+        I_DB_TreeItem* item = *it;
+        I_Db* db = item->GetDb();
+        if (tree)
+            tree->RemoveItemRows(item);
+        auto* cell = dynamic_cast<CDataCell*>(item);
+        {
+            auto lock = db->LockTree();
+            if (I_TreeItem* parent = item->GetParent())
+                parent->RemoveChild(item);
+            if (cell)
+                db->ForgetCell(cell);
+            else if (auto* branch = dynamic_cast<CBranch*>(item))
+                db->ForgetBranch(branch);
+        }
+        // A cell given the same id next would read these records as its own.
+        if (cell) {
+            const int allRecords = -1;
+            db->DropCachedDynRecords(cell, &allRecords, 1);
+        }
+        delete item;
+    }
 }
 
 // Tells that the database did not keep what was dropped, as a route store does.
@@ -327,12 +359,15 @@ bool CK350ContentList::StoreItemsToTree(ITreeWindowSink* tree, I_DB_TreeItem* ta
             break;
     }
     progress.reset();
+    // What was written before a refusal stays linked once the commit took: the file keeps it.
+    const bool committed = transaction.Commit();
+    if (!committed)
+        UnlinkNotKept(outcome.linked, tree);
     if (tree) {
         tree->ExpandItem(target);
         tree->Repaint();
     }
-    // What was written before a refusal is linked in the tree: it is kept.
-    if (!transaction.Commit() || outcome.refused)
+    if (!committed || outcome.refused)
         TellStoreRefused(db);
     return false;
 }

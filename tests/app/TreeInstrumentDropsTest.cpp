@@ -3,6 +3,7 @@
 // writes.
 #include "TreeTestSupport.h"
 #include "controls/DragFormats.h"
+#include "core/texts/StrCommon.h"
 #include "instruments/framework/InstrumentUi.h"
 #include "instruments/gui/InstrumentWindows.h"
 #include "instruments/gui/K350ContentList.h"
@@ -11,6 +12,8 @@
 #include "instruments/k350/K350Instrument.h"
 #include "instruments/k350/K350MeasTypes.h"
 #include "instruments/k350/K350Tree.h"
+#include "support/ScopedFileSizeLimit.h"
+#include "tests/instruments/support/ScriptedInstrumentUi.h"
 #include "tests/instruments/support/WalkedRoute.h"
 
 #include <QDragEnterEvent>
@@ -327,4 +330,69 @@ TEST_F(TreeInstrumentDrops, AnAnalyserMeasurementOnACellCopiesAndAnalyserRowsOnA
             shown = plant.fan->GetDbChild(i);
     ASSERT_TRUE(shown);
     EXPECT_GE(tree->RowOfItem(shown), 0);
+}
+
+// The analyser's point dropped on a machine while the disk has no room for the commit: the new
+// point and its cell leave the tree window again, the machine keeps the rows it had, and the
+// refusal is told; with room again the same drop shows and keeps them once.
+TEST_F(TreeInstrumentDrops, AnAnalyserPointTheFileDidNotKeepLeavesTheTreeWindow) {
+    k350test::ScriptedInstrumentUi ui;
+    list->SelectOnlyItem(point.get());
+    const auto childrenOf = [](const I_TreeItem* item) {
+        std::vector<const I_TreeItem*> children;
+        for (uint64_t i = 0; i < item->GetChildCount(); ++i)
+            children.push_back(item->GetChild(i));
+        return children;
+    };
+    const auto rowsNamed = [&](const QString& name) {
+        int rows = 0;
+        for (int row = 0; row < tree->GetRowCount(); ++row)
+            rows += tree->GetRowItem(row)->GetName() == name ? 1 : 0;
+        return rows;
+    };
+    const auto fanChildren = childrenOf(plant.fan);
+    const int rows = tree->GetRowCount();
+    const QRect lastRow = RowRect(tree->GetRowItem(rows - 1));
+    {
+        testsupport::ScopedFileSizeLimit full(0);
+        DropAt(Data(QStringLiteral("K350Tree"), K350Payload()), On(plant.fan));
+    }
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.Boxes().back().caption, g_strCommon.Error);
+    EXPECT_EQ(childrenOf(plant.fan), fanChildren);
+    EXPECT_EQ(tree->GetRowCount(), rows);
+    EXPECT_EQ(rowsNamed(QStringLiteral("Bearing")), 0);
+    EXPECT_TRUE(tree->RowIndexMatches());
+    // Below the last row the pane is blank, as before the drop: no row was pushed down there.
+    QCoreApplication::processEvents();
+    treetest::SaveArtefact(child, QStringLiteral("k350-drop-not-kept"));
+    const QImage pane = tree->viewport()->grab().toImage();
+    const QColor blank = pane.pixelColor(pane.width() - 2, pane.height() - 2);
+    int marked = 0;
+    for (int y = lastRow.bottom() + 1;
+         y < std::min(pane.height(), lastRow.bottom() + 1 + 2 * lastRow.height()); ++y)
+        for (int x = 0; x < pane.width(); ++x)
+            marked += pane.pixelColor(x, y) != blank ? 1 : 0;
+    EXPECT_EQ(marked, 0);
+    {
+        std::unique_ptr<DB_SQLite> again = treetest::TreePlant::Open(plant.path);
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(
+            treetest::FindByName(again->FindTreeItem(plant.fan->GetId()), QStringLiteral("Bearing")));
+    }
+
+    DropAt(Data(QStringLiteral("K350Tree"), K350Payload()), On(plant.fan));
+    EXPECT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(plant.fan->GetChildCount(), fanChildren.size() + 1);
+    EXPECT_EQ(rowsNamed(QStringLiteral("Bearing")), 1);
+    std::unique_ptr<DB_SQLite> again = treetest::TreePlant::Open(plant.path);
+    ASSERT_TRUE(again);
+    I_DB_TreeItem* kept =
+        treetest::FindByName(again->FindTreeItem(plant.fan->GetId()), QStringLiteral("Bearing"));
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->GetChildCount(), 1u);
+    std::vector<MeasValue> values;
+    again->ReadAllStatValues(dynamic_cast<CDataCell*>(kept->GetDbChild(0)), values);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_NEAR(values[0].value1, 4.5, 1e-9);
 }

@@ -20,6 +20,7 @@
 #include "tests/instruments_gui/ZemoRouteTreeSupport.h"
 
 #include "support/FileLockHolder.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 
+#include <algorithm>
 #include <functional>
 
 using routetest::FindByName;
@@ -45,10 +47,30 @@ FILETIME At(double ms) {
 
 struct RecordingTree : ITreeWindowSink {
     QStringList shown;
+    // The ids of the branches and of the cells shown, in the order they came.
+    std::vector<int32_t> branchIds, cellIds;
+    QStringList removed;
     int expanded = 0;
-    void AddItemAndRedraw(I_DB_TreeItem* item) override { shown << item->GetName(); }
+    int repaints = 0;
+    void AddItemAndRedraw(I_DB_TreeItem* item) override {
+        shown << item->GetName();
+        (item->GetItemKind() == TREE_ITEM_DATA_CELL ? cellIds : branchIds).push_back(item->GetId());
+    }
+    void RemoveItemRows(I_DB_TreeItem* item) override {
+        removed << item->GetName();
+        shown.removeOne(item->GetName());
+    }
     void ExpandItem(I_DB_TreeItem*) override { ++expanded; }
+    void Repaint() override { ++repaints; }
 };
+
+// The items at any depth below the item.
+uint64_t CountBelow(const I_TreeItem* item) {
+    uint64_t count = 0;
+    for (uint64_t i = 0; item && i < item->GetChildCount(); ++i)
+        count += 1 + CountBelow(item->GetChild(i));
+    return count;
+}
 
 class K350ContentListTest : public ::testing::Test {
 protected:
@@ -88,6 +110,17 @@ protected:
             }
         return nullptr;
     }
+    // A route's machine "Fan" with the point "NDE", its velocity measured 2.0 and, when asked,
+    // its acceleration 4.0: the one row of a list of its own.
+    void ListFan(bool acceleration) {
+        fan.name = QStringLiteral("Fan");
+        fan.points.push_back(std::make_unique<CK350MeasPoint>(QStringLiteral("NDE"), &fan, INSTRUMENT_K350));
+        Activate(*fan.points.back(), "CK350StatMeas_Vel_RMS", 2.0);
+        if (acceleration)
+            Activate(*fan.points.back(), "CK350StatMeas_Acc_RMS", 4.0);
+        ASSERT_TRUE(fanList.Create(nullptr, platform::ui::RECT{}, 0, 0));
+        fanList.AddTopRow(&fan);
+    }
 
     testsupport::TempFolder folder;
     routetest::RoutePlant plant{folder.path()};
@@ -98,6 +131,8 @@ protected:
     CK350Meas* withValues = nullptr;
     CK350Meas* empty = nullptr;
     CK350ContentList list{&analyser};
+    CK350Machine fan{&k350};
+    CK350ContentList fanList{&analyser};
 };
 
 } // namespace
@@ -152,18 +187,11 @@ TEST_F(K350ContentListTest, APointDroppedOnAMatchingPointWritesItsCellsOnce) {
 }
 
 TEST_F(K350ContentListTest, AMachineDroppedOnADatabaseMachineMakesNewBranchesAndCells) {
-    CK350Machine route(&k350);
-    route.name = QStringLiteral("Fan");
-    route.points.push_back(std::make_unique<CK350MeasPoint>(QStringLiteral("NDE"), &route, INSTRUMENT_K350));
-    Activate(*route.points.back(), "CK350StatMeas_Vel_RMS", 2.0);
-    Activate(*route.points.back(), "CK350StatMeas_Acc_RMS", 4.0);
-    CK350ContentList routeList(&analyser);
-    ASSERT_TRUE(routeList.Create(nullptr, platform::ui::RECT{}, 0, 0));
-    routeList.AddTopRow(&route);
-    routeList.SelectOnlyItem(&route);
+    ASSERT_NO_FATAL_FAILURE(ListFan(true));
+    fanList.SelectOnlyItem(&fan);
     CBranch* target = plant.AddMachine(QStringLiteral("Target"));
     RecordingTree tree;
-    routeList.StoreItemsToTree(&tree, target, 1);
+    fanList.StoreItemsToTree(&tree, target, 1);
     EXPECT_EQ(tree.shown, QStringList({"Fan", "NDE", "Vel_RMS", "Acc_RMS"}))
         << tree.shown.join(',').toStdString();
     EXPECT_EQ(ui.InfoTexts().filter(QStringLiteral("%")), QStringList({"0.0%"}));
@@ -247,14 +275,8 @@ TEST_F(K350ContentListTest, AStoreTheDatabaseRefusesIsToldAndLinksNothing) {
                                         [](CDataCell* c) { c->SetUnit(k220::UnitMmPerS); });
     CBranch* target = plant.AddMachine(QStringLiteral("Target"));
     ASSERT_TRUE(velocity && target);
-    CK350Machine route(&k350);
-    route.name = QStringLiteral("Fan");
-    route.points.push_back(std::make_unique<CK350MeasPoint>(QStringLiteral("NDE"), &route, INSTRUMENT_K350));
-    Activate(*route.points.back(), "CK350StatMeas_Vel_RMS", 2.0);
-    CK350ContentList routeList(&analyser);
-    ASSERT_TRUE(routeList.Create(nullptr, platform::ui::RECT{}, 0, 0));
-    routeList.AddTopRow(&route);
-    routeList.SelectOnlyItem(&route);
+    ASSERT_NO_FATAL_FAILURE(ListFan(false));
+    fanList.SelectOnlyItem(&fan);
     RecordingTree tree;
     const QString refused = QStringLiteral("cannot save - '%1'").arg(plant.Db().GetName());
 
@@ -262,7 +284,7 @@ TEST_F(K350ContentListTest, AStoreTheDatabaseRefusesIsToldAndLinksNothing) {
         const char* name;
         std::function<void()> store;
     } cases[] = {
-        {"a machine on a machine", [&] { routeList.StoreItemsToTree(&tree, target, 1); }},
+        {"a machine on a machine", [&] { fanList.StoreItemsToTree(&tree, target, 1); }},
         {"a point on its matching point",
          [&] {
              list.SelectOnlyItem(point);
@@ -310,10 +332,87 @@ TEST_F(K350ContentListTest, AStoreTheDatabaseRefusesIsToldAndLinksNothing) {
     }
 
     const size_t boxes = ui.Boxes().size();
-    routeList.StoreItemsToTree(&tree, target, 1);
+    fanList.StoreItemsToTree(&tree, target, 1);
     EXPECT_EQ(ui.Boxes().size(), boxes);
     EXPECT_EQ(tree.shown, QStringList({"Fan", "NDE", "Vel_RMS"})) << tree.shown.join(',').toStdString();
     auto again = plant.OpenAgain();
     ASSERT_TRUE(again);
     EXPECT_TRUE(FindByName(again->FindTreeItem(target->GetId()), QStringLiteral("Vel_RMS")));
+}
+
+// A store whose commit finds no room on the disk takes every branch and cell it linked out of
+// the tree again, children first, and leaves what the tree held before as it was; once there is
+// room the same store keeps everything once.
+TEST_F(K350ContentListTest, AStoreWhoseCommitFailsTakesItsNewItemsOutOfTheTree) {
+    CBranch* machine = plant.AddMachine(QStringLiteral("Pump"));
+    CBranch* dbPoint = plant.AddPoint(machine, QStringLiteral("DE"));
+    CDataCell* velocity = plant.AddCell(dbPoint, 1, QStringLiteral("Velocity"),
+                                        [](CDataCell* c) { c->SetUnit(k220::UnitMmPerS); });
+    CBranch* fanTarget = plant.AddMachine(QStringLiteral("Target"));
+    CBranch* motor = plant.AddMachine(QStringLiteral("Motor"));
+    ASSERT_TRUE(velocity && fanTarget && motor);
+    ASSERT_NO_FATAL_FAILURE(ListFan(true));
+
+    const struct {
+        const char* name;
+        CK350ContentList* from;
+        I_TreeItem* row;
+        CBranch* target;
+        QStringList shown;
+    } cases[] = {
+        {"a machine on a machine", &fanList, &fan, fanTarget, {"Fan", "NDE", "Vel_RMS", "Acc_RMS"}},
+        {"a point on a machine", &list, point, motor, {"Bearing 1", "Vel_RMS"}},
+        {"a measurement on a point", &list, withValues, dbPoint, {"Vel_RMS"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.from->SelectOnlyItem(c.row);
+        std::vector<I_TreeItem*> before;
+        for (uint64_t i = 0; i < c.target->GetChildCount(); ++i)
+            before.push_back(c.target->GetChild(i));
+        const uint64_t belowBefore = CountBelow(c.target);
+        RecordingTree tree;
+        const size_t boxes = ui.Boxes().size();
+        {
+            testsupport::ScopedFileSizeLimit full(0);
+            c.from->StoreItemsToTree(&tree, c.target, 1);
+        }
+        ASSERT_EQ(ui.Boxes().size(), boxes + 1);
+        EXPECT_EQ(ui.Boxes().back().caption, g_strCommon.Error);
+        EXPECT_FALSE(plant.Db().IsInTransaction());
+        QStringList reversed = c.shown;
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(tree.removed, reversed) << tree.removed.join(',').toStdString();
+        EXPECT_TRUE(tree.shown.isEmpty()) << tree.shown.join(',').toStdString();
+        EXPECT_GT(tree.repaints, 0);
+        std::vector<I_TreeItem*> after;
+        for (uint64_t i = 0; i < c.target->GetChildCount(); ++i)
+            after.push_back(c.target->GetChild(i));
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(CountBelow(c.target), belowBefore);
+        for (int32_t id : tree.branchIds)
+            EXPECT_EQ(plant.Db().FindTreeItem(id), nullptr) << id;
+        for (int32_t id : tree.cellIds)
+            EXPECT_EQ(plant.Db().FindCell(id), nullptr) << id;
+        {
+            auto again = plant.OpenAgain();
+            ASSERT_TRUE(again);
+            EXPECT_EQ(CountBelow(again->FindTreeItem(c.target->GetId())), belowBefore);
+        }
+
+        RecordingTree stored;
+        c.from->StoreItemsToTree(&stored, c.target, 1);
+        EXPECT_EQ(ui.Boxes().size(), boxes + 1);
+        EXPECT_EQ(stored.shown, c.shown) << stored.shown.join(',').toStdString();
+        EXPECT_EQ(CountBelow(c.target), belowBefore + uint64_t(c.shown.size()));
+        auto again = plant.OpenAgain();
+        ASSERT_TRUE(again);
+        I_DB_TreeItem* kept = again->FindTreeItem(c.target->GetId());
+        EXPECT_EQ(CountBelow(kept), belowBefore + uint64_t(c.shown.size()));
+        for (int32_t id : stored.cellIds) {
+            std::vector<MeasValue> values;
+            again->ReadAllStatValues(again->FindCell(id), values);
+            EXPECT_EQ(values.size(), 1u) << id;
+        }
+    }
 }
