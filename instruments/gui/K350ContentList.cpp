@@ -43,6 +43,8 @@ bool IsPointBranch(const I_DB_TreeItem* item) {
 struct StoreOutcome {
     bool refused = false;
     std::vector<I_DB_TreeItem*> linked;
+    // Cells that were in the tree before and got values, with their severities before.
+    std::vector<std::pair<CDataCell*, int32_t>> filled;
 };
 
 // A new branch of the type under the parent, written and linked in, its row shown; null, and
@@ -134,6 +136,19 @@ void UnlinkNotKept(const std::vector<I_DB_TreeItem*>& linked, ITreeWindowSink* t
     }
 }
 
+// The cells that were there before show again what their rows hold: their records as read from
+// the file and their severities from before; the target's branches roll up again without what
+// was taken out.
+void PutBackFilled(const std::vector<std::pair<CDataCell*, int32_t>>& filled, I_DB_TreeItem* target) {
+    for (const auto& [cell, severity] : filled) {
+        cell->SetSeverityId(severity);
+        cell->ResetDataCache(-1);
+        cell->RefreshParentSeverity();
+    }
+    if (auto* branch = dynamic_cast<CBranch*>(target))
+        branch->RefreshSeverityUpward();
+}
+
 // Tells that the database did not keep what was dropped, as a route store does.
 void TellStoreRefused(I_Db* db) {
     InstrumentMessageBox(FormatString(QStringLiteral("%s - '%s'"), CommitFailureText(db), db->GetName()),
@@ -190,6 +205,8 @@ void StorePoint(CK350MeasPoint& point, I_DB_TreeItem* target, ITreeWindowSink* t
                 return;
             if (!destination)
                 continue;
+        } else {
+            outcome.filled.emplace_back(destination, destination->GetSeverityId());
         }
         StoreSkippingDuplicates(*meas, destination, outcome);
         // A refused store is not evaluated: its row write would wait for the same lock again.
@@ -361,8 +378,10 @@ bool CK350ContentList::StoreItemsToTree(ITreeWindowSink* tree, I_DB_TreeItem* ta
     progress.reset();
     // What was written before a refusal stays linked once the commit took: the file keeps it.
     const bool committed = transaction.Commit();
-    if (!committed)
+    if (!committed) {
         UnlinkNotKept(outcome.linked, tree);
+        PutBackFilled(outcome.filled, target);
+    }
     if (tree) {
         tree->ExpandItem(target);
         tree->Repaint();

@@ -416,3 +416,31 @@ TEST_F(K350ContentListTest, AStoreWhoseCommitFailsTakesItsNewItemsOutOfTheTree) 
         }
     }
 }
+
+// A point stored onto its matching point whose commit finds no room leaves the cell that was
+// there showing what its row and file hold: no values, the severity from before.
+TEST_F(K350ContentListTest, AStoreWhoseCommitFailsLeavesTheCellsItFilledAsTheFileHoldsThem) {
+    CBranch* machine = plant.AddMachine(QStringLiteral("Pump"));
+    CBranch* dbPoint = plant.AddPoint(machine, QStringLiteral("DE"));
+    CDataCell* velocity = plant.AddCell(dbPoint, 1, QStringLiteral("Velocity"),
+                                        [](CDataCell* c) { c->SetUnit(k220::UnitMmPerS); });
+    ASSERT_TRUE(velocity);
+    const int32_t severity = velocity->GetSeverityId();
+    list.SelectOnlyItem(point);
+    RecordingTree tree;
+    const size_t boxes = ui.Boxes().size();
+    {
+        testsupport::ScopedFileSizeLimit full(0);
+        list.StoreItemsToTree(&tree, dbPoint, 1);
+    }
+    ASSERT_EQ(ui.Boxes().size(), boxes + 1);
+    EXPECT_EQ(velocity->GetSeverityId(), severity);
+    std::vector<MeasValue> values;
+    plant.Db().ReadAllStatValues(velocity, values);
+    EXPECT_TRUE(values.empty()) << values.size();
+
+    list.StoreItemsToTree(&tree, dbPoint, 1);
+    values.clear();
+    plant.Db().ReadAllStatValues(velocity, values);
+    EXPECT_EQ(values.size(), 1u);
+}
