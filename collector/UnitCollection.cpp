@@ -322,12 +322,6 @@ bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units,
 
 namespace {
 
-// The round's transaction takes no more saves: its lock wait ran out, or the server rolled it
-// back (a deadlock's victim), which leaves it refusing every write until it is ended.
-bool RoundHeldOut(const SaveWaitBound& lockWait, I_Db* db) {
-    return lockWait.RanOut() || db->TransactionRolledBackByServer();
-}
-
 // A unit not asked to save once the round was held out: what it holds waits.
 void LogLockedOut(IOnlineUnit* unit, I_Db* db, IDbError* log) {
     if (!unit)
@@ -363,7 +357,7 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
         for (size_t i = 0; i < units.size() && SaveCutOff.load() == 0; ++i) {
             if (IsUnitBusy(units[i]) && !IsSavedWhileBusy(units[i]))
                 continue;
-            if (RoundHeldOut(lockWait, db)) {
+            if (lockWait.HeldOut()) {
                 LogLockedOut(units[i], db, log);
                 failed = true;
                 continue;
@@ -371,7 +365,7 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
             asked.push_back(units[i]);
             const SaveResult result = SaveUnit(units[i], log, !collected.empty() && collected[i] != 0);
             // Its values wait for the lock to go, whether or not the unit tells why it failed.
-            if (result == SaveResult::Failed && RoundHeldOut(lockWait, db) &&
+            if (result == SaveResult::Failed && lockWait.HeldOut() &&
                 units[i]->GetSaveError().isEmpty())
                 ReportSaveError(units[i], IOnlineUnit::BusySaveError());
             if (result == SaveResult::Saved || result == SaveResult::LeftRunning)
@@ -1012,7 +1006,7 @@ void StartConnectedUnits(I_Db* db, const std::vector<IOnlineUnit*>& units, IDbEr
         std::vector<IOnlineUnit*> saved;
         try {
             for (IOnlineUnit* unit : ready) {
-                if (RoundHeldOut(lockWait, db)) {
+                if (lockWait.HeldOut()) {
                     LogLockedOut(unit, db, log);
                     continue;
                 }

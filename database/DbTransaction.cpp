@@ -136,7 +136,11 @@ bool LockWaitOnceBound::RanOut() const {
 
 ReadWaitBound::ReadWaitBound(I_Db* db) : LockWaitOnceBound(db, db ? db->ConnectionLockWaitS() : 0) {}
 
-SaveWaitBound::SaveWaitBound(I_Db* db) : LockWaitOnceBound(db, db ? db->SaveLockWaitS() : 0) {}
+SaveWaitBound::SaveWaitBound(I_Db* db) : LockWaitOnceBound(db, db ? db->SaveLockWaitS() : 0), m_db(db) {}
+
+bool SaveWaitBound::HeldOut() const {
+    return RanOut() || (m_db && m_db->TransactionRolledBackByServer());
+}
 
 LongWorkBound::LongWorkBound(I_Db* db, bool needed) : m_pDb(needed ? db : nullptr) {
     if (m_pDb)

@@ -91,6 +91,13 @@ public:
 class SaveWaitBound : public LockWaitOnceBound {
 public:
     explicit SaveWaitBound(I_Db* db);
+
+    // The scope's saves end here: a lock wait ran out, or the server rolled the transaction back
+    // (a deadlock's victim), which then refuses every write until its owner ends it.
+    bool HeldOut() const;
+
+private:
+    I_Db* m_db;
 };
 
 // Long maintenance or conversion for the lifetime of a scope (I_Db::BeginLongWork): taken

@@ -155,8 +155,6 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
     // A lock held elsewhere is waited for once a call, not once a record (the caller's round may
     // hold the bound already).
     const SaveWaitBound lockWait(db);
-    // A deadlock whose victim the server rolled back is waited out as such a lock is.
-    const auto heldOut = [&] { return lockWait.RanOut() || db->TransactionRolledBackByServer(); };
     // Stopped before anything was asked: the items stay in the unit, as after a stop before the
     // first pass.
     if (stopFlag && stopFlag->load() != 0)
@@ -454,16 +452,16 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
                 break;
             }
             // The items after it would meet the same lock.
-            if (heldOut())
+            if (lockWait.HeldOut())
                 break;
         }
 
         int statSaved = 0, statFailed = 0, exported = 0;
-        if (!heldOut())
+        if (!lockWait.HeldOut())
             batch.Save(statSaved, statFailed, exported, notices);
         // Nothing of the pass is stored nor acknowledged: the unit keeps it for the next
         // transfer, which a lock held elsewhere does not count as a refused one.
-        if (heldOut()) {
+        if (lockWait.HeldOut()) {
             undoPass();
             log(QStringLiteral("Data kept: another workstation is using the data"));
             SetSaveProgressText(this, QString());

@@ -236,8 +236,7 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
             else
                 failed = true;
             noRoom = noRoom || cell->WasSaveRefusedForSpace();
-            locked = cell->WasSaveRefusedByDb() &&
-                     (lockWait.RanOut() || (m_pDb && m_pDb->TransactionRolledBackByServer()));
+            locked = cell->WasSaveRefusedByDb() && lockWait.HeldOut();
         }
         int stored = 0;
         std::map<QString, int> storedMarks;
