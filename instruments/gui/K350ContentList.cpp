@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 using namespace platform::ui;
 
 namespace {
@@ -205,7 +207,10 @@ void StorePoint(CK350MeasPoint& point, I_DB_TreeItem* target, ITreeWindowSink* t
                 return;
             if (!destination)
                 continue;
-        } else {
+        } else if (std::find(outcome.linked.begin(), outcome.linked.end(), destination) == outcome.linked.end() &&
+                   std::none_of(outcome.filled.begin(), outcome.filled.end(),
+                                [destination](const auto& f) { return f.first == destination; })) {
+            // A cell this store made goes with its unlink; a cell filled twice keeps its first state.
             outcome.filled.emplace_back(destination, destination->GetSeverityId());
         }
         StoreSkippingDuplicates(*meas, destination, outcome);

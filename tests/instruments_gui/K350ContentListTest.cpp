@@ -417,30 +417,42 @@ TEST_F(K350ContentListTest, AStoreWhoseCommitFailsTakesItsNewItemsOutOfTheTree) 
     }
 }
 
-// A point stored onto its matching point whose commit finds no room leaves the cell that was
-// there showing what its row and file hold: no values, the severity from before.
+// Points stored onto a point whose commit finds no room leave the cells that were there showing
+// what their rows and file hold: no values, the severity from before, even when two of the
+// points fill one cell, or the second fills the cell the first made.
 TEST_F(K350ContentListTest, AStoreWhoseCommitFailsLeavesTheCellsItFilledAsTheFileHoldsThem) {
     CBranch* machine = plant.AddMachine(QStringLiteral("Pump"));
     CBranch* dbPoint = plant.AddPoint(machine, QStringLiteral("DE"));
     CDataCell* velocity = plant.AddCell(dbPoint, 1, QStringLiteral("Velocity"),
                                         [](CDataCell* c) { c->SetUnit(k220::UnitMmPerS); });
-    ASSERT_TRUE(velocity);
+    CBranch* emptyPoint = plant.AddPoint(machine, QStringLiteral("NDE"));
+    ASSERT_TRUE(velocity && emptyPoint);
+    CK350MeasPoint* second = Point(QStringLiteral("Bearing 2"));
+    ASSERT_TRUE(Activate(*second, "CK350StatMeas_Vel_RMS", 4.5));
+    list.AddTopRow(second);
     const int32_t severity = velocity->GetSeverityId();
-    list.SelectOnlyItem(point);
-    RecordingTree tree;
-    const size_t boxes = ui.Boxes().size();
-    {
-        testsupport::ScopedFileSizeLimit full(0);
-        list.StoreItemsToTree(&tree, dbPoint, 1);
+    for (CBranch* target : {dbPoint, emptyPoint}) {
+        SCOPED_TRACE(target->GetName().toStdString());
+        const uint64_t children = target->GetChildCount();
+        RecordingTree tree;
+        const size_t boxes = ui.Boxes().size();
+        {
+            testsupport::ScopedFileSizeLimit full(0);
+            list.StoreItemsToTree(&tree, target, 0);
+        }
+        ASSERT_EQ(ui.Boxes().size(), boxes + 1);
+        EXPECT_EQ(target->GetChildCount(), children);
+        EXPECT_EQ(velocity->GetSeverityId(), severity);
+        std::vector<MeasValue> values;
+        plant.Db().ReadAllStatValues(velocity, values);
+        EXPECT_TRUE(values.empty()) << values.size();
     }
-    ASSERT_EQ(ui.Boxes().size(), boxes + 1);
-    EXPECT_EQ(velocity->GetSeverityId(), severity);
-    std::vector<MeasValue> values;
-    plant.Db().ReadAllStatValues(velocity, values);
-    EXPECT_TRUE(values.empty()) << values.size();
 
-    list.StoreItemsToTree(&tree, dbPoint, 1);
-    values.clear();
+    // Once there is room the store keeps its value; the second point's, taken at the same time,
+    // is passed over as stored already.
+    RecordingTree tree;
+    list.StoreItemsToTree(&tree, dbPoint, 0);
+    std::vector<MeasValue> values;
     plant.Db().ReadAllStatValues(velocity, values);
     EXPECT_EQ(values.size(), 1u);
 }
