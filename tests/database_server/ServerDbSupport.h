@@ -74,7 +74,8 @@ inline bool RunWithServerPausedWhen(odbctest::MariaDbServer& server, const std::
     return stopped;
 }
 
-// Whether the server session of that id waits for a row lock, asked on the connection watch.
+// Whether the server session of that id waits for a row lock, asked on the connection watch. The
+// server fills the table it reads again only after 0.1 s without a read: ask at most every 200 ms.
 inline bool SessionWaitsForRowLock(DB_MySql& watch, const QString& session) {
     std::vector<QString> count(1);
     return watch.QueryArrays(

@@ -185,8 +185,10 @@ protected:
         QElapsedTimer waited;
         waited.start();
         bool waiting = false;
+        // Read at most every 200 ms: the server fills the table again only after 0.1 s without a
+        // read, so quicker reads (this test's or another's on the shared server) never see the wait.
         while (!(waiting = LockWaiting()) && waited.elapsed() < 60000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_EQ(other->SqlExecute(QStringLiteral("UPDATE Pair SET V = 2 WHERE Id = 1")), 1) << Reports();
         victim.join();
         ASSERT_TRUE(waiting);
