@@ -335,6 +335,8 @@ bool DB_MsSql_2008::CommitTransaction() {
     const bool ok = EndOdbcTransaction(true);
     if (ok)
         DropTablesAfterCommit();
+    else
+        ClearDynRecordCache(); // the cached records may hold the lost transaction's writes
     m_DropsAfterCommit.clear();
     ApplyWaitsAfterTransaction();
     return ok;
@@ -344,6 +346,7 @@ bool DB_MsSql_2008::RollbackTransaction() {
     std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     m_SavepointDepth = 0;
     m_DropsAfterCommit.clear();
+    ClearDynRecordCache();
     const bool ok = EndOdbcTransaction(false);
     ApplyWaitsAfterTransaction();
     return ok;
@@ -388,6 +391,8 @@ bool DB_MsSql_2008::RollbackToSavepoint() {
     std::lock_guard<ReportingMutex> lock(ODBC_Server::m_Lock);
     if (m_SavepointDepth < 1 || !IsInOdbcTransaction())
         return false;
+    // The cache does not know what was written since the savepoint: all of it goes.
+    ClearDynRecordCache();
     // The server undid more than the savepoint's work: nothing written since it stays.
     if (IsRolledBackByServer())
         return true;

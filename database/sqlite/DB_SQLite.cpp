@@ -160,14 +160,20 @@ bool DB_SQLite::BeginTransaction() {
 }
 
 bool DB_SQLite::CommitTransaction() {
+    bool ok = false;
     // The conversion of an older file is all or nothing: its transaction stays open.
     if (IsConversionHeld()) {
         // SQLite ends a transaction itself after some errors: the conversion lost its work.
         if (!CSqliteDb::IsInTransaction())
             MarkConversionFailed();
-        return CSqliteDb::IsInTransaction();
+        ok = CSqliteDb::IsInTransaction();
+    } else {
+        ok = Commit();
     }
-    return Commit();
+    // The cached records hold what the lost transaction wrote: the file is read again.
+    if (!ok)
+        ClearDynRecordCache();
+    return ok;
 }
 
 bool DB_SQLite::IsInTransaction() {

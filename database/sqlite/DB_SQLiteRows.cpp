@@ -150,6 +150,8 @@ bool DB_SQLite::InsertRow(const QString& table, std::vector<t_ColDef>& row, void
 
 bool DB_SQLite::RollbackTransaction() {
     std::lock_guard<ReportingMutex> lock(CSqliteDb::m_Lock);
+    // Whatever ends the transaction, the cached records may hold its writes.
+    ClearDynRecordCache();
     if (!CSqliteDb::IsInTransaction())
         return false;
     // Ending the conversion's transaction here would leave the later writes to autocommit.
@@ -182,6 +184,8 @@ bool DB_SQLite::TakeSavepoint() {
 
 bool DB_SQLite::RollbackToSavepoint() {
     std::lock_guard<ReportingMutex> lock(CSqliteDb::m_Lock);
+    // The cache does not know what was written since the savepoint: all of it goes.
+    ClearDynRecordCache();
     if (m_SavepointDepth < 1 || TransactionEndedBySqlite())
         return false;
     return Execute(FormatString("ROLLBACK TO SAVEPOINT orvex_sp_%d;", m_SavepointDepth)) == 1;

@@ -1,7 +1,9 @@
 // Spectrum records evaluated alone and with all records of their cell, and new speeds that change
 // which lines a band in orders takes, on real files reopened by a fresh database object.
 #include "EvaluationFileSupport.h"
+#include "support/ScopedFileSizeLimit.h"
 
+#include "model/alarms/CellReevaluation.h"
 #include "model/alarms/EvalAlarmsSpectrum.h"
 #include "model/alarms/SubtreeEvaluation.h"
 #include "model/cells/CellEvaluation.h"
@@ -129,6 +131,29 @@ TEST_F(SpectrumEvaluation, ReadRecordsKeepTheirStatesThroughAnEvaluationFromScra
     }
 
     EvaluateSubtreeAlarms(again, nullptr, 0, 100, false);
+    EXPECT_EQ(RecordSeverities(again), QStringLiteral("2,1"));
+    EXPECT_EQ(CellSeverity(again), QStringLiteral("2"));
+}
+
+// The records just stored are in the record cache; a re-evaluation whose commit fails must not
+// leave its states there, or the next one finds nothing to write.
+TEST_F(SpectrumEvaluation, AReEvaluationThatWasNotStoredLeavesTheNextOneToWriteTheStates) {
+    auto* cell = AddCell<CDataCellSpec>(QStringLiteral("full disk"));
+    GiveTwoBands(cell);
+    StoreSpectrum(cell, Hour(1), TwoBandLines(0.1f, 5), 1, 25);
+    StoreSpectrum(cell, Hour(2), TwoBandLines(0.1f, 0.1f), 1, 25);
+    std::vector<CDataCell*> cells{cell};
+    {
+        testsupport::ScopedFileSizeLimit full(0);
+        RecalculateCellsWithProgress(m_Db.get(), &cells);
+    }
+    ASSERT_EQ(RecordSeverities(cell), QStringLiteral("0,0"));
+
+    ASSERT_TRUE(cell->EvaluateAlarms(nullptr, 0, 100));
+    const int32_t id = cell->GetId();
+    Reopen();
+    auto* again = dynamic_cast<CDataCellSpecType*>(Cell(id));
+    ASSERT_NE(again, nullptr);
     EXPECT_EQ(RecordSeverities(again), QStringLiteral("2,1"));
     EXPECT_EQ(CellSeverity(again), QStringLiteral("2"));
 }
