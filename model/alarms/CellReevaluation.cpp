@@ -49,15 +49,20 @@ void EvaluateCellsWork(ProgressJob* job) {
         const double from = double(i) * share;
         cell->ResetSeverities(progress, from, from + 0.1 * share);
         cell->EvaluateAlarms(progress, from + 0.1 * share, double(i + 1) * share);
+        // The server rolled the transaction back: every later write would be refused.
+        if (evaluator->GetDb()->TransactionRolledBackByServer())
+            break;
     }
     if (transaction.Commit())
         return;
     PutBackSeverities(before);
     if (!progress)
         return;
+    // The cells not reached keep theirs as well.
     std::vector<QString> paths;
-    for (const auto& [cell, id] : before)
-        paths.push_back(GetTreeItemPath(cell, true));
+    for (CDataCell* cell : cells)
+        if (cell)
+            paths.push_back(GetTreeItemPath(cell, true));
     progress->ShowMessageBox(g_strTreeAction.CellsKeepAlarmState + CellPathLines(paths), g_strCommon.Warning,
                              kStyleWarningOk);
 }

@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(db->StoreBranch(point));
         root->InsertChildSorted(point);
         // Each cell's last value lies above its upper limit, its row holds no state.
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < 3; ++c) {
             CDataCell* cell = CreateNewDataCell(1, db.get(), point);
             cell->SetName(QStringLiteral("C%1").arg(c));
             point->InsertChildSorted(cell);
@@ -117,7 +117,7 @@ protected:
 
 // The evaluation stores the first cell's row, then waits for the second's, which another
 // workstation holds; that one then asks for the first's, having written more: the server rolls
-// back the evaluation.
+// back the evaluation, which stops there and leaves the third cell alone.
 TEST_F(ServerReevaluationTest, AnEvaluationThatIsADeadlocksVictimLeavesTheCellsAsTheirRowsHoldThem) {
     CDataCell* first = cells[0];
     CDataCell* second = cells[1];
@@ -155,6 +155,10 @@ TEST_F(ServerReevaluationTest, AnEvaluationThatIsADeadlocksVictimLeavesTheCellsA
     holder.reset();
     EXPECT_NE(Reports().find("Error<1213>"), std::string::npos) << Reports();
     EXPECT_FALSE(db->IsInTransaction());
+    // The third cell, after the rollback, wrote nothing that had to be refused.
+    const QString third = QStringLiteral("Tbl_Cell_Stat_%1 ").arg(cells[2]->GetId());
+    for (const QString& line : sink.logged)
+        EXPECT_FALSE(line.contains(QStringLiteral("not written")) && line.contains(third)) << sink.Log();
     for (CDataCell* cell : cells) {
         SCOPED_TRACE(cell->GetName().toStdString());
         EXPECT_EQ(RowState(cell), QStringLiteral("-1"));
