@@ -275,6 +275,25 @@ int CDataCell::CopyRefValuesFrom(CDataCell* source) {
     bool none = false;
     if (!source->LoadRefValues(values, &none))
         return none ? 0 : -1;
+    const k220::PhysicalUnit from = source->GetUnit();
+    const k220::PhysicalUnit to = GetUnit();
+    if (!k220::UnitsEqual(from, to)) {
+        double factor = 1;
+        double offset = 0;
+        if (!k220::GetUnitConversion(from, to, factor, offset))
+            return kRefUnitNotConverted;
+        // The limit markers are no values.
+        const auto convert = [&](double& v) {
+            if (v != DBL_MAX && v != -DBL_MAX && v != FLT_MAX && v != -FLT_MAX)
+                v = v * factor + offset;
+        };
+        for (MeasValue& v : values) {
+            // The main value (a range's maximum) and a range's minimum are amplitudes.
+            convert(v.value1);
+            if (HasMeasValueRange(v))
+                convert(v.value3);
+        }
+    }
     return SaveRefValues(values) ? 1 : -1;
 }
 

@@ -949,8 +949,10 @@ public:
     // reference as it was.
     int CopyRefSpecFrom(CDataCell* source);
     static constexpr int kRefUnitNotConverted = -2;
-    // The reference values of a static source: 1 when written, -1 when the source's reference
-    // could not be read or the write failed, 0 for a source without reference values.
+    // The reference values of a static source, converted into the receiver's unit: 1 when
+    // written, -1 when the source's reference could not be read or the write failed, 0 for a
+    // source without reference values, kRefUnitNotConverted when the source's measured unit does
+    // not convert into the receiver's.
     int CopyRefValuesFrom(CDataCell* source);
     // Removes the cell's own bands with that guid; 0 only for an empty text.
     int RemoveBandByGuid(const QString& guid);

@@ -376,36 +376,43 @@ TEST_F(DbCopyCellPropsTest, ATargetWhoseReferenceOrRowDoesNotStoreKeepsWhatTheFi
 
 TEST_F(DbCopyCellPropsTest, AReferenceWhoseUnitDoesNotConvertIsKeptAndTold) {
     const OneDisplayUnit settings;
-    // Beside a target of another unit that converts (in/s), one of acceleration, which does not.
-    CDataCell* s1 = plant.AddCell(plant.p2V, 7, QStringLiteral("S1"));
-    CDataCell* s2 = plant.AddCell(plant.p2V, 7, QStringLiteral("S2"));
-    const std::pair<CDataCell*, k220::PhysicalUnit> units[] = {
-        {plant.spec1H, k220::UnitMmPerS}, {s1, k220::UnitIps}, {s2, k220::UnitG}};
-    for (auto [cell, unit] : units) {
-        cell->SetUnit(unit);
-        ASSERT_TRUE(cell->InsertIntoDb());
-    }
-    ASSERT_TRUE(SaveReference(plant.spec1H, {25.4, 50.8}));
-    for (CDataCell* cell : {s1, s2})
-        ASSERT_TRUE(SaveReference(cell, {3}));
-    tree->ReloadRows();
-    ExpandAll();
-    CopyCellPropDlg* dialog = Open(0, 1, plant.spec1H);
-    ASSERT_NE(dialog, nullptr);
-    tree->SelectItems({s1, s2});
-    BoxAnswerer boxes;
-    const int updates = child->allGraphUpdates;
-    QTest::mouseClick(Item<QPushButton>(dialog, platform::ui::IDOK), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return child->allGraphUpdates > updates; }, 60000));
+    // Spectra and static cells alike: the source in mm/s, a target of another unit that converts
+    // (in/s) beside one of acceleration, which does not.
+    const std::pair<const char*, int> kinds[] = {{"spectra", 7}, {"static cells", 1}};
+    int n = 0;
+    for (auto [name, type] : kinds) {
+        SCOPED_TRACE(name);
+        CDataCell* source = type == 7 ? plant.spec1H : plant.AddCell(plant.p2V, type, QStringLiteral("R"));
+        CDataCell* s1 = plant.AddCell(plant.p2V, type, QStringLiteral("S%1").arg(++n));
+        CDataCell* s2 = plant.AddCell(plant.p2V, type, QStringLiteral("S%1").arg(++n));
+        const std::pair<CDataCell*, k220::PhysicalUnit> units[] = {
+            {source, k220::UnitMmPerS}, {s1, k220::UnitIps}, {s2, k220::UnitG}};
+        for (auto [cell, unit] : units) {
+            cell->SetUnit(unit);
+            ASSERT_TRUE(cell->InsertIntoDb());
+        }
+        ASSERT_TRUE(SaveReference(source, {25.4, 50.8}));
+        for (CDataCell* cell : {s1, s2})
+            ASSERT_TRUE(SaveReference(cell, {3}));
+        tree->ReloadRows();
+        ExpandAll();
+        CopyCellPropDlg* dialog = Open(0, 1, source);
+        ASSERT_NE(dialog, nullptr);
+        tree->SelectItems({s1, s2});
+        BoxAnswerer boxes;
+        const int updates = child->allGraphUpdates;
+        QTest::mouseClick(Item<QPushButton>(dialog, platform::ui::IDOK), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return child->allGraphUpdates > updates; }, 60000));
 
-    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.Texts().join('|').toStdString();
-    EXPECT_EQ(
-        boxes.boxes[0].text.toStdString(),
-        (g_strTreeAction.CellsKeepReference + QLatin1Char('\n') + GetTreeItemPath(s2, true)).toStdString());
-    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Warning);
-    Reopened again(plant.path);
-    EXPECT_EQ(ReferenceText(again.Item(s1)).toStdString(), "1,2");
-    EXPECT_EQ(ReferenceText(again.Item(s2)).toStdString(), "3");
+        ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.Texts().join('|').toStdString();
+        EXPECT_EQ(boxes.boxes[0].text.toStdString(),
+                  (g_strTreeAction.CellsKeepReference + QLatin1Char('\n') + GetTreeItemPath(s2, true))
+                      .toStdString());
+        EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Warning);
+        Reopened again(plant.path);
+        EXPECT_EQ(ReferenceText(again.Item(s1)).toStdString(), "1,2");
+        EXPECT_EQ(ReferenceText(again.Item(s2)).toStdString(), "3");
+    }
 }
 
 TEST_F(DbCopyCellPropsTest, NeitherChoiceChangesNothing) {
