@@ -73,6 +73,16 @@ void FillIfEmpty(XML_ItemVect<SDS_DOUBLE>& list, double value) {
         list.Add(new SDS_DOUBLE(value));
 }
 
+// How a reference moves from the source's measured unit into the target's: 0 for the same unit,
+// 1 with the factor and offset, CDataCell::kRefUnitNotConverted when the units do not convert.
+int RefUnitConversion(const CDataCell* source, const CDataCell* target, double& factor, double& offset) {
+    const k220::PhysicalUnit from = source->GetUnit();
+    const k220::PhysicalUnit to = target->GetUnit();
+    if (k220::UnitsEqual(from, to))
+        return 0;
+    return k220::GetUnitConversion(from, to, factor, offset) ? 1 : CDataCell::kRefUnitNotConverted;
+}
+
 } // namespace
 
 CDataCell* CDataCell::CloneInto(I_Db* db, I_TreeItem* parent, bool withData) {
@@ -250,13 +260,11 @@ int CDataCell::CopyRefSpecFrom(CDataCell* source) {
     bool none = false;
     if (!source->LoadRefSpec(spec, &none) || !spec)
         return none ? 0 : -1;
-    const k220::PhysicalUnit from = source->GetUnit();
-    const k220::PhysicalUnit to = GetUnit();
-    if (!k220::UnitsEqual(from, to)) {
-        double factor = 1;
-        double offset = 0;
-        if (!k220::GetUnitConversion(from, to, factor, offset))
-            return kRefUnitNotConverted;
+    double factor = 1, offset = 0;
+    const int conversion = RefUnitConversion(source, this, factor, offset);
+    if (conversion == kRefUnitNotConverted)
+        return conversion;
+    if (conversion == 1) {
         QMutexLocker lock(&spec->lines.GetLock());
         for (int i = 0; i < spec->lines.GetCount(); ++i) {
             float& v = spec->lines.GetAt(i)->fVal;
@@ -275,13 +283,11 @@ int CDataCell::CopyRefValuesFrom(CDataCell* source) {
     bool none = false;
     if (!source->LoadRefValues(values, &none))
         return none ? 0 : -1;
-    const k220::PhysicalUnit from = source->GetUnit();
-    const k220::PhysicalUnit to = GetUnit();
-    if (!k220::UnitsEqual(from, to)) {
-        double factor = 1;
-        double offset = 0;
-        if (!k220::GetUnitConversion(from, to, factor, offset))
-            return kRefUnitNotConverted;
+    double factor = 1, offset = 0;
+    const int conversion = RefUnitConversion(source, this, factor, offset);
+    if (conversion == kRefUnitNotConverted)
+        return conversion;
+    if (conversion == 1) {
         // The limit markers are no values.
         const auto convert = [&](double& v) {
             if (v != DBL_MAX && v != -DBL_MAX && v != FLT_MAX && v != -FLT_MAX)
