@@ -13,6 +13,7 @@
 #include "instruments/gui/ProjectList.h"
 #include "instruments/k350/K350MeasTypes.h"
 #include "instruments/k350/K350Tree.h"
+#include "model/alarms/CellReevaluation.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/ITreeWindowSink.h"
@@ -129,26 +130,9 @@ void UnlinkNotKept(const std::vector<I_DB_TreeItem*>& linked, ITreeWindowSink* t
             else if (auto* branch = dynamic_cast<CBranch*>(item))
                 db->ForgetBranch(branch);
         }
-        // A cell given the same id next would read these records as its own.
-        if (cell) {
-            const int allRecords = -1;
-            db->DropCachedDynRecords(cell, &allRecords, 1);
-        }
+        // The failed commit dropped the database's record cache, these cells' records with it.
         delete item;
     }
-}
-
-// The cells that were there before show again what their rows hold: their records as read from
-// the file and their severities from before; the target's branches roll up again without what
-// was taken out.
-void PutBackFilled(const std::vector<std::pair<CDataCell*, int32_t>>& filled, I_DB_TreeItem* target) {
-    for (const auto& [cell, severity] : filled) {
-        cell->SetSeverityId(severity);
-        cell->ResetDataCache(-1);
-        cell->RefreshParentSeverity();
-    }
-    if (auto* branch = dynamic_cast<CBranch*>(target))
-        branch->RefreshSeverityUpward();
 }
 
 // Tells that the database did not keep what was dropped, as a route store does.
@@ -385,7 +369,11 @@ bool CK350ContentList::StoreItemsToTree(ITreeWindowSink* tree, I_DB_TreeItem* ta
     const bool committed = transaction.Commit();
     if (!committed) {
         UnlinkNotKept(outcome.linked, tree);
-        PutBackFilled(outcome.filled, target);
+        // The cells that were there before show what their rows hold; the target's branches
+        // roll up again without what was taken out.
+        PutBackSeverities(outcome.filled);
+        if (auto* branch = dynamic_cast<CBranch*>(target))
+            branch->RefreshSeverityUpward();
     }
     if (tree) {
         tree->ExpandItem(target);

@@ -16,8 +16,8 @@ namespace {
 // An OK box with the warning icon.
 constexpr uint32_t kStyleWarningOk = 48;
 
-// The evaluation did not store: its cells, their records' states and the tree's roll-up show
-// again what the rows hold, which are as they were before it began.
+} // namespace
+
 void PutBackSeverities(const std::vector<std::pair<CDataCell*, int32_t>>& before) {
     for (const auto& [cell, id] : before) {
         cell->SetSeverityId(id);
@@ -26,8 +26,6 @@ void PutBackSeverities(const std::vector<std::pair<CDataCell*, int32_t>>& before
     for (const auto& [cell, id] : before)
         cell->RefreshParentSeverity();
 }
-
-} // namespace
 
 void EvaluateCellsWork(ProgressJob* job) {
     auto* evaluator = job ? static_cast<CProgressEvaluator*>(job->arg) : nullptr;

@@ -3,6 +3,7 @@
 #include "database/Progress.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CDataCell;
@@ -33,6 +34,10 @@ private:
 // commit fails, the cells and the tree show again the states their rows hold, and the progress
 // window tells which cells keep their state from before.
 void EvaluateCellsWork(ProgressJob* job);
+
+// After work on the cells that the file did not keep: each cell gets back the severity it had
+// before, its record index is read again, and its branches roll up again.
+void PutBackSeverities(const std::vector<std::pair<CDataCell*, int32_t>>& before);
 
 // Re-evaluates the cells under the "Evaluating" progress window; nothing without a database
 // or a list.
