@@ -233,7 +233,8 @@ bool Command(ServiceMessage& message, QString& error, int boundMs = kServiceComm
             return ended(ServiceCommandEnd::NotSent);
         }
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // Rounded up: an exchange that runs out ends at or after the deadline, so it reads as no answer.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0)
         return noAnswer(ServiceCommandEnd::NotSent);
     CutWatch watch(link.socket);
