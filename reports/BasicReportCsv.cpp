@@ -1,7 +1,7 @@
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
-#include "core/TextFiles.h"
+#include "core/StringUtils.h"
 #include "core/texts/StrCommon.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCellBranches.h"
@@ -11,12 +11,12 @@
 #include "reports/ReportData.h"
 #include "settings/UserGlobalSettings.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QStringList>
 
-#include <cstdio>
-
 namespace {
+
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 // The number of ancestors up to and including the root.
 int TreeDepth(const I_TreeItem* item) {
@@ -61,9 +61,15 @@ bool CBasicReport::ExportCsv(const QString& path) {
                 depth = std::max(depth, TreeDepth(cell));
     if (depth < 2)
         return false;
-    FILE* file = nullptr;
-    if (!CreateUtf8TextFile(path, file, false) || !file)
+    // Written beside the path and put in its place only when whole: a failed write keeps the
+    // file the path held, and leaves none where there was none.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
+    bool written = true;
+    auto write = [&file, &written](const QByteArray& bytes) {
+        written = written && file.write(bytes) == bytes.size();
+    };
     const QString separator = QStringLiteral(";");
     const QString lineEnd = QStringLiteral(";\r\n");
     const strCommon& t = g_strCommon;
@@ -71,8 +77,8 @@ bool CBasicReport::ExportCsv(const QString& path) {
     for (int k = 1; k < depth; ++k)
         header << t.TreeLevel + QLatin1Char(' ') + FormatIntGrouped(k);
     header << t.Measurement << t.Reading << t.Unit << t.Date << t.Time << t.Alarm;
-    WriteUtf8Text(file, header.join(separator) + lineEnd);
-    bool failed = ferror(file) != 0;
+    write(QByteArray(kUtf8Bom));
+    write(WideToUtf8A(header.join(separator) + lineEnd));
     for (const MachineGroup& machine : m_Groups) {
         for (const PointGroup& point : machine.points) {
             QStringList path;
@@ -102,17 +108,15 @@ bool CBasicReport::ExportCsv(const QString& path) {
                     fields << row.name << FormatReportFileValue(shown, g_UserGlobalSettings.ValPrec)
                            << UnitToText(unit) << FormatMsDate(row.time) << FormatMsTimeOfDay(row.time, false)
                            << row.levelName;
-                    WriteUtf8Text(file, fields.join(separator) + lineEnd);
-                    failed = failed || ferror(file) != 0;
+                    write(WideToUtf8A(fields.join(separator) + lineEnd));
                 }
             }
         }
     }
     // A cut file is no report: the caller then says that nothing was found.
-    failed = fclose(file) != 0 || failed;
-    if (failed) {
-        QFile::remove(path);
+    if (!written) {
+        file.cancelWriting();
         return false;
     }
-    return true;
+    return file.commit();
 }

@@ -105,22 +105,31 @@ bool IsNoValueField(const QString& text) {
     return text.trimmed() == QStringLiteral("-");
 }
 
+// The standard unit in the field's brackets when the quantity test holds for it.
+bool FieldUnit(const QString& field, bool rotation, k220::PhysicalUnit& unit) {
+    const qsizetype open = field.indexOf(u'[');
+    const qsizetype close = field.indexOf(u']');
+    if (open < 0 || close <= open + 1)
+        return false;
+    k220::PhysicalUnit found;
+    if (!FindStandardUnitByText(field.mid(open + 1, close - open - 1), &found) || found.unit == 0)
+        return false;
+    if ((k220::GetUnitQuantity(found) == 7) != rotation)
+        return false;
+    unit = found;
+    return true;
+}
+
+// The unit that the header field of a 0-based column names, by the same test.
+bool ColumnUnit(const std::vector<QString>& header, int column, bool rotation, k220::PhysicalUnit& unit) {
+    return column >= 0 && size_t(column) < header.size() && FieldUnit(header[size_t(column)], rotation, unit);
+}
+
 // The first field with a standard unit in its brackets for which the quantity test holds.
 int32_t FindUnitColumn(const std::vector<QString>& header, bool rotation, k220::PhysicalUnit& unit) {
-    for (size_t i = 0; i < header.size(); ++i) {
-        const QString& field = header[i];
-        const qsizetype open = field.indexOf(u'[');
-        const qsizetype close = field.indexOf(u']');
-        if (open < 0 || close <= open + 1)
-            continue;
-        k220::PhysicalUnit found;
-        if (!FindStandardUnitByText(field.mid(open + 1, close - open - 1), &found) || found.unit == 0)
-            continue;
-        if ((k220::GetUnitQuantity(found) == 7) != rotation)
-            continue;
-        unit = found;
-        return int32_t(i);
-    }
+    for (size_t i = 0; i < header.size(); ++i)
+        if (FieldUnit(header[i], rotation, unit))
+            return int32_t(i);
     return -1;
 }
 
@@ -251,16 +260,6 @@ void ImportDataDlg::OnImport() {
     WaitCursor wait;
     if (!m_Cell)
         return;
-    const k220::PhysicalUnit cellUnit = m_Cell->GetUnit();
-    k220::PhysicalUnit valueUnit = m_ValueUnit.unit != 0 ? m_ValueUnit : cellUnit;
-    const k220::PhysicalUnit speedUnit = m_SpeedUnit.unit != 0 ? m_SpeedUnit : k220::UnitHz;
-    if (!k220::UnitsEqual(valueUnit, cellUnit)) {
-        const QString question = QStringLiteral("The data cell unit does not match with unit of imported "
-                                                "data. \n\nCan you use unit from data cell?");
-        if (ShowMessageBox(this, question, g_strCommon.Warning, MB_YESNO | MB_ICONWARNING) != IDYES)
-            return;
-        valueUnit = cellUnit;
-    }
     const int d = SelectedData(m_DateCombo);
     const int v = SelectedData(m_ValueCombo) - 1;
     const int s = SelectedData(m_SpeedCombo) - 1;
@@ -268,6 +267,20 @@ void ImportDataDlg::OnImport() {
         ShowMessageBox(this, QStringLiteral("Select column index for date/time and value!"),
                        QStringLiteral("Information"), MB_OK | MB_ICONINFORMATION);
         return;
+    }
+    // The user may have chosen other columns than the proposed ones: each is read in the unit
+    // of its own header field, the cell's (Hz for the speed) where that names none.
+    const k220::PhysicalUnit cellUnit = m_Cell->GetUnit();
+    k220::PhysicalUnit valueUnit = cellUnit;
+    ColumnUnit(m_HeaderFields, v, false, valueUnit);
+    k220::PhysicalUnit speedUnit = k220::UnitHz;
+    ColumnUnit(m_HeaderFields, s, true, speedUnit);
+    if (!k220::UnitsEqual(valueUnit, cellUnit)) {
+        const QString question = QStringLiteral("The data cell unit does not match with unit of imported "
+                                                "data. \n\nCan you use unit from data cell?");
+        if (ShowMessageBox(this, question, g_strCommon.Warning, MB_YESNO | MB_ICONWARNING) != IDYES)
+            return;
+        valueUnit = cellUnit;
     }
     std::vector<QString> lines;
     if (!FileExists(m_Path) || !ReadLines(m_Path, lines))

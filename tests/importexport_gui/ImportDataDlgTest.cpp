@@ -328,3 +328,49 @@ TEST_F(ImportDataDlgTest, AScalarCellTakesItsSpeedsAndIgnoresThePhase) {
     EXPECT_DOUBLE_EQ(stored[1].value1, 3.0);
     EXPECT_FALSE(HasMeasValueSpeed(stored[1]));
 }
+
+TEST_F(ImportDataDlgTest, TheChosenColumnsAreReadInTheUnitsOfTheirOwnHeaders) {
+    // The header proposes the first value and speed columns; the user takes the second ones.
+    const QByteArray bytes = "date;velocity[mm/s];acceleration[g];speed[Hz];speed[RPM]\n"
+                             "2024-03-05 10:00:00.000;2.5;0.4;25;1500\n";
+    const QString path = WriteFile(QStringLiteral("two.csv"), bytes);
+    auto chooseSecondColumns = [](QWidget* modal) {
+        EXPECT_EQ(Item<QComboBox>(modal, IDC_VALUE_COL)->currentIndex(), 2);
+        EXPECT_EQ(Item<QComboBox>(modal, IDC_SPEED_COL)->currentIndex(), 4);
+        Item<QComboBox>(modal, IDC_VALUE_COL)->setCurrentIndex(3);
+        Item<QComboBox>(modal, IDC_SPEED_COL)->setCurrentIndex(5);
+    };
+
+    CDataCell* acc = AddCell(1, QStringLiteral("Acc"), k220::UnitG);
+    CDataCell* vel = AddCell(1, QStringLiteral("Vel"), k220::UnitMmPerS);
+    const int32_t accId = acc->GetId();
+    const int32_t velId = vel->GetId();
+
+    // Into a cell in g: the g column needs no question, the RPM speeds are stored in Hz.
+    BoxSeen asked;
+    const int result = Run(acc, path, [&](QWidget* modal) {
+        chooseSecondColumns(modal);
+        asked = ClickAnswering(modal, IDC_IMPORT, QMessageBox::Yes);
+    });
+    EXPECT_FALSE(asked.shown) << asked.text.toStdString();
+    EXPECT_EQ(result, IDOK);
+
+    // Into a cell in mm/s: the g column is questioned, and No stores nothing.
+    BoxSeen no;
+    bool open = false;
+    Run(vel, path, [&](QWidget* modal) {
+        chooseSecondColumns(modal);
+        no = ClickAnswering(modal, IDC_IMPORT, QMessageBox::No);
+        open = modal->isVisible();
+    });
+    EXPECT_TRUE(no.shown);
+    EXPECT_EQ(no.text, "The data cell unit does not match with unit of imported data. \n\nCan you use unit "
+                       "from data cell?");
+    EXPECT_TRUE(open);
+
+    EXPECT_TRUE(StoredValues(velId).empty());
+    const std::vector<MeasValue> stored = StoredValues(accId);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_DOUBLE_EQ(stored[0].value1, 0.4);
+    EXPECT_NEAR(stored[0].speed, 25.0, 1e-9) << "1500 RPM as 25 Hz";
+}

@@ -8,6 +8,7 @@
 #include "reports/ReportData.h"
 #include "support/ScopedFileSizeLimit.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -199,6 +200,30 @@ TEST_F(BasicReportCsvTest, FullDiskRemovesTheCutFile) {
     EXPECT_FALSE(QFile::exists(file));
     // A folder that does not exist cannot take the file.
     EXPECT_FALSE(report.ExportCsv(m_folder.file(QStringLiteral("no/such/folder.csv"))));
+}
+
+TEST_F(BasicReportCsvTest, FailedExportKeepsTheFileItWasToReplace) {
+    CBasicReport report = Report({Root()});
+    const QString file = m_folder.file(QStringLiteral("basic.csv"));
+    const QByteArray earlier("an earlier report;\r\n");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(earlier), earlier.size());
+    }
+    const QStringList before = QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden);
+    {
+        const testsupport::ScopedFileSizeLimit limit(200);
+        EXPECT_FALSE(report.ExportCsv(file));
+    }
+    EXPECT_EQ(Read(file), earlier);
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), before);
+    // With room the new report takes the file's place whole.
+    ASSERT_TRUE(report.ExportCsv(file));
+    const QByteArray bytes = Read(file);
+    EXPECT_TRUE(bytes.startsWith(kBom + kHeader));
+    EXPECT_FALSE(bytes.contains(earlier));
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 } // namespace
