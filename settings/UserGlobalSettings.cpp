@@ -146,7 +146,8 @@ void cUserGlobalSettings::CarryUnwrittenUpgrade() {
 
 bool cUserGlobalSettings::WriteKeyOutsideEdit(const std::function<void()>& inEdit,
                                               const std::function<bool()>& alone) {
-    if (!m_upgradeNotWritten)
+    // A file gone since holds nothing to upgrade.
+    if (!m_upgradeNotWritten || !FileExists(GetIniPath()))
         return alone();
     // The key alone would go in its new form into a file of the older version: the file takes
     // the upgrade with it, or neither.
