@@ -227,6 +227,8 @@ int RunCollectorProgram(int argc, char** argv) {
 
 int CollectorMain(const QStringList& arguments) {
     InitSockets();
+    // cfg.ini is the main program's to upgrade: until it has, an older file is read as upgraded.
+    g_UserGlobalSettings.UpgradeSettingsInMemory();
     g_UserGlobalSettings.Load();
     // --- cloud upload settings ---
     UseCollectorCloudUploadSettings();

@@ -223,8 +223,15 @@ bool cIniRW::Set(const QString& section, const QString& key, const QString& valu
         t_session.editor->Set(section, key, value);
         return true;
     }
-    return platform::WritePrivateProfileString(section, key, value, GetIniPath(),
-                                               platform::ProfileEncoding::Utf16LE);
+    return WriteKeyOutsideEdit([&] { Set(section, key, value); },
+                               [&] {
+                                   return platform::WritePrivateProfileString(
+                                       section, key, value, GetIniPath(), platform::ProfileEncoding::Utf16LE);
+                               });
+}
+
+bool cIniRW::WriteKeyOutsideEdit(const std::function<void()>&, const std::function<bool()>& alone) {
+    return alone();
 }
 
 bool cIniRW::RunAsOneEdit(const std::function<void()>& fn, QStringList* refusedKeys) {
@@ -260,7 +267,8 @@ bool cIniRW::DeleteKey(const QString& section, const QString& key) {
         t_session.editor->Delete(section, key);
         return true;
     }
-    return platform::DeletePrivateProfileKey(section, key, GetIniPath());
+    return WriteKeyOutsideEdit([&] { DeleteKey(section, key); },
+                               [&] { return platform::DeletePrivateProfileKey(section, key, GetIniPath()); });
 }
 
 // --- kinds ------------------------------------------------------------------------------

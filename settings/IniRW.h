@@ -140,6 +140,11 @@ protected:
     cIniRW(const cIniRW&) = default;
     cIniRW& operator=(const cIniRW&) = default;
 
+    // A write or deletion of one key outside RunAsOneEdit: alone makes it on the file by itself,
+    // inEdit on the edit that runs it. Here alone runs; an object whose file still owes other
+    // edits makes them and the key's in one edit instead.
+    virtual bool WriteKeyOutsideEdit(const std::function<void()>& inEdit, const std::function<bool()>& alone);
+
 private:
     QString Get(const QString& section, const QString& key);
     bool Set(const QString& section, const QString& key, const QString& value);

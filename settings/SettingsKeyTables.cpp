@@ -863,11 +863,7 @@ bool cUserGlobalSettings::Save() {
         [&] {
             // The upgrade the file has not taken yet goes first, so that the older keys are
             // moved and the values of the run are written over them.
-            if (m_upgradeNotWritten) {
-                const int32_t precision = ValPrec;
-                UpgradeSettingsKeys();
-                ValPrec = precision;
-            }
+            CarryUnwrittenUpgrade();
             for (const SectionDef* section : SectionSaveOrder(tables))
                 for (const KeyDef* d : SaveOrder(*section)) {
                     if (d->flags & NotWrittenFlag)

@@ -126,6 +126,43 @@ bool cUserGlobalSettings::UpgradeSettingsVersion() {
     return upgraded;
 }
 
+bool cUserGlobalSettings::UpgradeSettingsInMemory() {
+    int32_t version = 3;
+    if (FileExists(GetIniPath()))
+        ReadInt(kParam, QStringLiteral("CfgVer"), version, 1);
+    m_upgradeNotWritten = version < 3;
+    return version <= 3;
+}
+
+void cUserGlobalSettings::CarryUnwrittenUpgrade() {
+    if (!m_upgradeNotWritten)
+        return;
+    // The keys it moves and converts are written in the file's precision, as the upgrade at
+    // start would have written them.
+    const int32_t precision = ValPrec;
+    UpgradeSettingsKeys();
+    ValPrec = precision;
+}
+
+bool cUserGlobalSettings::WriteKeyOutsideEdit(const std::function<void()>& inEdit,
+                                              const std::function<bool()>& alone) {
+    // A file gone since holds nothing to upgrade.
+    if (!m_upgradeNotWritten || !FileExists(GetIniPath()))
+        return alone();
+    // The key alone would go in its new form into a file of the older version: the file takes
+    // the upgrade with it, or neither.
+    QStringList refused;
+    const bool written = RunAsOneEdit(
+        [&] {
+            CarryUnwrittenUpgrade();
+            inEdit();
+        },
+        &refused);
+    if (written)
+        m_upgradeNotWritten = false;
+    return written && refused.isEmpty();
+}
+
 bool cUserGlobalSettings::UpgradeSettingsKeys() {
     ReadInt(kParam, QStringLiteral("CfgVer"), CfgVer, 1);
     if (CfgVer > 3)

@@ -22,6 +22,10 @@ public:
 
     // Brings an existing cfg.ini to settings version 3; false when it is newer.
     bool UpgradeSettingsVersion();
+    // The version step of a program that leaves the upgrade to the main program: nothing is
+    // written, an older file is read as upgraded by the loads, and the first write of the
+    // settings carries the upgrade. False when the file is newer than version 3.
+    bool UpgradeSettingsInMemory();
     // Creates cfg.ini (from defusercfg.ini when there is one); true when it was missing.
     bool CreateSettingsFileIfMissing();
     // "DpiAwareness" of "Other_v2" read now; 0 outside 0 to 5.
@@ -632,10 +636,17 @@ public:
     bool ChangeLimitsByMouse = false;
     int32_t ViewReference = 1;
 
+protected:
+    bool WriteKeyOutsideEdit(const std::function<void()>& inEdit,
+                             const std::function<bool()>& alone) override;
+
 private:
     // The steps of UpgradeSettingsVersion on an existing file.
     bool UpgradeSettingsKeys();
-    // The last upgrade could not be written: the file keeps its older version until a save.
+    // Inside an edit that writes: the upgrade the file has not taken, the run's value precision kept.
+    void CarryUnwrittenUpgrade();
+    // The file's upgrade is not written (it could not be, or is left to the main program): the
+    // file keeps its older version until a save or a write of one key carries it.
     bool m_upgradeNotWritten = false;
 };
 

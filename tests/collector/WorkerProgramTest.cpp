@@ -33,9 +33,11 @@ protected:
         return collectortest::WaitUntil([&] { return DbLogText().count(text) >= count; }, ms);
     }
     // Runs the collector and takes its registration.
-    void Start(FakeService& service) {
+    void Start(FakeService& service,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         ASSERT_TRUE(service.Listen());
-        m_process = m_root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:start")});
+        m_process =
+            m_root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:start")}, environment);
         ServiceMessage init;
         ASSERT_TRUE(service.Accept(init, 5000));
     }
@@ -106,6 +108,26 @@ TEST_F(WorkerProgram, DatabaseLogHoldsTheSettingsDumpInItsOrder) {
               QStringLiteral("Cloud : not enabled"),
               QStringLiteral("DbThread : Save loop end")}))
         << log.toStdString();
+}
+
+// A cfg.ini that the main program has not brought to version 3 yet, its numbers in the user's
+// German form: the collector reads them as the upgrade would, and leaves the file as it is.
+TEST_F(WorkerProgram, AnOlderSettingsFileIsReadAsUpgradedAndLeftAsItIs) {
+    collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=2"),
+                                QStringLiteral("CompressCrest=2,5"), QStringLiteral("[Other_v2]"),
+                                QStringLiteral("Language=Deutsch;de.lng"),
+                                QStringLiteral("TreeWndRelSize=0,3")});
+    const QByteArray before = testsupport::ReadBytes(GetCfgIniPath());
+    MakePlant(QString());
+    QProcessEnvironment german = QProcessEnvironment::systemEnvironment();
+    german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    FakeService service(m_root.port());
+    Start(service, german);
+    ASSERT_TRUE(WaitForDbLog(QStringLiteral("DbThread : Save loop end"), 1, 10000));
+    Stop(service);
+    EXPECT_TRUE(DbLogText().contains(QStringLiteral("DbThread : Crst - 2.5\r\n")))
+        << DbLogText().toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(GetCfgIniPath()), before);
 }
 
 TEST_F(WorkerProgram, OnlineLockOfTheFile) {

@@ -8,8 +8,10 @@
 
 #include <QFileInfo>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <sys/stat.h>
@@ -283,6 +285,104 @@ TEST_F(CfgIniTest, ARunWhoseUpgradeWasNotWrittenReadsTheSettingsAsUpgraded) {
         next.Load();
         expectUpgradedValues(next, 50.0);
     }
+}
+
+// A write of one key, as the tree window's close stores its share, after an upgrade the file
+// could not take: the file takes the upgrade with the key or stays as it was, never a file of
+// version 1 holding keys of version 3.
+TEST_F(CfgIniTest, AOneKeyWriteOfARunWhoseUpgradeWasNotWrittenCarriesTheUpgrade) {
+    ScopedRegional regional(German());
+    const QString other = QStringLiteral("Other_v2"), param = QStringLiteral("Param");
+    const QString treeShare = QStringLiteral("TreeWndRelSize"),
+                  listShare = QStringLiteral("DataListWndRelSize");
+    const struct {
+        const char* what;
+        std::function<bool(cUserGlobalSettings&)> write;
+        const char* treeShareAfter;
+        const char* listShareAfter;
+    } writes[] = {
+        {"a write", [&](cUserGlobalSettings& s) { return s.WriteFloat(other, treeShare, 0.4f); }, "0.4",
+         "0.5"},
+        {"a deletion", [&](cUserGlobalSettings& s) { return s.DeleteKey(other, listShare); }, "0.25",
+         "<missing>"},
+    };
+    for (const auto& [refusal, hold] : WriteRefusals())
+        for (const auto& w : writes) {
+            SCOPED_TRACE(std::string(refusal) + ", " + w.what);
+            WriteCfg(QStringLiteral("[Other_v2]\nTreeWndRelSize=0,25\nDataListWndRelSize=0,5\n"
+                                    "Language=Deutsch;de.lng\nPowerLineFreqHz=60\nMarineVer=1\n"
+                                    "[Sensor_Def]\nSensorSensitivity=10,2\n"));
+            const QByteArray before = testsupport::ReadBytes(CfgPath());
+            cUserGlobalSettings s;
+            {
+                std::shared_ptr<void> held = hold();
+                EXPECT_FALSE(s.UpgradeSettingsFormat());
+                s.Load();
+                // Refused as well: the file stays as it was.
+                EXPECT_FALSE(w.write(s));
+            }
+            EXPECT_EQ(testsupport::ReadBytes(CfgPath()), before);
+
+            EXPECT_TRUE(w.write(s));
+            EXPECT_EQ(Value(param, QStringLiteral("CfgVer")), QStringLiteral("3"));
+            EXPECT_EQ(Value(param, QStringLiteral("Language")), QStringLiteral("Deutsch;de.lng"));
+            EXPECT_EQ(Value(param, QStringLiteral("PowerLineFreqHz")), QStringLiteral("60.0"));
+            EXPECT_EQ(Value(param, QStringLiteral("MarineVer")), QStringLiteral("1"));
+            EXPECT_EQ(Value(other, QStringLiteral("Language")), QStringLiteral("<missing>"));
+            EXPECT_EQ(Value(QStringLiteral("Sensor_Def"), QStringLiteral("SensorSensitivity")),
+                      QStringLiteral("10.2"));
+            EXPECT_EQ(Value(other, treeShare), QString::fromLatin1(w.treeShareAfter));
+            EXPECT_EQ(Value(other, listShare), QString::fromLatin1(w.listShareAfter));
+
+            // The next start finds version 3 and reads the key as written.
+            cUserGlobalSettings next;
+            EXPECT_TRUE(next.UpgradeSettingsFormat());
+            next.Load();
+            EXPECT_FLOAT_EQ(next.TreeWndRelSize, std::strtof(w.treeShareAfter, nullptr));
+            EXPECT_DOUBLE_EQ(next.SensorSensitivity, 10.2);
+            EXPECT_EQ(next.Language.second, QStringLiteral("de.lng"));
+            EXPECT_EQ(next.PowerLineFreqHz, 60.0);
+        }
+}
+
+// The programs that leave the upgrade to the main program read an older file as upgraded and
+// leave it as it is; a file of version 3 is read as it is, a newer one is told.
+TEST_F(CfgIniTest, AProgramThatDoesNotWriteTheUpgradeReadsAnOlderFileAsUpgraded) {
+    ScopedRegional regional(German());
+    WriteCfg(QStringLiteral("[All_Graph_v2]\nFixScaleYDisp=1.000,5\n[KX]\nCompressCrest=2,5\n"
+                            "[Other_v2]\nTreeWndRelSize=0,25\nLanguage=Deutsch;de.lng\nPowerLineFreqHz=60\n"
+                            "lgo=2\nMarineVer=1\nDbSizeWarnLim=0,05\n"));
+    const QByteArray before = testsupport::ReadBytes(CfgPath());
+    cUserGlobalSettings s;
+    EXPECT_EQ(testsupport::FileWritesDuring(CfgPath(),
+                                            [&] {
+                                                EXPECT_TRUE(s.UpgradeSettingsInMemory());
+                                                s.Load();
+                                            }),
+              0);
+    EXPECT_EQ(testsupport::ReadBytes(CfgPath()), before);
+    EXPECT_FLOAT_EQ(s.FixScaleYDisp, 1000.5f);
+    EXPECT_FLOAT_EQ(s.CompressCrest, 2.5f);
+    EXPECT_FLOAT_EQ(s.TreeWndRelSize, 0.25f);
+    EXPECT_FLOAT_EQ(s.DbSizeWarnLim, 0.9f);
+    EXPECT_EQ(s.Language.second, QStringLiteral("de.lng"));
+    EXPECT_EQ(s.PowerLineFreqHz, 60.0);
+    EXPECT_EQ(s.lgo, 2);
+    EXPECT_EQ(s.MarineVer, 1);
+
+    // Once the main program has upgraded the file, a load reads it as it is.
+    cUserGlobalSettings main;
+    EXPECT_TRUE(main.UpgradeSettingsFormat());
+    main.WriteFloat(QStringLiteral("KX"), QStringLiteral("CompressCrest"), 4.5f);
+    s.Load();
+    EXPECT_FLOAT_EQ(s.CompressCrest, 4.5f);
+    EXPECT_EQ(s.Language.second, QStringLiteral("de.lng"));
+
+    WriteCfg(QStringLiteral("[Param]\nCfgVer=4\n[KX]\nCompressCrest=1.5\n"));
+    EXPECT_FALSE(s.UpgradeSettingsInMemory());
+    s.Load();
+    EXPECT_FLOAT_EQ(s.CompressCrest, 1.5f);
+    EXPECT_EQ(s.CfgVer, 4);
 }
 
 TEST_F(CfgIniTest, AFileWithoutVersionLoadsVersionZeroAndSavesIt) {
