@@ -13,6 +13,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 
 using namespace collectortest;
 
@@ -38,7 +39,14 @@ struct RoundCase {
     const char* name;
     Failure failure;
     int thirdValues; // enough that a commit without room cannot write them
+    // The failing transaction is the one in which the units that their first transfer connected
+    // store what they held ("continue"), not a round of collecting units.
+    bool atConnect;
 };
+
+void PrintTo(const RoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class T516Round : public WorkerFileTest, public ::testing::WithParamInterface<RoundCase> {
 protected:
@@ -54,7 +62,7 @@ protected:
         });
         WorkerFileTest::TearDown();
     }
-    // Queue unit 1, the T516 unit 2 and queue unit 3, in that order, collecting.
+    // Queue unit 1, the T516 unit 2 and queue unit 3, in that order.
     void MakeUnits() {
         MakeUnitFile({{.n = 1, .cell = 2, .type = kRoundQueueUnitType},
                       {.n = 2, .type = OnlineUnitType::T516, .netId = sim.Address()},
@@ -76,7 +84,9 @@ protected:
             unit->AppendCell(queue);
             queues[n] = queue;
         }
-        // The first transfer connects them and starts their collection.
+    }
+    // The transfer that connects them and starts their collection.
+    void Connect() {
         SaveUnitsData(units, &g_DbLog);
         for (IOnlineUnit* unit : units)
             ASSERT_TRUE(WaitUntil([unit] { return unit->IsPrepared(); }, 30000))
@@ -99,6 +109,10 @@ TEST_P(T516Round, AFailureAfterTheT516CommitPutsBackOnlyWhatCameAfterIt) {
             GTEST_SKIP() << "mounting a tmpfs is not permitted here";
     }
     ASSERT_NO_FATAL_FAILURE(MakeUnits());
+    if (c.atConnect)
+        g_CollectorMode = QStringLiteral("continue");
+    else
+        ASSERT_NO_FATAL_FAILURE(Connect());
     for (int i = 0; i < 3; ++i)
         queues[1]->PushValue(onlinetest::SpectrumValue(onlinetest::UtcAt(i), 0), QStringLiteral("A"));
     for (int i = 0; i < c.thirdValues; ++i)
@@ -126,21 +140,29 @@ TEST_P(T516Round, AFailureAfterTheT516CommitPutsBackOnlyWhatCameAfterIt) {
         });
     }
 
-    SaveUnitsData(units, &g_DbLog);
+    if (c.atConnect)
+        ASSERT_NO_FATAL_FAILURE(Connect());
+    else
+        SaveUnitsData(units, &g_DbLog);
 
     EXPECT_FALSE(m_Db->IsInTransaction());
+    EXPECT_EQ(LogCount(QStringLiteral("Unit 'Unit 2' - downloading remaining data")), c.atConnect ? 1 : 0);
     EXPECT_EQ(sim.With([](sim::State& s) { return s.acks; }), std::vector<int32_t>{2})
         << LogLines().join(u'\n').toStdString();
-    EXPECT_EQ(UnitMember(3, "state"), QStringLiteral("storing_failed"));
-    EXPECT_EQ(Queued(3), c.thirdValues);
-    // Stored by the T516 commit: neither back in the queue nor told as not saved.
+    // Stored by the T516 commit, and not back in the queue.
     EXPECT_EQ(Records(1), 3);
     EXPECT_EQ(StoredValues(2), 2);
     EXPECT_EQ(Queued(1), 0);
-    for (int n : {1, 2}) {
-        EXPECT_EQ(UnitMember(n, "state"), QStringLiteral("running")) << n;
-        EXPECT_EQ(UnitMember(n, "save_error"), QString()) << n;
-        EXPECT_EQ(LogCount(QStringLiteral("DbThread : Unit 'Unit %1' data !! not saved !!").arg(n)), 0) << n;
+    EXPECT_EQ(Queued(3), c.thirdValues);
+    // Nor told as not saved. After a connect the round that follows fails too, with unit 1 in it.
+    if (!c.atConnect) {
+        EXPECT_EQ(UnitMember(3, "state"), QStringLiteral("storing_failed"));
+        for (int n : {1, 2}) {
+            EXPECT_EQ(UnitMember(n, "state"), QStringLiteral("running")) << n;
+            EXPECT_EQ(UnitMember(n, "save_error"), QString()) << n;
+            EXPECT_EQ(LogCount(QStringLiteral("DbThread : Unit 'Unit %1' data !! not saved !!").arg(n)), 0)
+                << n;
+        }
     }
 
     if (c.failure == Failure::ThirdSaveRolledBack)
@@ -159,9 +181,12 @@ TEST_P(T516Round, AFailureAfterTheT516CommitPutsBackOnlyWhatCameAfterIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, T516Round,
-                         ::testing::Values(RoundCase{"ThirdSaveRolledBack", Failure::ThirdSaveRolledBack, 3},
-                                           RoundCase{"CommitWithoutRoom", Failure::CommitWithoutRoom, 2000}),
-                         [](const ::testing::TestParamInfo<RoundCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    , T516Round,
+    ::testing::Values(RoundCase{"ThirdSaveRolledBack", Failure::ThirdSaveRolledBack, 3, false},
+                      RoundCase{"CommitWithoutRoom", Failure::CommitWithoutRoom, 2000, false},
+                      RoundCase{"ThirdSaveRolledBackAtConnect", Failure::ThirdSaveRolledBack, 3, true},
+                      RoundCase{"CommitWithoutRoomAtConnect", Failure::CommitWithoutRoom, 2000, true}),
+    [](const ::testing::TestParamInfo<RoundCase>& info) { return info.param.name; });
 
 } // namespace
