@@ -347,16 +347,18 @@ class CommitInSave {
 public:
     explicit CommitInSave(I_Db* db) : m_db(db) {}
     // Read before each save: a commit counts only where the transaction was open at its start.
-    void Before() {
+    void Before(IOnlineUnit* unit) {
+        m_unit = unit;
         m_open = m_db->IsInTransaction();
         m_commits = m_db->GetCommitCount();
     }
-    void After(IOnlineUnit* unit, std::vector<IOnlineUnit*>& told, std::vector<IOnlineUnit*>& saved) {
+    // After the save, or its exception; a second call does nothing.
+    void After(std::vector<IOnlineUnit*>& told, std::vector<IOnlineUnit*>& saved) {
         const bool took = m_open && m_db->GetCommitCount() != m_commits;
         m_open = false;
         if (!took)
             return;
-        const auto at = std::find(told.begin(), told.end(), unit);
+        const auto at = std::find(told.begin(), told.end(), m_unit);
         for (auto it = told.begin(); it != at; ++it)
             if (*it)
                 (*it)->EndSaveTransaction(true);
@@ -366,6 +368,7 @@ public:
 
 private:
     I_Db* m_db;
+    IOnlineUnit* m_unit = nullptr;
     bool m_open = false;
     uint64_t m_commits = 0;
 };
@@ -396,10 +399,11 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
                 continue;
             }
             asked.push_back(units[i]);
-            inSave.Before();
+            inSave.Before(units[i]);
             const SaveResult result = SaveUnit(units[i], log, !collected.empty() && collected[i] != 0);
             // Its values wait for the lock to go, whether or not the unit tells why it failed.
-            if (result == SaveResult::Failed && lockWait.HeldOut() && units[i]->GetSaveError().isEmpty())
+            if (result == SaveResult::Failed && lockWait.HeldOut() &&
+                units[i]->GetSaveError().isEmpty())
                 ReportSaveError(units[i], IOnlineUnit::BusySaveError());
             if (result == SaveResult::Saved || result == SaveResult::LeftRunning)
                 saved.push_back(units[i]);
@@ -409,13 +413,12 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
                 asked.pop_back();
             failed = failed || result == SaveResult::Failed || result == SaveResult::Busy ||
                      result == SaveResult::LeftRunning;
-            inSave.After(units[i], asked, saved);
+            inSave.After(asked, saved);
         }
     } catch (...) {
         // What the units before saved has left their queues: it is kept, not rolled back
         // by the closing that follows the exception.
-        if (!asked.empty())
-            inSave.After(asked.back(), asked, saved);
+        inSave.After(asked, saved);
         EndUnitsTransaction(db, asked, saved, log);
         throw;
     }
@@ -1042,7 +1045,6 @@ void StartConnectedUnits(I_Db* db, const std::vector<IOnlineUnit*>& units, IDbEr
         std::vector<IOnlineUnit*> told = ready;
         std::vector<IOnlineUnit*> saved;
         CommitInSave inSave(db);
-        IOnlineUnit* saving = nullptr;
         try {
             for (IOnlineUnit* unit : ready) {
                 if (lockWait.HeldOut()) {
@@ -1051,14 +1053,13 @@ void StartConnectedUnits(I_Db* db, const std::vector<IOnlineUnit*>& units, IDbEr
                 }
                 Log(log, QStringLiteral("Unit '%s' - downloading remaining data"), unit->GetName());
                 unit->SetSaveExchangeWait(SaveExchangeWaitMs());
-                saving = unit;
-                inSave.Before();
+                inSave.Before(unit);
                 if (unit->SaveData(&StopRequest, CollectorAlarmMailer))
                     saved.push_back(unit);
-                inSave.After(unit, told, saved);
+                inSave.After(told, saved);
             }
         } catch (...) {
-            inSave.After(saving, told, saved);
+            inSave.After(told, saved);
             EndUnitsTransaction(db, told, saved, log);
             throw;
         }
