@@ -338,6 +338,41 @@ void LogLockedOut(IOnlineUnit* unit, I_Db* db, IDbError* log) {
             unit->GetName());
 }
 
+// A unit's save may commit the transaction it is called in (a T516 unit's, before the unit drops
+// what it handed over): that commit stored what the units told before it saved. They are told so
+// at once and leave the lists, so that a later failure of the transaction puts back only what was
+// saved after that commit. The unit whose save committed stays to be told the end, for what it
+// wrote after its last commit; what it wrote before, its own code reckons stored.
+class CommitInSave {
+public:
+    explicit CommitInSave(I_Db* db) : m_db(db) {}
+    // Read before each save: a commit counts only where the transaction was open at its start.
+    void Before(IOnlineUnit* unit) {
+        m_unit = unit;
+        m_open = m_db->IsInTransaction();
+        m_commits = m_db->GetCommitCount();
+    }
+    // After the save, or its exception; a second call does nothing.
+    void After(std::vector<IOnlineUnit*>& told, std::vector<IOnlineUnit*>& saved) {
+        const bool took = m_open && m_db->GetCommitCount() != m_commits;
+        m_open = false;
+        if (!took)
+            return;
+        const auto at = std::find(told.begin(), told.end(), m_unit);
+        for (auto it = told.begin(); it != at; ++it)
+            if (*it)
+                (*it)->EndSaveTransaction(true);
+        told.erase(told.begin(), at);
+        saved.clear();
+    }
+
+private:
+    I_Db* m_db;
+    IOnlineUnit* m_unit = nullptr;
+    bool m_open = false;
+    uint64_t m_commits = 0;
+};
+
 // One round of saves inside one transaction; true when a unit's save or the commit failed.
 // exchangeLeft: a unit's save left an exchange with the unit to run, whose values no count shows.
 bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vector<char>& collected,
@@ -352,6 +387,7 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
     // asked, nor told, but for one left to its preparation while it collects: its locks may be
     // the task's.
     std::vector<IOnlineUnit*> asked;
+    CommitInSave inSave(db);
     bool failed = false;
     try {
         for (size_t i = 0; i < units.size() && SaveCutOff.load() == 0; ++i) {
@@ -363,6 +399,7 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
                 continue;
             }
             asked.push_back(units[i]);
+            inSave.Before(units[i]);
             const SaveResult result = SaveUnit(units[i], log, !collected.empty() && collected[i] != 0);
             // Its values wait for the lock to go, whether or not the unit tells why it failed.
             if (result == SaveResult::Failed && lockWait.HeldOut() &&
@@ -376,10 +413,12 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
                 asked.pop_back();
             failed = failed || result == SaveResult::Failed || result == SaveResult::Busy ||
                      result == SaveResult::LeftRunning;
+            inSave.After(asked, saved);
         }
     } catch (...) {
         // What the units before saved has left their queues: it is kept, not rolled back
         // by the closing that follows the exception.
+        inSave.After(asked, saved);
         EndUnitsTransaction(db, asked, saved, log);
         throw;
     }
@@ -1003,7 +1042,9 @@ void StartConnectedUnits(I_Db* db, const std::vector<IOnlineUnit*>& units, IDbEr
     if (g_CollectorMode != QLatin1String("start")) {
         const SaveWaitBound lockWait(db);
         db->BeginTransaction();
+        std::vector<IOnlineUnit*> told = ready;
         std::vector<IOnlineUnit*> saved;
+        CommitInSave inSave(db);
         try {
             for (IOnlineUnit* unit : ready) {
                 if (lockWait.HeldOut()) {
@@ -1012,14 +1053,17 @@ void StartConnectedUnits(I_Db* db, const std::vector<IOnlineUnit*>& units, IDbEr
                 }
                 Log(log, QStringLiteral("Unit '%s' - downloading remaining data"), unit->GetName());
                 unit->SetSaveExchangeWait(SaveExchangeWaitMs());
+                inSave.Before(unit);
                 if (unit->SaveData(&StopRequest, CollectorAlarmMailer))
                     saved.push_back(unit);
+                inSave.After(told, saved);
             }
         } catch (...) {
-            EndUnitsTransaction(db, ready, saved, log);
+            inSave.After(told, saved);
+            EndUnitsTransaction(db, told, saved, log);
             throw;
         }
-        EndUnitsTransaction(db, ready, saved, log);
+        EndUnitsTransaction(db, told, saved, log);
     }
     for (IOnlineUnit* unit : ready)
         StartUnitCollection(log, unit);

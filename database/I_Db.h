@@ -240,6 +240,9 @@ public:
     virtual bool BeginTransaction();
     virtual bool CommitTransaction();
     virtual bool IsInTransaction();
+    // Commits of the connection that stored, counted from the object's making: the owner of a
+    // transaction learns whether work it called inside committed it.
+    uint64_t GetCommitCount() const { return m_CommitCount.load(); }
     // The last failed statement found no room for its data (the disk or the file is full).
     virtual bool IsStorageFull();
     virtual bool BeginSchemaUpdate(I_InfoWnd* progress, double from, double to);
@@ -1368,6 +1371,8 @@ public:
     bool AreConversionCommitsHeld() const { return m_bConversionCommitsHeld; }
 
 protected:
+    // A back-end's commit stored its transaction.
+    void CountCommit() { m_CommitCount.fetch_add(1); }
     bool m_bCreatingNewSchema = false;
     bool m_bConversionHeld = false;
     bool m_bConversionFailed = false;
@@ -1561,6 +1566,7 @@ public:
     std::atomic<bool> m_bStoringRoute{false};
     // Tick count, 0 when none is pending; set by the cloud thread, cleared by the retry check.
     std::atomic<uint64_t> m_LastMeasureNowEnd{0};
+    std::atomic<uint64_t> m_CommitCount{0};
     std::function<uint64_t()> m_TickSource;
     // The last look at the commits of other connections; the count is read outside the lock.
     void LookForCommitsElsewhere(bool atLoad);

@@ -333,10 +333,12 @@ bool DB_MsSql_2008::CommitTransaction() {
     // Every savepoint ends with the transaction.
     m_SavepointDepth = 0;
     const bool ok = EndOdbcTransaction(true);
-    if (ok)
+    if (ok) {
+        CountCommit();
         DropTablesAfterCommit();
-    else
+    } else {
         ClearDynRecordCache(); // the cached records may hold the lost transaction's writes
+    }
     m_DropsAfterCommit.clear();
     ApplyWaitsAfterTransaction();
     return ok;

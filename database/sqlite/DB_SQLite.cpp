@@ -169,6 +169,8 @@ bool DB_SQLite::CommitTransaction() {
         ok = CSqliteDb::IsInTransaction();
     } else {
         ok = Commit();
+        if (ok)
+            CountCommit();
     }
     // The cached records hold what the lost transaction wrote: the file is read again.
     if (!ok)

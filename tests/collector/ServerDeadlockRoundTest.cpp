@@ -1,6 +1,7 @@
 // The worker's rounds of saves on a database of the private MariaDB server, whose transaction the
 // server rolls back as a deadlock's victim: queue units with real queue cells, each round's
 // deadlock made by another workstation's connection that crosses the round's row locks.
+#include "RoundQueueUnit.h"
 #include "collector/Collector.h"
 #include "collector/CollectorStatus.h"
 #include "collector/UnitCollection.h"
@@ -8,7 +9,6 @@
 #include "core/ProgramKind.h"
 #include "database/OnlineUnitList.h"
 #include "database_server/ServerDbSupport.h"
-#include "online/TestQueueUnit.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QElapsedTimer>
@@ -21,31 +21,7 @@
 
 namespace {
 
-// A code of this test program's only, beside the worker tests' unit double.
-constexpr int kRoundQueueUnitType = 92;
-
-// A queue unit that connects and collects as a measuring unit does; the test hands in its readings.
-class RoundQueueUnit : public onlinetest::TestQueueUnit {
-public:
-    using TestQueueUnit::TestQueueUnit;
-    bool Connect() override {
-        m_Connected.store(true);
-        return true;
-    }
-    bool Disconnect() override {
-        m_Connected.store(false);
-        return true;
-    }
-    bool IsConnected() const override { return m_Connected.load(); }
-    void RunCollection() override {
-        SetPrepared();
-        while (StopFlag().load() == 0)
-            WaitForStop(20);
-    }
-
-private:
-    std::atomic<bool> m_Connected{false};
-};
+using collectortest::RoundQueueUnit;
 
 class ServerDeadlockRound : public servertest::ServerDbTest {
 protected:
@@ -56,9 +32,7 @@ protected:
         if (IsSkipped())
             return;
         SetRunningInCollector(true);
-        RegisterOnlineUnitType(kRoundQueueUnitType, [](const QString& xml, I_Db* db) -> IOnlineUnit* {
-            return new RoundQueueUnit(xml, db);
-        });
+        collectortest::RegisterRoundQueueUnits();
         RegisterOnlineUnitTypes();
         ResetStatusDocument();
         StopRequest.store(0);
@@ -75,9 +49,9 @@ protected:
         ASSERT_NE(list, nullptr);
         for (int n = 1; n <= kUnits; ++n) {
             const QString guid = QStringLiteral("5d2c8e1a-0000-4000-8000-00000000000%1").arg(n);
-            ASSERT_TRUE(list->AddOrUpdateUnit(guid, QStringLiteral("Unit %1").arg(n), kRoundQueueUnitType,
-                                              QStringLiteral("net-%1").arg(n), 1, 0, QString(), 0,
-                                              QString()));
+            ASSERT_TRUE(list->AddOrUpdateUnit(
+                guid, QStringLiteral("Unit %1").arg(n), collectortest::kRoundQueueUnitType,
+                QStringLiteral("net-%1").arg(n), 1, 0, QString(), 0, QString()));
             auto* point = new CBranch(db.get(), root, BRANCH_POINT_1D);
             point->SetName(QStringLiteral("P%1").arg(n));
             point->SetOnlineInstrumentGuid(guid);

@@ -277,6 +277,8 @@ struct UnitSpec {
     int n = 0;
     int enabled = 1;
     int cell = 1; // 0: no cell, 1: a static cell, 2: a spectrum cell
+    int type = kUnitDoubleType;
+    QString netId{}; // "net-n" when empty
 };
 
 // A real .vxb with units of the double's type, and a fresh database object on it (not opened)
@@ -327,9 +329,9 @@ protected:
         COnlineUnitList* list = m_File.db->GetOnlineUnitManager();
         ASSERT_NE(list, nullptr);
         for (const UnitSpec& u : specs) {
-            ASSERT_TRUE(list->AddOrUpdateUnit(UnitGuid(u.n), UnitName(u.n), kUnitDoubleType,
-                                              QStringLiteral("net-%1").arg(u.n), u.enabled, 0, QString(), 0,
-                                              QString()));
+            ASSERT_TRUE(list->AddOrUpdateUnit(UnitGuid(u.n), UnitName(u.n), u.type,
+                                              u.netId.isEmpty() ? QStringLiteral("net-%1").arg(u.n) : u.netId,
+                                              u.enabled, 0, QString(), 0, QString()));
             CBranch* point =
                 AddBranch(*m_File.db, m_File.machine, BRANCH_POINT_1D, QStringLiteral("P%1").arg(u.n));
             point->SetOnlineInstrumentGuid(UnitGuid(u.n));

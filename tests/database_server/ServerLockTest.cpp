@@ -237,7 +237,10 @@ TEST_F(ServerDeadlockTest, ADeadlocksVictimStoresNothingOfItsWorkAfterTheRollbac
         EXPECT_EQ(Reports().find("INSERT INTO Work"), std::string::npos) << Reports();
         EXPECT_TRUE(sink.Logged(QStringLiteral("INSERT INTO Work VALUES (2)"))) << sink.Log();
         EXPECT_TRUE(db->IsInTransaction());
+        // The end stores nothing, so it counts as no commit.
+        const uint64_t commits = db->GetCommitCount();
         EXPECT_EQ(c.commit ? db->CommitTransaction() : db->RollbackTransaction(), c.ended);
+        EXPECT_EQ(db->GetCommitCount(), commits);
         EXPECT_FALSE(db->IsInTransaction());
         EXPECT_EQ(Column(QStringLiteral("SELECT Step FROM Work")), QStringList());
         EXPECT_EQ(Column(QStringLiteral("SELECT V FROM Pair ORDER BY Id")),
@@ -247,6 +250,7 @@ TEST_F(ServerDeadlockTest, ADeadlocksVictimStoresNothingOfItsWorkAfterTheRollbac
         EXPECT_EQ(db->SqlPutData(QStringLiteral("INSERT INTO Work VALUES (?)"), {{&step, 4, COLTYPE_INT}}), 1)
             << Reports();
         EXPECT_TRUE(db->CommitTransaction());
+        EXPECT_EQ(db->GetCommitCount(), commits + 1);
         EXPECT_EQ(db->SqlExecute(QStringLiteral("INSERT INTO Work VALUES (4)")), 1) << Reports();
         EXPECT_EQ(Column(QStringLiteral("SELECT Step FROM Work ORDER BY Step")),
                   (QStringList{QStringLiteral("3"), QStringLiteral("4")}));

@@ -66,6 +66,23 @@ inline QByteArray ValueBlock(int32_t status, const QByteArray& data) {
     return block + data;
 }
 
+// A value block of a T516 queue item: the status, the local time (FILETIME ticks) and the
+// element count.
+inline QByteArray T516ItemResult(uint32_t status, uint64_t localTicks, const QByteArray& data,
+                                 int32_t count = 1) {
+    QByteArray block = ValueBlock(int32_t(status), data);
+    qToLittleEndian<uint64_t>(localTicks, block.data() + 4 + 12);
+    qToLittleEndian<int32_t>(count, block.data() + 4 + 53);
+    return block;
+}
+
+// One item of a T516 unit's queue: length, the 128-byte name and the result.
+inline QByteArray T516QueueItem(const QByteArray& name, const QByteArray& result) {
+    QByteArray item(4, '\0');
+    qToLittleEndian<int32_t>(int32_t(128 + result.size()), item.data());
+    return item + Field(name, 128) + result;
+}
+
 // A simulated unit and a client of it.
 class SimClientTest : public ::testing::Test {
 protected:

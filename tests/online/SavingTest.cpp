@@ -27,27 +27,6 @@ using namespace onlinetest;
 
 namespace {
 
-// A dynamic record queued: the header (severity id at offset 102) and count items of size bytes.
-QueuedValue Record(uint64_t utc, int32_t severityId, int32_t count = 4, size_t itemSize = 5,
-                   bool headerOnly = false) {
-    DynRecordHeader h{};
-    h.ItemCount = count;
-    h.DataStep = 1.0;
-    h.Speed = 25;
-    h.MaxSeverityId = severityId;
-    std::vector<uint8_t> data(size_t(count) * itemSize);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = uint8_t(i % 5 == 4 ? 0 : 0x3f);
-    QueuedValue q;
-    q.time = utc;
-    q.points.push_back({1, 0});
-    std::vector<std::span<const uint8_t>> items = {{reinterpret_cast<const uint8_t*>(&h), sizeof h}};
-    if (!headerOnly)
-        items.push_back({data.data(), data.size()});
-    EXPECT_TRUE(WriteBlobList(items, q.blob));
-    return q;
-}
-
 class CollectorMode {
 public:
     CollectorMode() { SetRunningInCollector(true); }
@@ -190,7 +169,7 @@ TEST_F(Saving, SpectraLeaveTheTargetAtTheLastLevelNotBelowItsOwn) {
         m_Unit->AppendCell(queue);
         double t = 0;
         for (int32_t level : c.levels)
-            queue->PushValue(Record(UtcAt(t++), level), QStringLiteral("A"));
+            queue->PushValue(SpectrumValue(UtcAt(t++), level), QStringLiteral("A"));
         cells.emplace_back(cell, &c);
     }
     ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
@@ -241,9 +220,9 @@ TEST_F(Saving, DynamicRecordsOfEveryKindCarryTheirLocalTime) {
         ids.push_back(cell->GetId());
         ODQ_Cell* queue = k.make(m_Unit, cell);
         m_Unit->AppendCell(queue);
-        queue->PushValue(Record(winter, 0, 4, k.itemSize), QStringLiteral("A"));
-        queue->PushValue(Record(winter + 10000000, 0, 4, k.itemSize, true), QStringLiteral("A"));
-        queue->PushValue(Record(summer, 0, 4, k.itemSize), QStringLiteral("A"));
+        queue->PushValue(SpectrumValue(winter, 0, 4, k.itemSize), QStringLiteral("A"));
+        queue->PushValue(SpectrumValue(winter + 10000000, 0, 4, k.itemSize, true), QStringLiteral("A"));
+        queue->PushValue(SpectrumValue(summer, 0, 4, k.itemSize), QStringLiteral("A"));
     }
     ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
     EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
@@ -277,8 +256,8 @@ TEST_F(Saving, ASpectrumLeafOverAnotherKindOfCellKeepsItsQueueAndFails) {
     auto* cell = AddCell<CDataCellWideband>(QStringLiteral("Not a spectrum"));
     auto* queue = new ODQ_Cell_SpecType(m_Unit, cell);
     m_Unit->AppendCell(queue);
-    queue->PushValue(Record(UtcAt(0), 0), QStringLiteral("A"));
-    queue->PushValue(Record(UtcAt(1), 0), QStringLiteral("A"));
+    queue->PushValue(SpectrumValue(UtcAt(0), 0), QStringLiteral("A"));
+    queue->PushValue(SpectrumValue(UtcAt(1), 0), QStringLiteral("A"));
     const int bytes = m_Unit->GetQueuedBytes();
     EXPECT_FALSE(queue->Save(nullptr));
     EXPECT_EQ(queue->GetQueueLength(), 2);
@@ -470,7 +449,7 @@ TEST_F(Saving, ValuesThatTheDatabaseRefusedOrLostAreStoredExactlyOnceLater) {
     for (int i = 0; i < 5; ++i) {
         q1->PushValue(StaticValue(i, 10 + i), QStringLiteral("A"));
         q2->PushValue(StaticValue(i, 20 + i), QStringLiteral("A"));
-        qs->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+        qs->PushValue(SpectrumValue(UtcAt(i), 0), QStringLiteral("A"));
     }
     db->statWrites = 0;
     db->failStatWrite = 2; // the second cell's append
@@ -523,10 +502,10 @@ TEST_F(Saving, ValuesQueuedDuringTheirCellsSaveWaitForTheNextOne) {
     m_Unit->ReplaceCells({qv, qs});
     for (int i = 0; i < 3; ++i) {
         qv->PushValue(StaticValue(i, 10 + i), QStringLiteral("A"));
-        qs->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+        qs->PushValue(SpectrumValue(UtcAt(i), 0), QStringLiteral("A"));
     }
     db->duringStatWrite = [&] { qv->PushValue(StaticValue(3, 13), QStringLiteral("C")); };
-    db->duringDynInsert = [&] { qs->PushValue(Record(UtcAt(3), 0), QStringLiteral("C")); };
+    db->duringDynInsert = [&] { qs->PushValue(SpectrumValue(UtcAt(3), 0), QStringLiteral("C")); };
     ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
     ASSERT_TRUE(db->duringStatWrite == nullptr && db->duringDynInsert == nullptr);
     EXPECT_EQ(qv->GetQueueLength(), 1);
@@ -605,8 +584,8 @@ TEST_F(Saving, ProgressMessagesFollowTheTickCount) {
     auto* cell = AddCell<CDataCellSpec>(QStringLiteral("Spectrum"));
     auto* queue = new ODQ_Cell_SpecType(m_Unit, cell);
     m_Unit->ReplaceCells({queue});
-    queue->PushValue(Record(UtcAt(0), 0), QStringLiteral("A"));
-    queue->PushValue(Record(UtcAt(1), 0), QStringLiteral("A"));
+    queue->PushValue(SpectrumValue(UtcAt(0), 0), QStringLiteral("A"));
+    queue->PushValue(SpectrumValue(UtcAt(1), 0), QStringLiteral("A"));
     const int bytes = m_Unit->GetQueuedBytes();
     SetTickSource(&SteppingTicks);
     const bool saved = m_Unit->SaveData(nullptr, nullptr);
@@ -644,7 +623,7 @@ TEST_F(Saving, RefusedValuesWaitForTheNextSaveAndAreGivenUpAfterThreeRefusals) {
     const auto queue = [&](int from, int count) {
         for (int i = from; i < from + count; ++i) {
             qv->PushValue(StaticValue(i, 10 + i), QStringLiteral("A"));
-            qs->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+            qs->PushValue(SpectrumValue(UtcAt(i), 0), QStringLiteral("A"));
         }
     };
     queue(0, 3);
@@ -721,7 +700,7 @@ TEST_F(Saving, ASeverityTheRowDidNotKeepIsRaisedByTheNextSave) {
         // A value of the level "Alert" (3).
         const auto push = [&] {
             if (c.spectrum)
-                queue->PushValue(Record(UtcAt(t++), 3), QStringLiteral("A"));
+                queue->PushValue(SpectrumValue(UtcAt(t++), 3), QStringLiteral("A"));
             else
                 queue->PushValue(StaticValue(t++, 2.5), QStringLiteral("A"));
         };
@@ -766,9 +745,9 @@ TEST_F(Saving, ARebuildOfTheCellsKeepsTheirQueuedValues) {
     for (int i = 0; i < 3; ++i) {
         std::lock_guard lock(m_Unit->UnitLock);
         m_Unit->Cells[0]->PushValue(StaticValue(i, 10 + i), QStringLiteral("A"));
-        m_Unit->Cells[1]->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+        m_Unit->Cells[1]->PushValue(SpectrumValue(UtcAt(i), 0), QStringLiteral("A"));
         m_Unit->Cells[2]->PushValue(StaticValue(i, 30 + i), QStringLiteral("A"));
-        m_Unit->Cells[3]->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+        m_Unit->Cells[3]->PushValue(SpectrumValue(UtcAt(i), 0), QStringLiteral("A"));
     }
     const int32_t bytes = m_Unit->GetQueuedBytes();
     m_Unit->DeleteCells();
@@ -818,7 +797,7 @@ TEST_F(Saving, AUnitMadeAnewTakesWhatItsPredecessorHeld) {
     for (int i = 0; i < 3; ++i) {
         std::lock_guard lock(before->UnitLock);
         before->Cells[0]->PushValue(StaticValue(i, 10 + i), QStringLiteral("A"));
-        before->Cells[1]->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+        before->Cells[1]->PushValue(SpectrumValue(UtcAt(i), 0), QStringLiteral("A"));
     }
     std::unique_ptr<IOnlineUnit> made(COnlineUnitList::CreateUnit(before->GetDefinitionXml(), m_Db.get()));
     auto* after = dynamic_cast<TestQueueUnit*>(made.get());
@@ -898,7 +877,7 @@ TEST_F(Saving, AQueueThatCannotBeSavedStopsAtItsBound) {
 
     // By bytes: records of 300,000 bytes, three fit in one megabyte.
     for (int i = 0; i < 5; ++i)
-        qs->PushValue(Record(UtcAt(i), 0, 60000, 5), QStringLiteral("A"));
+        qs->PushValue(SpectrumValue(UtcAt(i), 0, 60000, 5), QStringLiteral("A"));
     const std::vector<QueuedValue> records = qs->CopyQueue();
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records.front().time, UtcAt(2));
@@ -945,12 +924,12 @@ TEST_F(Saving, TheCountOfASaveIsWhatItStoredWhateverWasQueuedBeforeItsTake) {
     const int32_t ids[2] = {wideband->GetId(), spectrum->GetId()};
     AddUnit();
     auto* qv = new QueuedJustBeforeItsSave<ODQ_Cell_Static>(m_Unit, wideband, StaticValue(9, 19));
-    auto* qs = new QueuedJustBeforeItsSave<ODQ_Cell_SpecType>(m_Unit, spectrum, Record(UtcAt(9), 0));
+    auto* qs = new QueuedJustBeforeItsSave<ODQ_Cell_SpecType>(m_Unit, spectrum, SpectrumValue(UtcAt(9), 0));
     m_Unit->ReplaceCells({qv, qs});
     for (int i = 0; i < 3; ++i)
         qv->PushValue(StaticValue(i, 10 + i), QStringLiteral("A"));
     for (int i = 0; i < 2; ++i)
-        qs->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+        qs->PushValue(SpectrumValue(UtcAt(i), 0), QStringLiteral("A"));
     ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
     EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
     QString stats;
@@ -1019,7 +998,7 @@ TEST_F(SavingUnderALock, ALockHeldElsewhereIsWaitedForOnceASaveAndGivesNothingUp
         for (int c = 0; c < kCells; ++c)
             for (int i = 0; i < 2; ++i) {
                 if (isSpectrum(c))
-                    cells[size_t(c)]->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+                    cells[size_t(c)]->PushValue(SpectrumValue(UtcAt(i), 0), QStringLiteral("A"));
                 else
                     cells[size_t(c)]->PushValue(StaticValue(i, 100 * c + i), QStringLiteral("A"));
             }

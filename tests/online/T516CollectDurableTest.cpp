@@ -68,16 +68,7 @@ uint64_t Ticks(int seconds) {
 }
 
 QByteArray Result(double seconds, const QByteArray& data, int32_t count) {
-    QByteArray block = ValueBlock(0, data);
-    qToLittleEndian<uint64_t>(Ticks(int(seconds)), block.data() + 4 + 12);
-    qToLittleEndian<int32_t>(count, block.data() + 4 + 53);
-    return block;
-}
-
-QByteArray Item(const QByteArray& name, const QByteArray& result) {
-    QByteArray item(4, '\0');
-    qToLittleEndian<int32_t>(int32_t(128 + result.size()), item.data());
-    return item + Field(name, 128) + result;
+    return T516ItemResult(0, Ticks(int(seconds)), data, count);
 }
 
 // Item k: a static value k of "Overall", or (every spectrumEvery-th) a spectrum of "Spec", at
@@ -95,11 +86,11 @@ struct Items {
                 QByteArray data(lines * 4, '\0');
                 for (int i = 0; i < lines; ++i)
                     qToLittleEndian<float>(float(k % 13 + i % 7) * 0.5f, data.data() + 4 * i);
-                item = Item("Spec", Result(k, data, lines));
+                item = T516QueueItem("Spec", Result(k, data, lines));
             } else {
                 QByteArray data(8, '\0');
                 qToLittleEndian<double>(double(k), data.data());
-                item = Item("Overall", Result(k, data, 1));
+                item = T516QueueItem("Overall", Result(k, data, 1));
             }
             index.insert(item, k);
             bytes.push_back(item);
@@ -658,7 +649,7 @@ protected:
         sim.With([&](sim::State& s) {
             s.queue.clear();
             for (const char* name : kNames)
-                s.queue.push_back(Item(name, Result(second, value, 1)));
+                s.queue.push_back(T516QueueItem(name, Result(second, value, 1)));
             return 0;
         });
     }
@@ -987,7 +978,8 @@ TEST_F(T516Durable, IcpOnlyValuesAreKeptOnlyWithSaveIcpValues) {
         QByteArray icpNone = Result(5, none, 1);
         qToLittleEndian<uint32_t>(0x04, icpNone.data() + 4 + 61);
         sim.With([&](sim::State& s) {
-            s.queue = {Item("Overall", icp), Item("Overall", bit13), Item("Overall", icpNone)};
+            s.queue = {T516QueueItem("Overall", icp), T516QueueItem("Overall", bit13),
+                       T516QueueItem("Overall", icpNone)};
             return 0;
         });
         QString errors;

@@ -30,23 +30,13 @@ uint64_t T516CollectTicks(double seconds) {
 
 // A value block of the unit: status, local and UTC time and the element count.
 QByteArray CollectResult(uint32_t status, double seconds, const QByteArray& data, int32_t count = 1) {
-    QByteArray block = ValueBlock(int32_t(status), data);
-    qToLittleEndian<uint64_t>(T516CollectTicks(seconds), block.data() + 4 + 12);
-    qToLittleEndian<int32_t>(count, block.data() + 4 + 53);
-    return block;
+    return T516ItemResult(status, T516CollectTicks(seconds), data, count);
 }
 
 QByteArray F64(double v) {
     QByteArray bytes(8, '\0');
     qToLittleEndian<double>(v, bytes.data());
     return bytes;
-}
-
-// One queue item: length, the 128-byte name and the result.
-QByteArray T516CollectItem(const QByteArray& name, const QByteArray& result) {
-    QByteArray item(4, '\0');
-    qToLittleEndian<int32_t>(int32_t(128 + result.size()), item.data());
-    return item + Field(name, 128) + result;
 }
 
 QByteArray RawLength(int32_t length) {
@@ -106,8 +96,8 @@ TEST_F(T516Collect, AnEmptyQueueAsksForNoData) {
 }
 
 TEST_F(T516Collect, ABoundedSaveLeavesASlowExchangeToRunAndStoresWhatItReadAtTheNextCall) {
-    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5))),
-           T516CollectItem("Overall", CollectResult(0, 20, F64(2.5)))});
+    Queue({T516QueueItem("Overall", CollectResult(0, 10, F64(1.5))),
+           T516QueueItem("Overall", CollectResult(0, 20, F64(2.5)))});
     // One item a block; the first block's acknowledgement, which opens the second pass, is slow.
     sim.With([](sim::State& s) { return s.blockElements = 1; });
     sim.SetFault({.frame = sim::FrameFault::Delay, .command = 30, .param = 700});
@@ -177,11 +167,11 @@ TEST_F(T516Collect, ACallThatTakesALeftAcknowledgementAsksForTheNextBlock) {
 }
 
 TEST_F(T516Collect, StaticValuesAreStoredAndThePassAcknowledged) {
-    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5))),
-           T516CollectItem("Nope", CollectResult(0, 11, F64(9.0))),
-           T516CollectItem("Overall", CollectResult(0, 20, F64(2.5))),
-           T516CollectItem("Overall", CollectResult(0x2000, 30, F64(7.0))),
-           T516CollectItem("Overall", CollectResult(0x04, 40, F64(8.0)))});
+    Queue({T516QueueItem("Overall", CollectResult(0, 10, F64(1.5))),
+           T516QueueItem("Nope", CollectResult(0, 11, F64(9.0))),
+           T516QueueItem("Overall", CollectResult(0, 20, F64(2.5))),
+           T516QueueItem("Overall", CollectResult(0x2000, 30, F64(7.0))),
+           T516QueueItem("Overall", CollectResult(0x04, 40, F64(8.0)))});
     // The collector keeps a transaction open; what the unit drops must be in the file already.
     ASSERT_TRUE(Db()->BeginTransaction());
     EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
@@ -213,9 +203,9 @@ TEST_F(T516Collect, AMalformedBlockEndsTheItemsAndAcknowledgesThoseRead) {
         QString line;
         int32_t acked;
     };
-    const QByteArray good = T516CollectItem("Overall", CollectResult(0, 10, F64(1.5)));
+    const QByteArray good = T516QueueItem("Overall", CollectResult(0, 10, F64(1.5)));
     const int size = int(good.size());
-    QByteArray pastEnd = T516CollectItem("Overall", CollectResult(0, 20, F64(2.5)));
+    QByteArray pastEnd = T516QueueItem("Overall", CollectResult(0, 20, F64(2.5)));
     pastEnd.chop(3);
     const std::vector<Case> cases = {
         {"the last item runs past the end", pastEnd,
@@ -250,7 +240,7 @@ TEST_F(T516Collect, AMalformedBlockEndsTheItemsAndAcknowledgesThoseRead) {
 }
 
 TEST_F(T516Collect, FailedRequestsAcknowledgeNothing) {
-    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5)))});
+    Queue({T516QueueItem("Overall", CollectResult(0, 10, F64(1.5)))});
     // The measuring engine is not running: true, the items stay.
     sim.With([](sim::State& s) { return s.status[29] = 6; });
     EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
@@ -263,7 +253,7 @@ TEST_F(T516Collect, FailedRequestsAcknowledgeNothing) {
     EXPECT_EQ(Acks(), std::vector<int32_t>{1});
 
     // Both channels fail: false, the new item stays.
-    Queue({T516CollectItem("Overall", CollectResult(0, 20, F64(2.5)))});
+    Queue({T516QueueItem("Overall", CollectResult(0, 20, F64(2.5)))});
     sim.With([](sim::State& s) { return s.packetError[1] = true; });
     m_Sink.Clear();
     EXPECT_FALSE(unit->SaveData(nullptr, nullptr));
@@ -279,7 +269,7 @@ TEST_F(T516Collect, ItemsStayInTheUnitWhenTheScriptCannotBeBuilt) {
     DefinitionFields f;
     f.netId = sim.Address();
     CT516_Unit lost(Definition(f), &closed);
-    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5)))});
+    Queue({T516QueueItem("Overall", CollectResult(0, 10, F64(1.5)))});
     EXPECT_FALSE(lost.SaveData(nullptr, nullptr));
     EXPECT_TRUE(Logged(QStringLiteral("Data kept")));
     EXPECT_EQ(CountRequests(29), 0);
@@ -294,7 +284,7 @@ TEST_F(T516Collect, ItemsStayInTheUnitWhenTheScriptCannotBeBuilt) {
 }
 
 TEST_F(T516Collect, AStopBeforeTheItemsAcknowledgesNothing) {
-    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5)))});
+    Queue({T516QueueItem("Overall", CollectResult(0, 10, F64(1.5)))});
     std::atomic<int> stop{1};
     // The flag is read before the first pass: the call ends at once.
     EXPECT_TRUE(unit->SaveData(&stop, nullptr));
@@ -316,7 +306,7 @@ TEST_F(T516Collect, AConnectionLostInAnyFrameLosesNoItem) {
         for (int i = 0; i < 3; ++i) {
             second += 1;
             expected.push_back(second);
-            Queue({T516CollectItem("Overall", CollectResult(0, second, F64(second)))});
+            Queue({T516QueueItem("Overall", CollectResult(0, second, F64(second)))});
         }
         sim.SetFault({.frame = sim::FrameFault::CloseAfter, .command = k.command, .param = 6});
         unit->SaveData(nullptr, nullptr);
@@ -344,7 +334,7 @@ TEST_F(T516Collect, AUnitThatStopsAnsweringHoldsTheSaveOnlyUntilItsStop) {
                           {"the acknowledgement", 30, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5)))});
+        Queue({T516QueueItem("Overall", CollectResult(0, 10, F64(1.5)))});
         // The reply's header comes, the rest never does.
         sim.SetFault({.frame = sim::FrameFault::HeaderOnly, .command = k.command});
         std::atomic<int> stop{0};
@@ -370,8 +360,8 @@ TEST_F(T516Collect, AUnitThatStopsAnsweringHoldsTheSaveOnlyUntilItsStop) {
 }
 
 TEST_F(T516Collect, AStopAmongTheItemsEndsTheCallUnacknowledged) {
-    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5))),
-           T516CollectItem("Overall", CollectResult(0, 20, F64(2.5)))});
+    Queue({T516QueueItem("Overall", CollectResult(0, 10, F64(1.5))),
+           T516QueueItem("Overall", CollectResult(0, 20, F64(2.5)))});
     std::atomic<int> stop{0};
     QStringList progress;
     // The progress of the first item asks for the stop.
@@ -413,7 +403,7 @@ public:
 };
 
 TEST_F(T516Collect, ADatabaseNotReadyAtTheEndOfAPassKeepsTheItems) {
-    Queue({T516CollectItem("Overall", CollectResult(0, 10, F64(1.5)))});
+    Queue({T516QueueItem("Overall", CollectResult(0, 10, F64(1.5)))});
     const int32_t id = overall->GetId();
     overall = nullptr;
     unit.reset();

@@ -3,6 +3,8 @@
 // The queue unit of the tests (and of the program that the tests kill while it saves): a small
 // class derived from ODQ_Unit whose cells are the real leaves and whose readings the test hands
 // in. It registers under two type codes, one whose cells have the peak filter.
+#include "core/BlobList.h"
+#include "database/DbRecords.h"
 #include "database/IOnlineUnit.h"
 #include "model/tree/MeasValue.h"
 #include "online/units/OdqCell.h"
@@ -12,6 +14,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace onlinetest {
 
@@ -70,6 +74,28 @@ inline QueuedValue StaticValue(double seconds, double v) {
     q.blob.resize(sizeof mv);
     std::memcpy(q.blob.data(), &mv, sizeof mv);
     q.points.push_back({v, 0});
+    return q;
+}
+
+// A dynamic record queued: the header (severity id at offset 102) and count items of itemSize
+// bytes, or the header alone.
+inline QueuedValue SpectrumValue(uint64_t utc, int32_t severityId, int32_t count = 4, size_t itemSize = 5,
+                                 bool headerOnly = false) {
+    DynRecordHeader h{};
+    h.ItemCount = count;
+    h.DataStep = 1.0;
+    h.Speed = 25;
+    h.MaxSeverityId = severityId;
+    std::vector<uint8_t> data(size_t(count) * itemSize);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i % 5 == 4 ? 0 : 0x3f);
+    QueuedValue q;
+    q.time = utc;
+    q.points.push_back({1, 0});
+    std::vector<std::span<const uint8_t>> items = {{reinterpret_cast<const uint8_t*>(&h), sizeof h}};
+    if (!headerOnly)
+        items.push_back({data.data(), data.size()});
+    WriteBlobList(items, q.blob);
     return q;
 }
 

@@ -1,0 +1,192 @@
+// A round of the worker on a real file with a T516 unit on the simulated unit between two queue
+// units: the T516 save commits the round's transaction before the unit drops what it handed over,
+// and the round fails after that commit. What the commit stored stays stored: the next round stores
+// each value once.
+#include "RoundQueueUnit.h"
+#include "WorkerSupport.h"
+#include "online/ClientSupport.h"
+#include "support/SmallFileSystem.h"
+
+#include "online/units/OdqCell.h"
+
+#include <QFile>
+
+#include <map>
+#include <optional>
+#include <ostream>
+
+using namespace collectortest;
+
+namespace {
+
+// 2024-03-01 00:00 local plus seconds, as FILETIME ticks.
+uint64_t ItemTicks(int seconds) {
+    return MsToFileTime(At(seconds));
+}
+
+QByteArray StaticItem(const QByteArray& name, int seconds, double value) {
+    QByteArray data(8, '\0');
+    qToLittleEndian<double>(value, data.data());
+    return T516QueueItem(name, T516ItemResult(0, ItemTicks(seconds), data));
+}
+
+enum class Failure {
+    ThirdSaveRolledBack, // the database ends the transaction in the third unit's save
+    CommitWithoutRoom,   // the disk fills after the T516 commit: the round's commit fails
+};
+
+struct RoundCase {
+    const char* name;
+    Failure failure;
+    int thirdValues; // enough that a commit without room cannot write them
+    // The failing transaction is the one in which the units that their first transfer connected
+    // store what they held ("continue"), not a round of collecting units.
+    bool atConnect;
+};
+
+void PrintTo(const RoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class T516Round : public WorkerFileTest, public ::testing::WithParamInterface<RoundCase> {
+protected:
+    void SetUp() override {
+        WorkerFileTest::SetUp();
+        RegisterRoundQueueUnits();
+        ASSERT_TRUE(sim.IsListening());
+    }
+    void TearDown() override {
+        sim.With([](sim::State& s) {
+            s.onAck = nullptr;
+            return 0;
+        });
+        WorkerFileTest::TearDown();
+    }
+    // Queue unit 1, the T516 unit 2 and queue unit 3, in that order.
+    void MakeUnits() {
+        MakeUnitFile({{.n = 1, .cell = 2, .type = kRoundQueueUnitType},
+                      {.n = 2, .type = OnlineUnitType::T516, .netId = sim.Address()},
+                      {.n = 3, .type = kRoundQueueUnitType}});
+        std::vector<IOnlineUnit*> read;
+        ASSERT_TRUE(ReadCollectableUnits(CollectorDb, read));
+        for (int n : {1, 2, 3}) {
+            const auto it = std::find_if(read.begin(), read.end(),
+                                         [n](IOnlineUnit* u) { return u->GetName() == UnitName(n); });
+            ASSERT_NE(it, read.end()) << n;
+            units.push_back(*it);
+        }
+        for (int n : {1, 3}) {
+            auto* unit = dynamic_cast<RoundQueueUnit*>(units[size_t(n - 1)]);
+            ASSERT_NE(unit, nullptr);
+            CDataCell* cell = m_Db->FindCell(m_Cells.at(n));
+            ODQ_Cell* queue = n == 1 ? static_cast<ODQ_Cell*>(new ODQ_Cell_SpecType(unit, cell))
+                                     : new ODQ_Cell_Static(unit, cell);
+            unit->AppendCell(queue);
+            queues[n] = queue;
+        }
+    }
+    // The transfer that connects them and starts their collection.
+    void Connect() {
+        SaveUnitsData(units, &g_DbLog);
+        for (IOnlineUnit* unit : units)
+            ASSERT_TRUE(WaitUntil([unit] { return unit->IsPrepared(); }, 30000))
+                << unit->GetName().toStdString();
+    }
+    int Queued(int n) { return units[size_t(n - 1)]->GetQueuedValueCount(); }
+    int Records(int n) const { return CellRows(n, QStringLiteral("count(*)")).toInt(); }
+
+    sim::SimUnit sim;
+    std::vector<IOnlineUnit*> units;
+    std::map<int, ODQ_Cell*> queues; // unit 1's of spectra, unit 3's of static values
+};
+
+TEST_P(T516Round, AFailureAfterTheT516CommitPutsBackOnlyWhatCameAfterIt) {
+    const RoundCase& c = GetParam();
+    std::optional<testsupport::SmallFileSystem> disk;
+    if (c.failure == Failure::CommitWithoutRoom) {
+        disk.emplace(m_Dir.path(), "8m");
+        if (!disk->mounted())
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    }
+    ASSERT_NO_FATAL_FAILURE(MakeUnits());
+    if (c.atConnect)
+        g_CollectorMode = QStringLiteral("continue");
+    else
+        ASSERT_NO_FATAL_FAILURE(Connect());
+    for (int i = 0; i < 3; ++i)
+        queues[1]->PushValue(onlinetest::SpectrumValue(onlinetest::UtcAt(i), 0), QStringLiteral("A"));
+    for (int i = 0; i < c.thirdValues; ++i)
+        queues[3]->PushValue(onlinetest::StaticValue(i, i + 0.25), QStringLiteral("A"));
+    sim.With([](sim::State& s) {
+        s.queue = {StaticItem("S2", 10, 10.5), StaticItem("S2", 11, 11.5)};
+        return 0;
+    });
+    const QString filler = m_Dir.file(QStringLiteral("filler"));
+    const QString table = m_Tables.at(3);
+    if (c.failure == Failure::ThirdSaveRolledBack) {
+        // The cells share the table: only the third unit's rows end the transaction.
+        const QString trigger = QStringLiteral("CREATE TRIGGER end_%1 BEFORE %2 ON %3 WHEN NEW.CellId = %4 "
+                                               "BEGIN SELECT RAISE(ROLLBACK, 'x'); END;");
+        m_File.Tool(trigger.arg(QStringLiteral("i"), QStringLiteral("INSERT"), table).arg(m_Cells.at(3)) +
+                    trigger.arg(QStringLiteral("u"), QStringLiteral("UPDATE"), table).arg(m_Cells.at(3)));
+        ASSERT_EQ(m_File.Tool(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger';"))
+                      .trimmed(),
+                  QStringLiteral("2"));
+    } else {
+        // The unit's acknowledgement comes after the commit of what it handed over.
+        sim.With([filler](sim::State& s) {
+            s.onAck = [filler](const std::vector<QByteArray>&) { EXPECT_TRUE(testsupport::FillUp(filler)); };
+            return 0;
+        });
+    }
+
+    if (c.atConnect)
+        ASSERT_NO_FATAL_FAILURE(Connect());
+    else
+        SaveUnitsData(units, &g_DbLog);
+
+    EXPECT_FALSE(m_Db->IsInTransaction());
+    EXPECT_EQ(LogCount(QStringLiteral("Unit 'Unit 2' - downloading remaining data")), c.atConnect ? 1 : 0);
+    EXPECT_EQ(sim.With([](sim::State& s) { return s.acks; }), std::vector<int32_t>{2})
+        << LogLines().join(u'\n').toStdString();
+    // Stored by the T516 commit, and not back in the queue.
+    EXPECT_EQ(Records(1), 3);
+    EXPECT_EQ(StoredValues(2), 2);
+    EXPECT_EQ(Queued(1), 0);
+    EXPECT_EQ(Queued(3), c.thirdValues);
+    // Nor told as not saved. After a connect the round that follows fails too, with unit 1 in it.
+    if (!c.atConnect) {
+        EXPECT_EQ(UnitMember(3, "state"), QStringLiteral("storing_failed"));
+        for (int n : {1, 2}) {
+            EXPECT_EQ(UnitMember(n, "state"), QStringLiteral("running")) << n;
+            EXPECT_EQ(UnitMember(n, "save_error"), QString()) << n;
+            EXPECT_EQ(LogCount(QStringLiteral("DbThread : Unit 'Unit %1' data !! not saved !!").arg(n)), 0)
+                << n;
+        }
+    }
+
+    if (c.failure == Failure::ThirdSaveRolledBack)
+        m_File.Tool(QStringLiteral("DROP TRIGGER end_i; DROP TRIGGER end_u;"));
+    else
+        ASSERT_TRUE(QFile::remove(filler));
+    SaveUnitsData(units, &g_DbLog);
+
+    // The file as a fresh reader finds it: each value once.
+    EXPECT_EQ(Records(1), 3);
+    EXPECT_EQ(StoredValues(2), 2);
+    EXPECT_EQ(StoredValues(3), c.thirdValues);
+    for (int n : {1, 2, 3}) {
+        EXPECT_EQ(UnitMember(n, "state"), QStringLiteral("running")) << n;
+        EXPECT_EQ(Queued(n), 0) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , T516Round,
+    ::testing::Values(RoundCase{"ThirdSaveRolledBack", Failure::ThirdSaveRolledBack, 3, false},
+                      RoundCase{"CommitWithoutRoom", Failure::CommitWithoutRoom, 2000, false},
+                      RoundCase{"ThirdSaveRolledBackAtConnect", Failure::ThirdSaveRolledBack, 3, true},
+                      RoundCase{"CommitWithoutRoomAtConnect", Failure::CommitWithoutRoom, 2000, true}),
+    [](const ::testing::TestParamInfo<RoundCase>& info) { return info.param.name; });
+
+} // namespace
