@@ -291,6 +291,46 @@ TEST_F(ReferenceCopyTest, ReferencesTheFileRefusesAreToldAndFailTheCopy) {
     EXPECT_FALSE(HasReferences(1));
 }
 
+// The source cells' references are bytes that are no reference: nothing failed to save, and the
+// box says what did fail.
+TEST_F(ReferenceCopyTest, ReferencesOfTheSourceThatCannotBeReadAreToldAsSuch) {
+    std::vector<I_DB_TreeItem*> machines;
+    CollectMachines(m_Root, machines);
+    std::erase(machines, static_cast<I_DB_TreeItem*>(m_File.machine));
+    ASSERT_FALSE(machines.empty());
+    const size_t first = machines.front()->GetName() == QStringLiteral("Fan") ? 0 : 1;
+    const std::vector<CDataCell*> targets{Find(m_File, m_Ids[2 * first]), Find(m_File, m_Ids[2 * first + 1])};
+    std::vector<CDataCell*> sources;
+    m_File.machine->CollectCells(sources);
+    QStringList ids;
+    for (const CDataCell* cell : sources)
+        ids << QString::number(cell->GetId());
+    ASSERT_TRUE(cmdtest::RunOnFile(
+        m_File.path,
+        QStringLiteral("UPDATE Tbl_Cell SET Ref = X'010203' WHERE ID IN (%1);").arg(ids.join(u','))));
+
+    BoxSeen box;
+    AnswerNextBox(box, nullptr);
+    CopyMachineData(&m_Owner, {m_File.machine});
+    QString told = g_strTreeAction.CellsSourceNotRead;
+    for (const CDataCell* cell : targets)
+        told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
+    EXPECT_TRUE(box.shown);
+    EXPECT_EQ(box.text.toStdString(), told.toStdString());
+
+    int counter = 0;
+    std::vector<CDataCell*> notStored;
+    std::vector<CDataCell*> notRead;
+    EXPECT_FALSE(
+        CopyMatchingCellData(m_File.machine, machines.front(), counter, &notStored, nullptr, &notRead));
+    EXPECT_TRUE(notStored.empty());
+    EXPECT_EQ(notRead, targets);
+    EXPECT_EQ(counter, 0);
+    Reopen(m_File);
+    EXPECT_FALSE(HasReferences(0));
+    EXPECT_FALSE(HasReferences(1));
+}
+
 TEST_F(ReferenceCopyTest, AReferenceSpectrumWhoseUnitDoesNotConvertIsKeptAndTold) {
     const cmdtest::OneDisplayUnit settings;
     std::vector<I_DB_TreeItem*> machines;

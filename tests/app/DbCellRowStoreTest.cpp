@@ -4,12 +4,18 @@
 #include "BulkCommandTestSupport.h"
 
 #include "app/dbtools/CopyCellPropDlg.h"
+#include "core/I_InfoWnd.h"
+#include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "core/texts/StrTreeAction.h"
+#include "database/Progress.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/TreePaths.h"
 #include "support/FileLockHolder.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "tests/model/CellTestSupport.h"
+
+#include <thread>
 
 using namespace bulktest;
 using namespace cmdtest;
@@ -178,9 +184,75 @@ TEST_F(DbCellRowStoreTest, AnEvaluationThatDoesNotStoreLeavesTheAlarmStateAsTheF
     }
 }
 
+// The progress window of the evaluation: the boxes it was asked to show.
+class BoxWindow : public I_InfoWnd {
+public:
+    int ShowMessageBox(const QString& text, const QString&, uint32_t) override {
+        boxes << text;
+        return 1;
+    }
+    QStringList boxes;
+};
+
+// Another workstation gives the cells' rows an alarm state of its own, then the disk fills as
+// the evaluation begins: its commit fails. The cells show the state the file holds and are named
+// once, in the command's box, not in the progress window's as well.
+TEST_F(DbCellRowStoreTest, AnEvaluationTheFileDidNotKeepIsToldOnceForEachCell) {
+    const std::vector<CDataCell*> targets{plant.overall, overall2};
+    constexpr int32_t kMarker = 9999;
+    constexpr int32_t kOthers = 8888;
+    QString told = g_strTreeAction.CellsKeepAlarmState;
+    for (const CDataCell* cell : targets)
+        told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
+    for (const Command& c : LimitCommands(tree, child, source, targets)) {
+        SCOPED_TRACE(c.name);
+        for (CDataCell* cell : targets) {
+            cell->SetLimitPacks(LimPackVect{});
+            cell->SetSeverityId(kMarker);
+            ASSERT_TRUE(cell->InsertIntoDb());
+        }
+        BoxWindow window;
+        std::unique_ptr<testsupport::ScopedFileSizeLimit> full;
+        bool evaluated = false;
+        const struct RunnerReset {
+            ~RunnerReset() { SetProgressRunner(nullptr); }
+        } reset;
+        SetProgressRunner([&](CProgress& owner, ProgressJob& job) {
+            if (job.title == g_strCommon.Evaluation && !evaluated) {
+                evaluated = RunOnFile(plant.path, QStringLiteral("UPDATE Tbl_Cell SET MaxSeverityId = %1 "
+                                                                 "WHERE ID IN (%2, %3);")
+                                                      .arg(kOthers)
+                                                      .arg(targets[0]->GetId())
+                                                      .arg(targets[1]->GetId()));
+                full = std::make_unique<testsupport::ScopedFileSizeLimit>(0);
+            }
+            owner.SetProgressWindow(&window);
+            std::thread worker(job.worker, &job);
+            worker.join();
+            owner.SetProgressWindow(nullptr);
+        });
+        Answerer answer(c.steps);
+        c.run(answer);
+        full.reset();
+        ASSERT_TRUE(evaluated);
+        EXPECT_EQ(window.boxes.join(u'|').toStdString(), std::string());
+        const auto box = std::find(answer.boxes.begin(), answer.boxes.end(), told);
+        EXPECT_NE(box, answer.boxes.end())
+            << answer.boxes.size() << " boxes, the last: "
+            << (answer.boxes.empty() ? std::string() : answer.boxes.back().toStdString());
+        Reopened again(plant.path);
+        for (CDataCell* cell : targets) {
+            SCOPED_TRACE(cell->GetName().toStdString());
+            ASSERT_NE(again.Item(cell), nullptr);
+            EXPECT_EQ(again.Item(cell)->GetSeverityId(), kOthers);
+            EXPECT_EQ(cell->GetSeverityId(), kOthers);
+        }
+    }
+}
+
 // The file deletes a cell's row once its new alarm state is in it (as another workstation's delete
-// of the cell meanwhile would): the command's later write of the row and the read of its stored
-// state both fail, and the box says just that of the cell.
+// of the cell meanwhile would): the evaluation stored, but the command's later write of the row
+// and the read of its stored state both fail, and the box says just that of the cell.
 TEST_F(DbCellRowStoreTest, ACellWhoseRowCanNeitherBeWrittenNorReadIsNotSaidToKeepItsState) {
     const std::vector<CDataCell*> targets{plant.overall, overall2};
     for (CDataCell* cell : targets) {
@@ -199,7 +271,7 @@ TEST_F(DbCellRowStoreTest, ACellWhoseRowCanNeitherBeWrittenNorReadIsNotSaidToKee
     command.run(answer);
     ASSERT_TRUE(RunOnFile(plant.path, QStringLiteral("DROP TRIGGER gone;")));
     const QString told =
-        g_strTreeAction.CellsAlarmStateNotRead + QLatin1Char('\n') + GetTreeItemPath(overall2, true);
+        g_strTreeAction.CellsAlarmStateUnread + QLatin1Char('\n') + GetTreeItemPath(overall2, true);
     EXPECT_EQ(answer.boxes.empty() ? std::string() : answer.boxes.back().toStdString(), told.toStdString());
     Reopened again(plant.path);
     EXPECT_EQ(again.Item(overall2), nullptr);
