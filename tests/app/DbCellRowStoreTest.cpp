@@ -4,13 +4,13 @@
 #include "BulkCommandTestSupport.h"
 
 #include "app/dbtools/CopyCellPropDlg.h"
-#include "core/I_InfoWnd.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "core/texts/StrTreeAction.h"
 #include "database/Progress.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/TreePaths.h"
+#include "support/BoxRecordingWindow.h"
 #include "support/FileLockHolder.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "tests/model/CellTestSupport.h"
@@ -39,6 +39,23 @@ QString RowState(const CDataCell* cell) {
     return parts.join(u'|');
 }
 
+// The heading of a box's list, followed by the cells' paths.
+QString Named(const QString& heading, const std::vector<CDataCell*>& cells) {
+    QString text = heading;
+    for (const CDataCell* cell : cells)
+        text += QLatin1Char('\n') + GetTreeItemPath(cell, true);
+    return text;
+}
+
+// One of the boxes said the text.
+testing::AssertionResult Told(const std::vector<QString>& boxes, const QString& text) {
+    if (std::find(boxes.begin(), boxes.end(), text) != boxes.end())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << boxes.size()
+           << " boxes, the last: " << (boxes.empty() ? std::string() : boxes.back().toStdString());
+}
+
 class DbCellRowStoreTest : private ShortLockWait, public TreeWindowTest<CommandChild> {
 protected:
     void SetUp() override {
@@ -55,6 +72,14 @@ protected:
         ASSERT_TRUE(source->InsertIntoDb());
         tree->ReloadRows();
         ExpandAll();
+    }
+    // The cells' rows stored without limits and with the alarm state.
+    static void StoreWithoutLimits(const std::vector<CDataCell*>& cells, int32_t severity) {
+        for (CDataCell* cell : cells) {
+            cell->SetLimitPacks(LimPackVect{});
+            cell->SetSeverityId(severity);
+            ASSERT_TRUE(cell->InsertIntoDb());
+        }
     }
     CDataCell* overall2 = nullptr;
     CDataCell* source = nullptr;
@@ -117,10 +142,8 @@ TEST_F(DbCellRowStoreTest, ACommandWhoseRowsDoNotStoreLeavesTheCellsAsTheFileHol
                          tree->OnCommand(34185, 0);
                      },
                      {Cancel, ChooseOtherUnit}});
-    QString told = g_strTreeAction.CellsNotChanged;
-    for (const CDataCell* cell : targets)
-        told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
-    told += QStringLiteral("\n\n") + g_strDb.DataBusy;
+    const QString told =
+        Named(g_strTreeAction.CellsNotChanged, targets) + QStringLiteral("\n\n") + g_strDb.DataBusy;
     for (const Command& c : cases) {
         SCOPED_TRACE(c.name);
         Answerer answer(c.steps);
@@ -147,17 +170,11 @@ TEST_F(DbCellRowStoreTest, ACommandWhoseRowsDoNotStoreLeavesTheCellsAsTheFileHol
 TEST_F(DbCellRowStoreTest, AnEvaluationThatDoesNotStoreLeavesTheAlarmStateAsTheFileHoldsIt) {
     const std::vector<CDataCell*> targets{plant.overall, overall2};
     constexpr int32_t kMarker = 9999;
-    QString told = g_strTreeAction.CellsKeepAlarmState;
-    for (const CDataCell* cell : targets)
-        told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
+    const QString told = Named(g_strTreeAction.CellsKeepAlarmState, targets);
     for (const Command& c : LimitCommands(tree, child, source, targets)) {
         SCOPED_TRACE(c.name);
         // Each command begins from cells without limits.
-        for (CDataCell* cell : targets) {
-            cell->SetLimitPacks(LimPackVect{});
-            cell->SetSeverityId(kMarker);
-            ASSERT_TRUE(cell->InsertIntoDb());
-        }
+        ASSERT_NO_FATAL_FAILURE(StoreWithoutLimits(targets, kMarker));
         const std::vector<QString> limitsBefore{RowState(plant.overall), RowState(overall2)};
         ASSERT_TRUE(
             RunOnFile(plant.path, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF MaxSeverityId ON "
@@ -166,9 +183,7 @@ TEST_F(DbCellRowStoreTest, AnEvaluationThatDoesNotStoreLeavesTheAlarmStateAsTheF
         Answerer answer(c.steps);
         c.run(answer);
         ASSERT_TRUE(RunOnFile(plant.path, QStringLiteral("DROP TRIGGER refuse;")));
-        const bool toldIt = std::find(answer.boxes.begin(), answer.boxes.end(), told) != answer.boxes.end();
-        EXPECT_TRUE(toldIt) << answer.boxes.size() << " boxes, the last: "
-                            << (answer.boxes.empty() ? std::string() : answer.boxes.back().toStdString());
+        EXPECT_TRUE(Told(answer.boxes, told));
         Reopened again(plant.path);
         for (size_t i = 0; i < targets.size(); ++i) {
             CDataCell* cell = targets[i];
@@ -184,16 +199,6 @@ TEST_F(DbCellRowStoreTest, AnEvaluationThatDoesNotStoreLeavesTheAlarmStateAsTheF
     }
 }
 
-// The progress window of the evaluation: the boxes it was asked to show.
-class BoxWindow : public I_InfoWnd {
-public:
-    int ShowMessageBox(const QString& text, const QString&, uint32_t) override {
-        boxes << text;
-        return 1;
-    }
-    QStringList boxes;
-};
-
 // Another workstation gives the cells' rows an alarm state of its own, then the disk fills as
 // the evaluation begins: its commit fails. The cells show the state the file holds and are named
 // once, in the command's box, not in the progress window's as well.
@@ -201,17 +206,12 @@ TEST_F(DbCellRowStoreTest, AnEvaluationTheFileDidNotKeepIsToldOnceForEachCell) {
     const std::vector<CDataCell*> targets{plant.overall, overall2};
     constexpr int32_t kMarker = 9999;
     constexpr int32_t kOthers = 8888;
-    QString told = g_strTreeAction.CellsKeepAlarmState;
-    for (const CDataCell* cell : targets)
-        told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
+    const QString told = Named(g_strTreeAction.CellsKeepAlarmState, targets);
     for (const Command& c : LimitCommands(tree, child, source, targets)) {
         SCOPED_TRACE(c.name);
-        for (CDataCell* cell : targets) {
-            cell->SetLimitPacks(LimPackVect{});
-            cell->SetSeverityId(kMarker);
-            ASSERT_TRUE(cell->InsertIntoDb());
-        }
-        BoxWindow window;
+        ASSERT_NO_FATAL_FAILURE(StoreWithoutLimits(targets, kMarker));
+        // The progress window of the evaluation.
+        testsupport::BoxRecordingWindow window;
         std::unique_ptr<testsupport::ScopedFileSizeLimit> full;
         bool evaluated = false;
         const struct RunnerReset {
@@ -236,10 +236,7 @@ TEST_F(DbCellRowStoreTest, AnEvaluationTheFileDidNotKeepIsToldOnceForEachCell) {
         full.reset();
         ASSERT_TRUE(evaluated);
         EXPECT_EQ(window.boxes.join(u'|').toStdString(), std::string());
-        const auto box = std::find(answer.boxes.begin(), answer.boxes.end(), told);
-        EXPECT_NE(box, answer.boxes.end())
-            << answer.boxes.size() << " boxes, the last: "
-            << (answer.boxes.empty() ? std::string() : answer.boxes.back().toStdString());
+        EXPECT_TRUE(Told(answer.boxes, told));
         Reopened again(plant.path);
         for (CDataCell* cell : targets) {
             SCOPED_TRACE(cell->GetName().toStdString());
@@ -255,11 +252,7 @@ TEST_F(DbCellRowStoreTest, AnEvaluationTheFileDidNotKeepIsToldOnceForEachCell) {
 // and the read of its stored state both fail, and the box says just that of the cell.
 TEST_F(DbCellRowStoreTest, ACellWhoseRowCanNeitherBeWrittenNorReadIsNotSaidToKeepItsState) {
     const std::vector<CDataCell*> targets{plant.overall, overall2};
-    for (CDataCell* cell : targets) {
-        cell->SetLimitPacks(LimPackVect{});
-        cell->SetSeverityId(9999);
-        ASSERT_TRUE(cell->InsertIntoDb());
-    }
+    ASSERT_NO_FATAL_FAILURE(StoreWithoutLimits(targets, 9999));
     ASSERT_TRUE(
         RunOnFile(plant.path, QStringLiteral("CREATE TRIGGER gone AFTER UPDATE OF MaxSeverityId ON Tbl_Cell "
                                              "WHEN NEW.ID = %1 AND NEW.MaxSeverityId IS NOT "
@@ -270,8 +263,7 @@ TEST_F(DbCellRowStoreTest, ACellWhoseRowCanNeitherBeWrittenNorReadIsNotSaidToKee
     Answerer answer(command.steps);
     command.run(answer);
     ASSERT_TRUE(RunOnFile(plant.path, QStringLiteral("DROP TRIGGER gone;")));
-    const QString told =
-        g_strTreeAction.CellsAlarmStateUnread + QLatin1Char('\n') + GetTreeItemPath(overall2, true);
+    const QString told = Named(g_strTreeAction.CellsAlarmStateUnread, {overall2});
     EXPECT_EQ(answer.boxes.empty() ? std::string() : answer.boxes.back().toStdString(), told.toStdString());
     Reopened again(plant.path);
     EXPECT_EQ(again.Item(overall2), nullptr);
