@@ -199,6 +199,34 @@ TEST_F(DbCellRowStoreTest, AnEvaluationThatDoesNotStoreLeavesTheAlarmStateAsTheF
     }
 }
 
+// The evaluation jobs shown in a progress window that keeps its boxes. As the first begins,
+// another program runs the statements on the file, then the disk fills (until the object goes):
+// the evaluation's commit fails.
+class EvaluationOnAFullDisk {
+public:
+    EvaluationOnAFullDisk(const QString& path, const QString& otherProgram) {
+        SetProgressRunner([this, path, otherProgram](CProgress& owner, ProgressJob& job) {
+            if (job.title == g_strCommon.Evaluation && !begun) {
+                begun = RunOnFile(path, otherProgram);
+                m_full = std::make_unique<testsupport::ScopedFileSizeLimit>(0);
+            }
+            owner.SetProgressWindow(&window);
+            std::thread worker(job.worker, &job);
+            worker.join();
+            owner.SetProgressWindow(nullptr);
+        });
+    }
+    ~EvaluationOnAFullDisk() {
+        SetProgressRunner(nullptr);
+        m_full.reset();
+    }
+    testsupport::BoxRecordingWindow window;
+    bool begun = false;
+
+private:
+    std::unique_ptr<testsupport::ScopedFileSizeLimit> m_full;
+};
+
 // Another workstation gives the cells' rows an alarm state of its own, then the disk fills as
 // the evaluation begins: its commit fails. The cells show the state the file holds and are named
 // once, in the command's box, not in the progress window's as well.
@@ -210,32 +238,18 @@ TEST_F(DbCellRowStoreTest, AnEvaluationTheFileDidNotKeepIsToldOnceForEachCell) {
     for (const Command& c : LimitCommands(tree, child, source, targets)) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(StoreWithoutLimits(targets, kMarker));
-        // The progress window of the evaluation.
-        testsupport::BoxRecordingWindow window;
-        std::unique_ptr<testsupport::ScopedFileSizeLimit> full;
-        bool evaluated = false;
-        const struct RunnerReset {
-            ~RunnerReset() { SetProgressRunner(nullptr); }
-        } reset;
-        SetProgressRunner([&](CProgress& owner, ProgressJob& job) {
-            if (job.title == g_strCommon.Evaluation && !evaluated) {
-                evaluated = RunOnFile(plant.path, QStringLiteral("UPDATE Tbl_Cell SET MaxSeverityId = %1 "
-                                                                 "WHERE ID IN (%2, %3);")
-                                                      .arg(kOthers)
-                                                      .arg(targets[0]->GetId())
-                                                      .arg(targets[1]->GetId()));
-                full = std::make_unique<testsupport::ScopedFileSizeLimit>(0);
-            }
-            owner.SetProgressWindow(&window);
-            std::thread worker(job.worker, &job);
-            worker.join();
-            owner.SetProgressWindow(nullptr);
-        });
         Answerer answer(c.steps);
-        c.run(answer);
-        full.reset();
-        ASSERT_TRUE(evaluated);
-        EXPECT_EQ(window.boxes.join(u'|').toStdString(), std::string());
+        {
+            EvaluationOnAFullDisk evaluation(plant.path,
+                                             QStringLiteral("UPDATE Tbl_Cell SET MaxSeverityId = %1 WHERE ID "
+                                                            "IN (%2, %3);")
+                                                 .arg(kOthers)
+                                                 .arg(targets[0]->GetId())
+                                                 .arg(targets[1]->GetId()));
+            c.run(answer);
+            ASSERT_TRUE(evaluation.begun);
+            EXPECT_EQ(evaluation.window.boxes.join(u'|').toStdString(), std::string());
+        }
         EXPECT_TRUE(Told(answer.boxes, told));
         Reopened again(plant.path);
         for (CDataCell* cell : targets) {
@@ -245,6 +259,31 @@ TEST_F(DbCellRowStoreTest, AnEvaluationTheFileDidNotKeepIsToldOnceForEachCell) {
             EXPECT_EQ(cell->GetSeverityId(), kOthers);
         }
     }
+}
+
+// The same, where another workstation deleted one cell meanwhile: its new state was not saved,
+// and no stored one could be read.
+TEST_F(DbCellRowStoreTest, AnEvaluationTheFileDidNotKeepOfACellDeletedMeanwhileSaysNoStateWasRead) {
+    const std::vector<CDataCell*> targets{plant.overall, overall2};
+    ASSERT_NO_FATAL_FAILURE(StoreWithoutLimits(targets, 9999));
+    const Command command = LimitCommands(tree, child, source, targets).front();
+    Answerer answer(command.steps);
+    {
+        EvaluationOnAFullDisk evaluation(
+            plant.path, QStringLiteral("DELETE FROM Tbl_Cell WHERE ID = %1;").arg(overall2->GetId()));
+        command.run(answer);
+        ASSERT_TRUE(evaluation.begun);
+        EXPECT_EQ(evaluation.window.boxes.join(u'|').toStdString(), std::string());
+    }
+    EXPECT_EQ(answer.boxes.empty() ? std::string() : answer.boxes.back().toStdString(),
+              (Named(g_strTreeAction.CellsKeepAlarmState, {plant.overall}) + QStringLiteral("\n\n") +
+               Named(g_strTreeAction.CellsAlarmStateNotRead, {overall2}))
+                  .toStdString());
+    Reopened again(plant.path);
+    EXPECT_EQ(again.Item(overall2), nullptr);
+    ASSERT_NE(again.Item(plant.overall), nullptr);
+    EXPECT_EQ(again.Item(plant.overall)->GetSeverityId(), 9999);
+    EXPECT_EQ(plant.overall->GetSeverityId(), 9999);
 }
 
 // The file deletes a cell's row once its new alarm state is in it (as another workstation's delete
