@@ -175,18 +175,20 @@ void CopyMachineData(QWidget* owner, const std::vector<I_DB_TreeItem*>& selected
     int counter = 0;
     std::vector<CDataCell*> notStored;
     std::vector<CDataCell*> keptReference;
+    CellsNotRead notRead;
     bool busy = false;
     {
         // A lock held elsewhere is waited for once by the whole copy.
         const SaveWaitBound lockWait(machine->GetDb());
-        CopyMatchingCellData(machine, machines.front(), counter, &notStored, &keptReference);
+        CopyMatchingCellData(machine, machines.front(), counter, &notStored, &keptReference, &notRead.source);
         busy = lockWait.RanOut();
     }
-    TellCellsNotChanged(owner, notStored, busy, {}, keptReference);
+    TellCellsNotChanged(owner, notStored, busy, {}, keptReference, notRead);
 }
 
 bool CopyMatchingCellData(I_DB_TreeItem* source, I_DB_TreeItem* target, int& counter,
-                          std::vector<CDataCell*>* notStored, std::vector<CDataCell*>* keptReference) {
+                          std::vector<CDataCell*>* notStored, std::vector<CDataCell*>* keptReference,
+                          std::vector<CDataCell*>* sourceNotRead) {
     if (!IsMachineItem(source) || !IsMachineItem(target))
         return false;
     std::vector<CDataCell*> sourceCells;
@@ -214,6 +216,10 @@ bool CopyMatchingCellData(I_DB_TreeItem* source, I_DB_TreeItem* target, int& cou
             } else if (result == CDataCell::kRefUnitNotConverted) {
                 if (keptReference)
                     keptReference->push_back(to);
+            } else if (result == CDataCell::kRefSourceNotRead) {
+                stored = false;
+                if (sourceNotRead)
+                    sourceNotRead->push_back(to);
             } else if (result < 0) {
                 stored = false;
                 if (notStored)

@@ -53,12 +53,15 @@ private:
 void GenerateGapData(QWidget* owner, const std::vector<CDataCell*>& cells);
 // Copies the references of the one selected machine's cells into the matching cells of the
 // first other machine in tree order; a tree of one machine is warned about, and the cells whose
-// reference did not store or whose unit the source's does not convert into are told.
+// reference did not store, whose source's reference could not be read or whose unit the source's
+// does not convert into are told.
 void CopyMachineData(QWidget* owner, const std::vector<I_DB_TreeItem*>& selected);
 // Every target cell at the same place below its machine as a source cell gets that cell's
 // reference; counter grows by the copies made. False for a missing or non-machine item, and for
-// a reference that did not store; such a cell goes to notStored when given, one whose unit the
-// source's does not convert into to keptReference.
+// a reference that did not store or whose source could not be read; such a cell goes to
+// notStored, or to sourceNotRead, when given; one whose unit the source's does not convert into
+// to keptReference.
 bool CopyMatchingCellData(I_DB_TreeItem* source, I_DB_TreeItem* target, int& counter,
                           std::vector<CDataCell*>* notStored = nullptr,
-                          std::vector<CDataCell*>* keptReference = nullptr);
+                          std::vector<CDataCell*>* keptReference = nullptr,
+                          std::vector<CDataCell*>* sourceNotRead = nullptr);

@@ -28,16 +28,17 @@ bool StoreLimitsOrPutBack(CDataCell* cell, const CellLimitsBefore& before) {
     return false;
 }
 
-void StoreEvaluatedRows(const std::vector<CDataCell*>& cells, EvaluatedNotStored& notStored) {
+void StoreEvaluatedRows(const std::vector<CDataCell*>& cells, bool kept, EvaluatedNotStored& notStored) {
     for (CDataCell* cell : cells) {
-        if (cell->InsertIntoDb())
+        // A failed evaluation's rows hold nothing new to write again.
+        if (kept && cell->InsertIntoDb())
             continue;
-        // The evaluation stored the row itself: only a state the file does not hold is told.
+        // A kept evaluation stored the row itself: only a state the file does not hold is told.
         const int32_t shown = cell->GetSeverityId();
         int32_t stored = -1;
         if (!cell->ReadMaxSeverity(stored)) {
-            notStored.notRead.push_back(cell);
-        } else if (stored != shown) {
+            (kept ? notStored.unread : notStored.notRead).push_back(cell);
+        } else if (stored != shown || !kept) {
             cell->RefreshParentSeverity();
             notStored.keptState.push_back(cell);
         }
@@ -57,15 +58,19 @@ QString PathLines(const std::vector<CDataCell*>& cells) {
 } // namespace
 
 void TellCellsNotChanged(QWidget* parent, const std::vector<CDataCell*>& cells, bool busy,
-                         const EvaluatedNotStored& evaluated, const std::vector<CDataCell*>& keptReference) {
+                         const EvaluatedNotStored& evaluated, const std::vector<CDataCell*>& keptReference,
+                         const CellsNotRead& notRead) {
     QString text;
     const auto add = [&text](const QString& heading, const std::vector<CDataCell*>& list) {
         if (!list.empty())
             text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + heading + PathLines(list);
     };
     add(g_strTreeAction.CellsNotChanged, cells);
+    add(g_strTreeAction.CellsSourceNotRead, notRead.source);
+    add(g_strTreeAction.CellsValuesNotRead, notRead.values);
     add(g_strTreeAction.CellsKeepAlarmState, evaluated.keptState);
     add(g_strTreeAction.CellsAlarmStateNotRead, evaluated.notRead);
+    add(g_strTreeAction.CellsAlarmStateUnread, evaluated.unread);
     add(g_strTreeAction.CellsKeepReference, keptReference);
     if (text.isEmpty())
         return;

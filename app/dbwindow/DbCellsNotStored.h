@@ -27,21 +27,34 @@ private:
 // past its wait, a row deleted meanwhile) gets the limits before back.
 bool StoreLimitsOrPutBack(CDataCell* cell, const CellLimitsBefore& before);
 
-// The cells of an evaluation whose rows did not store: those given back the alarm state their
-// file holds, and those whose stored state could not be read either.
+// The cells of an evaluation whose new alarm state the file does not hold: those given back the
+// state their file holds, and those whose stored state could not be read either; and the cells
+// evaluated and stored whose rows did not store again afterwards and whose stored state could
+// not be read, which show the new state.
 struct EvaluatedNotStored {
     std::vector<CDataCell*> keptState;
     std::vector<CDataCell*> notRead;
+    std::vector<CDataCell*> unread;
 };
 
-// Stores the rows of cells evaluated again. A cell whose row did not store and whose file holds
-// another alarm state than it shows (its evaluation did not store either) is given the stored
-// state back and goes to keptState; one whose stored state could not be read goes to notRead.
-void StoreEvaluatedRows(const std::vector<CDataCell*>& cells, EvaluatedNotStored& notStored);
+// Stores the rows of cells evaluated again; `kept` is what the evaluation answered (false when
+// its commit failed and it told nothing itself). A cell whose row did not store and whose file
+// holds another alarm state than it shows (its evaluation did not store either) is given the
+// stored state back and goes to keptState, one whose stored state could not be read to unread.
+// After an evaluation the file did not keep, no row is written again: every cell gets the state
+// its file holds and goes to keptState, or to notRead when that could not be read.
+void StoreEvaluatedRows(const std::vector<CDataCell*>& cells, bool kept, EvaluatedNotStored& notStored);
 
-// One box that names the cells left as they were, those whose alarm state did not store and
-// those that keep their reference because the source's unit does not convert into theirs, with
-// the lock held elsewhere when a wait for it ran out; nothing for none.
+// The cells a command left as they were because what it needed could not be read: what they
+// were to get from the source cell, or their own values.
+struct CellsNotRead {
+    std::vector<CDataCell*> source;
+    std::vector<CDataCell*> values;
+};
+
+// One box that names the cells left as they were (not saved, or not read), those whose alarm
+// state did not store and those that keep their reference because the source's unit does not
+// convert into theirs, with the lock held elsewhere when a wait for it ran out; nothing for none.
 void TellCellsNotChanged(QWidget* parent, const std::vector<CDataCell*>& cells, bool busy,
                          const EvaluatedNotStored& evaluated = {},
-                         const std::vector<CDataCell*>& keptReference = {});
+                         const std::vector<CDataCell*>& keptReference = {}, const CellsNotRead& notRead = {});

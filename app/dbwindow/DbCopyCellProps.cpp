@@ -18,13 +18,14 @@ namespace {
 
 // The copies into every selected cell of the source's kind; the cells whose limits changed
 // are given back. A cell's reference and row store together or not at all: one whose reference
-// or row did not store, or whose source reference could not be read, keeps its limits and
-// reference as before and goes to notStored. A source without a reference leaves the targets'
-// references alone; a cell whose unit the source's does not convert into keeps its reference and
-// goes to keptReference. A cell of another kind is left alone.
+// or row did not store keeps its limits and reference as before and goes to notStored, one whose
+// source reference could not be read the same to sourceNotRead. A source without a reference
+// leaves the targets' references alone; a cell whose unit the source's does not convert into
+// keeps its reference and goes to keptReference. A cell of another kind is left alone.
 template <class Kind>
 std::vector<CDataCell*> CopyIntoCellsOfKind(Kind* source, const std::vector<CDataCell*>& cells, bool limits,
                                             bool reference, std::vector<CDataCell*>& notStored,
+                                            std::vector<CDataCell*>& sourceNotRead,
                                             std::vector<CDataCell*>& keptReference) {
     std::vector<CDataCell*> changed;
     for (CDataCell* cell : cells) {
@@ -48,7 +49,7 @@ std::vector<CDataCell*> CopyIntoCellsOfKind(Kind* source, const std::vector<CDat
             transaction.Rollback();
             before.PutBack(cell);
             cell->SetModified(modified);
-            notStored.push_back(cell);
+            (referenceCopy == CDataCell::kRefSourceNotRead ? sourceNotRead : notStored).push_back(cell);
             continue;
         }
         if (referenceCopy == CDataCell::kRefUnitNotConverted)
@@ -104,6 +105,7 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
         return 0;
     std::vector<CDataCell*> changed;
     std::vector<CDataCell*> notStored;
+    CellsNotRead notRead;
     EvaluatedNotStored stateNotStored;
     std::vector<CDataCell*> keptReference;
     bool busy = false;
@@ -116,16 +118,19 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
             const bool reference = m_bCopyReference != 0;
             if (auto* statics = dynamic_cast<CDataCellStatic*>(m_pCopySource);
                 statics && m_pCopySource->IsStatic())
-                changed = CopyIntoCellsOfKind(statics, cells, limits, reference, notStored, keptReference);
+                changed = CopyIntoCellsOfKind(statics, cells, limits, reference, notStored, notRead.source,
+                                              keptReference);
             else if (auto* spectrum = dynamic_cast<CDataCellSpecType*>(m_pCopySource))
-                changed = CopyIntoCellsOfKind(spectrum, cells, limits, reference, notStored, keptReference);
+                changed = CopyIntoCellsOfKind(spectrum, cells, limits, reference, notStored, notRead.source,
+                                              keptReference);
             else
                 return 0;
             UpdateAllGraphs(1, 1);
         }
         if (!changed.empty()) {
-            RecalculateCellsWithProgress(GetDb(), &changed);
-            StoreEvaluatedRows(changed, stateNotStored);
+            // The box below names the cells of an evaluation the file did not keep.
+            const bool kept = RecalculateCellsWithProgress(GetDb(), &changed, false);
+            StoreEvaluatedRows(changed, kept, stateNotStored);
         }
         busy = lockWait.RanOut();
     }
@@ -135,6 +140,6 @@ intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
         UpdateTabSeverityIcons();
         RefreshDataList();
     }
-    TellCellsNotChanged(this, notStored, busy, stateNotStored, keptReference);
+    TellCellsNotChanged(this, notStored, busy, stateNotStored, keptReference, notRead);
     return 0;
 }

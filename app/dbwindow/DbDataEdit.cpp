@@ -32,6 +32,7 @@ std::vector<CDataCellStatic*> StaticCellsOf(const std::vector<CDataCell*>& cells
 // The cells left so and those whose values did not store are told together after the step.
 void MultiplyStaticValues(CDBChild& window, const std::vector<CDataCellStatic*>& cells, double coefficient) {
     std::vector<CDataCell*> notStored;
+    CellsNotRead notRead;
     bool busy = false;
     {
         // A lock held elsewhere is waited for once by the stores.
@@ -39,7 +40,7 @@ void MultiplyStaticValues(CDBChild& window, const std::vector<CDataCellStatic*>&
         for (CDataCellStatic* cell : cells) {
             std::vector<MeasValue> values;
             if (!cell->GetDb() || !cell->GetDb()->ReadStaticValues(cell, values)) {
-                notStored.push_back(cell);
+                notRead.values.push_back(cell);
                 continue;
             }
             for (MeasValue& value : values) {
@@ -53,7 +54,7 @@ void MultiplyStaticValues(CDBChild& window, const std::vector<CDataCellStatic*>&
         }
         busy = lockWait.RanOut();
     }
-    TellCellsNotChanged(&window, notStored, busy);
+    TellCellsNotChanged(&window, notStored, busy, {}, {}, notRead);
 }
 
 // The stored values keep their numbers: only the label changes.

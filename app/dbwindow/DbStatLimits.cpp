@@ -180,8 +180,9 @@ void CDBChild::OnSetLimitsAllCellsTogether() {
         }
         // A cell whose new limits did not store keeps its old ones and its evaluation.
         std::vector<CDataCell*> evaluated = Without(cells, notStored);
-        RecalculateCellsWithProgress(GetDb(), &evaluated);
-        StoreEvaluatedRows(evaluated, stateNotStored);
+        // The box below names the cells of an evaluation the file did not keep.
+        const bool kept = RecalculateCellsWithProgress(GetDb(), &evaluated, false);
+        StoreEvaluatedRows(evaluated, kept, stateNotStored);
         busy = lockWait.RanOut();
     }
     RepaintTree();
@@ -254,8 +255,9 @@ void CDBChild::OnSetLimitsCellsIndividually() {
         // what the tree shows is what a reopening reads; only the detail question is left out then.
         // A cell whose new limits did not store keeps its old ones and its evaluation.
         std::vector<CDataCell*> evaluated = stoppedEarly ? changed : Without(cells, notStored);
-        RecalculateCellsWithProgress(GetDb(), &evaluated);
-        StoreEvaluatedRows(evaluated, stateNotStored);
+        // The box below names the cells of an evaluation the file did not keep.
+        const bool kept = RecalculateCellsWithProgress(GetDb(), &evaluated, false);
+        StoreEvaluatedRows(evaluated, kept, stateNotStored);
         busy = lockWait.RanOut();
     }
     RepaintTree();

@@ -28,7 +28,10 @@
     X(CellsNotChanged, "These cells were not changed: they could not be saved.")                             \
     X(CellsKeepAlarmState, "These cells keep their alarm state from before: the new one could not be saved.") \
     X(CellsKeepReference, "These cells keep their reference from before: the source cell's unit does not convert into theirs.") \
-    X(CellsAlarmStateNotRead, "The new alarm state of these cells could not be saved, and the state the database holds could not be read.")
+    X(CellsAlarmStateNotRead, "The new alarm state of these cells could not be saved, and the state the database holds could not be read.") \
+    X(CellsSourceNotRead, "These cells were not changed: what they were to get from the source cell could not be read.") \
+    X(CellsValuesNotRead, "These cells were not changed: their values could not be read.") \
+    X(CellsAlarmStateUnread, "These cells show their new alarm state: the state the database holds could not be read after the evaluation.")
 // clang-format on
 
 class strTreeAction : public CStrSection {

@@ -53,8 +53,9 @@ void EvaluateCellsWork(ProgressJob* job) {
     }
     if (transaction.Commit())
         return;
+    evaluator->SetKept(false);
     PutBackSeverities(before);
-    if (!progress)
+    if (!progress || !evaluator->TellsNotKept())
         return;
     // The cells not reached keep theirs as well.
     std::vector<QString> paths;
@@ -65,11 +66,12 @@ void EvaluateCellsWork(ProgressJob* job) {
                              kStyleWarningOk);
 }
 
-void RecalculateCellsWithProgress(I_Db* db, const std::vector<CDataCell*>* cells) {
+bool RecalculateCellsWithProgress(I_Db* db, const std::vector<CDataCell*>* cells, bool tellNotKept) {
     if (!db || !cells)
-        return;
-    CProgressEvaluator evaluator(db, *cells);
+        return true;
+    CProgressEvaluator evaluator(db, *cells, tellNotKept);
     evaluator.Run(&EvaluateCellsWork, &evaluator, g_strCommon.Evaluation, nullptr, false);
+    return evaluator.Kept();
 }
 
 bool GetNextSeverityLevel(I_Db* db, int32_t severityId, SeverityRec& level) {

@@ -18,21 +18,29 @@ struct SeverityRec;
 // cells are not owned).
 class CProgressEvaluator : public CProgress {
 public:
-    CProgressEvaluator(I_Db* db, std::vector<CDataCell*> cells) : m_pDb(db), m_Cells(std::move(cells)) {}
+    CProgressEvaluator(I_Db* db, std::vector<CDataCell*> cells, bool tellNotKept = true)
+        : m_pDb(db), m_Cells(std::move(cells)), m_bTellNotKept(tellNotKept) {}
 
     I_Db* GetDb() const { return m_pDb; }
     const std::vector<CDataCell*>& GetCells() const { return m_Cells; }
+    // The progress window names the cells when the file did not keep the evaluation.
+    bool TellsNotKept() const { return m_bTellNotKept; }
+    // False once the evaluation's commit failed.
+    bool Kept() const { return m_bKept; }
+    void SetKept(bool kept) { m_bKept = kept; }
 
 private:
     I_Db* m_pDb;
     std::vector<CDataCell*> m_Cells;
+    bool m_bTellNotKept;
+    bool m_bKept = true;
 };
 
 // The worker of the re-evaluation; its job argument is the CProgressEvaluator. Each cell gets
 // an equal share of the percent range: a tenth for the reset, the rest for the evaluation.
 // A transaction is begun only when none is open, and only that one is committed. When its
-// commit fails, the cells and the tree show again the states their rows hold, and the progress
-// window tells which cells keep their state from before.
+// commit fails, the cells and the tree show again the states they had before, and, unless the
+// caller tells it itself, the progress window tells which cells keep their state from before.
 void EvaluateCellsWork(ProgressJob* job);
 
 // After work on the cells that the file did not keep: each cell gets back the severity it had
@@ -40,8 +48,10 @@ void EvaluateCellsWork(ProgressJob* job);
 void PutBackSeverities(const std::vector<std::pair<CDataCell*, int32_t>>& before);
 
 // Re-evaluates the cells under the "Evaluating" progress window; nothing without a database
-// or a list.
-void RecalculateCellsWithProgress(I_Db* db, const std::vector<CDataCell*>* cells);
+// or a list. False when the evaluation's commit failed: the cells show their states from before,
+// named by the progress window unless tellNotKept is false (a caller that names them in a box
+// of its own).
+bool RecalculateCellsWithProgress(I_Db* db, const std::vector<CDataCell*>* cells, bool tellNotKept = true);
 
 // The first level in list order more severe than the level of the id; false for a missing
 // database, an id not above 0, no levels, an unknown id or no more severe level.

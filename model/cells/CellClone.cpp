@@ -259,7 +259,7 @@ int CDataCell::CopyRefSpecFrom(CDataCell* source) {
     std::unique_ptr<RefSpec> spec;
     bool none = false;
     if (!source->LoadRefSpec(spec, &none) || !spec)
-        return none ? 0 : -1;
+        return none ? 0 : kRefSourceNotRead;
     double factor = 1, offset = 0;
     const int conversion = RefUnitConversion(source, this, factor, offset);
     if (conversion == kRefUnitNotConverted)
@@ -282,7 +282,7 @@ int CDataCell::CopyRefValuesFrom(CDataCell* source) {
     std::vector<MeasValue> values;
     bool none = false;
     if (!source->LoadRefValues(values, &none))
-        return none ? 0 : -1;
+        return none ? 0 : kRefSourceNotRead;
     double factor = 1, offset = 0;
     const int conversion = RefUnitConversion(source, this, factor, offset);
     if (conversion == kRefUnitNotConverted)

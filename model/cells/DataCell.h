@@ -942,17 +942,18 @@ public:
     // Limit packs of a static cell of the same display unit and data type; non-zero when copied.
     int CopyLimitPacksFrom(CDataCell* source);
     // The reference spectrum of the source, converted into the receiver's unit, written as the
-    // receiver's reference: 1 when written, -1 when the source's reference could not be read or
-    // the write failed, 0 when nothing was to be copied, kRefUnitNotConverted when the source's
-    // measured unit does not convert into the receiver's. A source without a reference, or of
-    // another display unit or data type, gives 0; every answer but 1 leaves the receiver's
-    // reference as it was.
+    // receiver's reference: 1 when written, -1 when the write failed, kRefSourceNotRead when the
+    // source's reference could not be read (or is no reference), 0 when nothing was to be copied,
+    // kRefUnitNotConverted when the source's measured unit does not convert into the receiver's.
+    // A source without a reference, or of another display unit or data type, gives 0; every
+    // answer but 1 leaves the receiver's reference as it was.
     int CopyRefSpecFrom(CDataCell* source);
     static constexpr int kRefUnitNotConverted = -2;
+    static constexpr int kRefSourceNotRead = -3;
     // The reference values of a static source, converted into the receiver's unit: 1 when
-    // written, -1 when the source's reference could not be read or the write failed, 0 for a
-    // source without reference values, kRefUnitNotConverted when the source's measured unit does
-    // not convert into the receiver's.
+    // written, -1 when the write failed, kRefSourceNotRead when the source's reference could not
+    // be read, 0 for a source without reference values, kRefUnitNotConverted when the source's
+    // measured unit does not convert into the receiver's.
     int CopyRefValuesFrom(CDataCell* source);
     // Removes the cell's own bands with that guid; 0 only for an empty text.
     int RemoveBandByGuid(const QString& guid);

@@ -43,8 +43,9 @@ public:
     // --- Copying cell properties (CellCommandOps.cpp) ---
     // The source's limit packs, only where they differ from this cell's; true when changed.
     bool CopyLimitsFrom(CDataCellStatic* source);
-    // The source's reference values: 1 when written, -1 when they could not be read or the write
-    // failed, 0 when the source has none to give.
+    // The source's reference values: 1 when written, -1 when the write failed,
+    // kRefSourceNotRead when they could not be read, 0 when the source has none to give,
+    // kRefUnitNotConverted when its unit does not convert into this cell's.
     int CopyReferenceFrom(CDataCellStatic* source);
     // --- End of copying cell properties ---
     // Static values need no index: the path goes to the progress object, and true.
@@ -371,9 +372,9 @@ public:
     // --- Copying cell properties (CellCommandOps.cpp) ---
     // The source's bands and limit packs, only where the packs differ; true when changed.
     bool CopyLimitsFrom(CDataCellSpecType* source);
-    // The source's reference spectrum: 1 when written, -1 when it could not be read or the write
-    // failed, 0 when the source has none to give, kRefUnitNotConverted when its unit does not
-    // convert into this cell's.
+    // The source's reference spectrum: 1 when written, -1 when the write failed,
+    // kRefSourceNotRead when it could not be read, 0 when the source has none to give,
+    // kRefUnitNotConverted when its unit does not convert into this cell's.
     int CopyReferenceFrom(CDataCellSpecType* source);
     // --- End of copying cell properties ---
     // The record's amplitudes (and phases) by its sample type (CsvSpectrumExport.cpp).

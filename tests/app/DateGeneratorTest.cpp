@@ -228,6 +228,19 @@ protected:
             Find(m_File, m_Ids[2 * machine + 1])->LoadRefSpec(spec) && spec && spec->lines.GetCount() == 2;
         return values.size() == 1 && values[0].value1 == 4.5 && hasSpec;
     }
+    // The machines other than the source in tree order; first: where the first of them is in
+    // m_Ids (0 for Fan, 1 for Mill).
+    std::vector<I_DB_TreeItem*> OtherMachines(size_t& first) {
+        std::vector<I_DB_TreeItem*> machines;
+        CollectMachines(m_Root, machines);
+        std::erase(machines, static_cast<I_DB_TreeItem*>(m_File.machine));
+        first = !machines.empty() && machines.front()->GetName() == QStringLiteral("Fan") ? 0 : 1;
+        return machines;
+    }
+    // The machine's two cells, as the file holds them now.
+    std::vector<CDataCell*> CellsOf(size_t machine) {
+        return {Find(m_File, m_Ids[2 * machine]), Find(m_File, m_Ids[2 * machine + 1])};
+    }
     PlantFile m_File;
     CBranch* m_Root = nullptr;
     std::vector<int32_t> m_Ids; // Fan's two cells, then Mill's
@@ -258,12 +271,10 @@ TEST_F(ReferenceCopyTest, TheMachinesReferencesGoToEveryMatchingCellOfTheFirstOt
 }
 
 TEST_F(ReferenceCopyTest, ReferencesTheFileRefusesAreToldAndFailTheCopy) {
-    std::vector<I_DB_TreeItem*> machines;
-    CollectMachines(m_Root, machines);
-    std::erase(machines, static_cast<I_DB_TreeItem*>(m_File.machine));
+    size_t first = 0;
+    const std::vector<I_DB_TreeItem*> machines = OtherMachines(first);
     ASSERT_FALSE(machines.empty());
-    const size_t first = machines.front()->GetName() == QStringLiteral("Fan") ? 0 : 1;
-    const std::vector<CDataCell*> targets{Find(m_File, m_Ids[2 * first]), Find(m_File, m_Ids[2 * first + 1])};
+    const std::vector<CDataCell*> targets = CellsOf(first);
     ASSERT_TRUE(cmdtest::RunOnFile(m_File.path,
                                    QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Ref ON "
                                                   "Tbl_Cell BEGIN SELECT RAISE(ABORT, 'refused'); END;")));
@@ -291,13 +302,49 @@ TEST_F(ReferenceCopyTest, ReferencesTheFileRefusesAreToldAndFailTheCopy) {
     EXPECT_FALSE(HasReferences(1));
 }
 
+// The source cells' references are bytes that are no reference: nothing failed to save, and the
+// box says what did fail.
+TEST_F(ReferenceCopyTest, ReferencesOfTheSourceThatCannotBeReadAreToldAsSuch) {
+    size_t first = 0;
+    const std::vector<I_DB_TreeItem*> machines = OtherMachines(first);
+    ASSERT_FALSE(machines.empty());
+    const std::vector<CDataCell*> targets = CellsOf(first);
+    std::vector<CDataCell*> sources;
+    m_File.machine->CollectCells(sources);
+    QStringList ids;
+    for (const CDataCell* cell : sources)
+        ids << QString::number(cell->GetId());
+    ASSERT_TRUE(cmdtest::RunOnFile(
+        m_File.path,
+        QStringLiteral("UPDATE Tbl_Cell SET Ref = X'010203' WHERE ID IN (%1);").arg(ids.join(u','))));
+
+    BoxSeen box;
+    AnswerNextBox(box, nullptr);
+    CopyMachineData(&m_Owner, {m_File.machine});
+    QString told = g_strTreeAction.CellsSourceNotRead;
+    for (const CDataCell* cell : targets)
+        told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
+    EXPECT_TRUE(box.shown);
+    EXPECT_EQ(box.text.toStdString(), told.toStdString());
+
+    int counter = 0;
+    std::vector<CDataCell*> notStored;
+    std::vector<CDataCell*> notRead;
+    EXPECT_FALSE(
+        CopyMatchingCellData(m_File.machine, machines.front(), counter, &notStored, nullptr, &notRead));
+    EXPECT_TRUE(notStored.empty());
+    EXPECT_EQ(notRead, targets);
+    EXPECT_EQ(counter, 0);
+    Reopen(m_File);
+    EXPECT_FALSE(HasReferences(0));
+    EXPECT_FALSE(HasReferences(1));
+}
+
 TEST_F(ReferenceCopyTest, AReferenceSpectrumWhoseUnitDoesNotConvertIsKeptAndTold) {
     const cmdtest::OneDisplayUnit settings;
-    std::vector<I_DB_TreeItem*> machines;
-    CollectMachines(m_Root, machines);
-    std::erase(machines, static_cast<I_DB_TreeItem*>(m_File.machine));
+    size_t first = 0;
+    const std::vector<I_DB_TreeItem*> machines = OtherMachines(first);
     ASSERT_FALSE(machines.empty());
-    const size_t first = machines.front()->GetName() == QStringLiteral("Fan") ? 0 : 1;
     std::vector<CDataCell*> spectra;
     m_File.machine->CollectCells(spectra);
     std::erase_if(spectra, [](CDataCell* cell) { return !cell->IsSpecType(); });

@@ -4,12 +4,18 @@
 #include "BulkCommandTestSupport.h"
 
 #include "app/dbtools/CopyCellPropDlg.h"
+#include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "core/texts/StrTreeAction.h"
+#include "database/Progress.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/TreePaths.h"
+#include "support/BoxRecordingWindow.h"
 #include "support/FileLockHolder.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "tests/model/CellTestSupport.h"
+
+#include <thread>
 
 using namespace bulktest;
 using namespace cmdtest;
@@ -33,6 +39,23 @@ QString RowState(const CDataCell* cell) {
     return parts.join(u'|');
 }
 
+// The heading of a box's list, followed by the cells' paths.
+QString Named(const QString& heading, const std::vector<CDataCell*>& cells) {
+    QString text = heading;
+    for (const CDataCell* cell : cells)
+        text += QLatin1Char('\n') + GetTreeItemPath(cell, true);
+    return text;
+}
+
+// One of the boxes said the text.
+testing::AssertionResult Told(const std::vector<QString>& boxes, const QString& text) {
+    if (std::find(boxes.begin(), boxes.end(), text) != boxes.end())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << boxes.size()
+           << " boxes, the last: " << (boxes.empty() ? std::string() : boxes.back().toStdString());
+}
+
 class DbCellRowStoreTest : private ShortLockWait, public TreeWindowTest<CommandChild> {
 protected:
     void SetUp() override {
@@ -49,6 +72,14 @@ protected:
         ASSERT_TRUE(source->InsertIntoDb());
         tree->ReloadRows();
         ExpandAll();
+    }
+    // The cells' rows stored without limits and with the alarm state.
+    static void StoreWithoutLimits(const std::vector<CDataCell*>& cells, int32_t severity) {
+        for (CDataCell* cell : cells) {
+            cell->SetLimitPacks(LimPackVect{});
+            cell->SetSeverityId(severity);
+            ASSERT_TRUE(cell->InsertIntoDb());
+        }
     }
     CDataCell* overall2 = nullptr;
     CDataCell* source = nullptr;
@@ -111,10 +142,8 @@ TEST_F(DbCellRowStoreTest, ACommandWhoseRowsDoNotStoreLeavesTheCellsAsTheFileHol
                          tree->OnCommand(34185, 0);
                      },
                      {Cancel, ChooseOtherUnit}});
-    QString told = g_strTreeAction.CellsNotChanged;
-    for (const CDataCell* cell : targets)
-        told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
-    told += QStringLiteral("\n\n") + g_strDb.DataBusy;
+    const QString told =
+        Named(g_strTreeAction.CellsNotChanged, targets) + QStringLiteral("\n\n") + g_strDb.DataBusy;
     for (const Command& c : cases) {
         SCOPED_TRACE(c.name);
         Answerer answer(c.steps);
@@ -141,17 +170,11 @@ TEST_F(DbCellRowStoreTest, ACommandWhoseRowsDoNotStoreLeavesTheCellsAsTheFileHol
 TEST_F(DbCellRowStoreTest, AnEvaluationThatDoesNotStoreLeavesTheAlarmStateAsTheFileHoldsIt) {
     const std::vector<CDataCell*> targets{plant.overall, overall2};
     constexpr int32_t kMarker = 9999;
-    QString told = g_strTreeAction.CellsKeepAlarmState;
-    for (const CDataCell* cell : targets)
-        told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
+    const QString told = Named(g_strTreeAction.CellsKeepAlarmState, targets);
     for (const Command& c : LimitCommands(tree, child, source, targets)) {
         SCOPED_TRACE(c.name);
         // Each command begins from cells without limits.
-        for (CDataCell* cell : targets) {
-            cell->SetLimitPacks(LimPackVect{});
-            cell->SetSeverityId(kMarker);
-            ASSERT_TRUE(cell->InsertIntoDb());
-        }
+        ASSERT_NO_FATAL_FAILURE(StoreWithoutLimits(targets, kMarker));
         const std::vector<QString> limitsBefore{RowState(plant.overall), RowState(overall2)};
         ASSERT_TRUE(
             RunOnFile(plant.path, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF MaxSeverityId ON "
@@ -160,9 +183,7 @@ TEST_F(DbCellRowStoreTest, AnEvaluationThatDoesNotStoreLeavesTheAlarmStateAsTheF
         Answerer answer(c.steps);
         c.run(answer);
         ASSERT_TRUE(RunOnFile(plant.path, QStringLiteral("DROP TRIGGER refuse;")));
-        const bool toldIt = std::find(answer.boxes.begin(), answer.boxes.end(), told) != answer.boxes.end();
-        EXPECT_TRUE(toldIt) << answer.boxes.size() << " boxes, the last: "
-                            << (answer.boxes.empty() ? std::string() : answer.boxes.back().toStdString());
+        EXPECT_TRUE(Told(answer.boxes, told));
         Reopened again(plant.path);
         for (size_t i = 0; i < targets.size(); ++i) {
             CDataCell* cell = targets[i];
@@ -178,16 +199,99 @@ TEST_F(DbCellRowStoreTest, AnEvaluationThatDoesNotStoreLeavesTheAlarmStateAsTheF
     }
 }
 
+// The evaluation jobs shown in a progress window that keeps its boxes. As the first begins,
+// another program runs the statements on the file, then the disk fills (until the object goes):
+// the evaluation's commit fails.
+class EvaluationOnAFullDisk {
+public:
+    EvaluationOnAFullDisk(const QString& path, const QString& otherProgram) {
+        SetProgressRunner([this, path, otherProgram](CProgress& owner, ProgressJob& job) {
+            if (job.title == g_strCommon.Evaluation && !begun) {
+                begun = RunOnFile(path, otherProgram);
+                m_full = std::make_unique<testsupport::ScopedFileSizeLimit>(0);
+            }
+            owner.SetProgressWindow(&window);
+            std::thread worker(job.worker, &job);
+            worker.join();
+            owner.SetProgressWindow(nullptr);
+        });
+    }
+    ~EvaluationOnAFullDisk() {
+        SetProgressRunner(nullptr);
+        m_full.reset();
+    }
+    testsupport::BoxRecordingWindow window;
+    bool begun = false;
+
+private:
+    std::unique_ptr<testsupport::ScopedFileSizeLimit> m_full;
+};
+
+// Another workstation gives the cells' rows an alarm state of its own, then the disk fills as
+// the evaluation begins: its commit fails. The cells show the state the file holds and are named
+// once, in the command's box, not in the progress window's as well.
+TEST_F(DbCellRowStoreTest, AnEvaluationTheFileDidNotKeepIsToldOnceForEachCell) {
+    const std::vector<CDataCell*> targets{plant.overall, overall2};
+    constexpr int32_t kMarker = 9999;
+    constexpr int32_t kOthers = 8888;
+    const QString told = Named(g_strTreeAction.CellsKeepAlarmState, targets);
+    for (const Command& c : LimitCommands(tree, child, source, targets)) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StoreWithoutLimits(targets, kMarker));
+        Answerer answer(c.steps);
+        {
+            EvaluationOnAFullDisk evaluation(plant.path,
+                                             QStringLiteral("UPDATE Tbl_Cell SET MaxSeverityId = %1 WHERE ID "
+                                                            "IN (%2, %3);")
+                                                 .arg(kOthers)
+                                                 .arg(targets[0]->GetId())
+                                                 .arg(targets[1]->GetId()));
+            c.run(answer);
+            ASSERT_TRUE(evaluation.begun);
+            EXPECT_EQ(evaluation.window.boxes.join(u'|').toStdString(), std::string());
+        }
+        EXPECT_TRUE(Told(answer.boxes, told));
+        Reopened again(plant.path);
+        for (CDataCell* cell : targets) {
+            SCOPED_TRACE(cell->GetName().toStdString());
+            ASSERT_NE(again.Item(cell), nullptr);
+            EXPECT_EQ(again.Item(cell)->GetSeverityId(), kOthers);
+            EXPECT_EQ(cell->GetSeverityId(), kOthers);
+        }
+    }
+}
+
+// The same, where another workstation deleted one cell meanwhile: its new state was not saved,
+// and no stored one could be read.
+TEST_F(DbCellRowStoreTest, AnEvaluationTheFileDidNotKeepOfACellDeletedMeanwhileSaysNoStateWasRead) {
+    const std::vector<CDataCell*> targets{plant.overall, overall2};
+    ASSERT_NO_FATAL_FAILURE(StoreWithoutLimits(targets, 9999));
+    const Command command = LimitCommands(tree, child, source, targets).front();
+    Answerer answer(command.steps);
+    {
+        EvaluationOnAFullDisk evaluation(
+            plant.path, QStringLiteral("DELETE FROM Tbl_Cell WHERE ID = %1;").arg(overall2->GetId()));
+        command.run(answer);
+        ASSERT_TRUE(evaluation.begun);
+        EXPECT_EQ(evaluation.window.boxes.join(u'|').toStdString(), std::string());
+    }
+    EXPECT_EQ(answer.boxes.empty() ? std::string() : answer.boxes.back().toStdString(),
+              (Named(g_strTreeAction.CellsKeepAlarmState, {plant.overall}) + QStringLiteral("\n\n") +
+               Named(g_strTreeAction.CellsAlarmStateNotRead, {overall2}))
+                  .toStdString());
+    Reopened again(plant.path);
+    EXPECT_EQ(again.Item(overall2), nullptr);
+    ASSERT_NE(again.Item(plant.overall), nullptr);
+    EXPECT_EQ(again.Item(plant.overall)->GetSeverityId(), 9999);
+    EXPECT_EQ(plant.overall->GetSeverityId(), 9999);
+}
+
 // The file deletes a cell's row once its new alarm state is in it (as another workstation's delete
-// of the cell meanwhile would): the command's later write of the row and the read of its stored
-// state both fail, and the box says just that of the cell.
+// of the cell meanwhile would): the evaluation stored, but the command's later write of the row
+// and the read of its stored state both fail, and the box says just that of the cell.
 TEST_F(DbCellRowStoreTest, ACellWhoseRowCanNeitherBeWrittenNorReadIsNotSaidToKeepItsState) {
     const std::vector<CDataCell*> targets{plant.overall, overall2};
-    for (CDataCell* cell : targets) {
-        cell->SetLimitPacks(LimPackVect{});
-        cell->SetSeverityId(9999);
-        ASSERT_TRUE(cell->InsertIntoDb());
-    }
+    ASSERT_NO_FATAL_FAILURE(StoreWithoutLimits(targets, 9999));
     ASSERT_TRUE(
         RunOnFile(plant.path, QStringLiteral("CREATE TRIGGER gone AFTER UPDATE OF MaxSeverityId ON Tbl_Cell "
                                              "WHEN NEW.ID = %1 AND NEW.MaxSeverityId IS NOT "
@@ -198,8 +302,7 @@ TEST_F(DbCellRowStoreTest, ACellWhoseRowCanNeitherBeWrittenNorReadIsNotSaidToKee
     Answerer answer(command.steps);
     command.run(answer);
     ASSERT_TRUE(RunOnFile(plant.path, QStringLiteral("DROP TRIGGER gone;")));
-    const QString told =
-        g_strTreeAction.CellsAlarmStateNotRead + QLatin1Char('\n') + GetTreeItemPath(overall2, true);
+    const QString told = Named(g_strTreeAction.CellsAlarmStateUnread, {overall2});
     EXPECT_EQ(answer.boxes.empty() ? std::string() : answer.boxes.back().toStdString(), told.toStdString());
     Reopened again(plant.path);
     EXPECT_EQ(again.Item(overall2), nullptr);

@@ -307,23 +307,27 @@ TEST_F(DbCopyCellPropsTest, ATargetWhoseReferenceOrRowDoesNotStoreKeepsWhatTheFi
         const char* refused;
         Source source;
         int limits;
-        bool told;
+        // The heading the targets are named under; none when null.
+        const QString* told;
         // The targets' reference afterwards.
         const char* reference;
     };
+    const QString* notSaved = &g_strTreeAction.CellsNotChanged;
     const Case cases[] = {
-        {"the reference refused, the reference alone", "Ref", Source::Reference, 0, true, "3"},
-        {"the reference refused, with the limits", "Ref", Source::Reference, 1, true, "3"},
-        {"the row refused, with the reference", "Limits", Source::Reference, 1, true, "3"},
-        {"a source without a reference", "", Source::None, 0, false, "3"},
-        {"a source whose reference cannot be read, with the limits", "", Source::Unreadable, 1, true, "3"},
-        {"nothing refused", "", Source::Reference, 0, false, "7.5,8.5"},
+        {"the reference refused, the reference alone", "Ref", Source::Reference, 0, notSaved, "3"},
+        {"the reference refused, with the limits", "Ref", Source::Reference, 1, notSaved, "3"},
+        {"the row refused, with the reference", "Limits", Source::Reference, 1, notSaved, "3"},
+        {"a source without a reference", "", Source::None, 0, nullptr, "3"},
+        // Nothing failed to save: what the source was to give could not be read.
+        {"a source whose reference cannot be read, with the limits", "", Source::Unreadable, 1,
+         &g_strTreeAction.CellsSourceNotRead, "3"},
+        {"nothing refused", "", Source::Reference, 0, nullptr, "7.5,8.5"},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
-        QString told = g_strTreeAction.CellsNotChanged;
+        QString paths;
         for (const CDataCell* cell : k.targets)
-            told += QLatin1Char('\n') + GetTreeItemPath(cell, true);
+            paths += QLatin1Char('\n') + GetTreeItemPath(cell, true);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             ASSERT_TRUE(c.source == Source::None ? k.source->SaveRefValues({})
@@ -357,7 +361,7 @@ TEST_F(DbCopyCellPropsTest, ATargetWhoseReferenceOrRowDoesNotStoreKeepsWhatTheFi
 
             const QStringList texts = boxes.Texts();
             EXPECT_EQ(texts.isEmpty() ? std::string() : texts.back().toStdString(),
-                      c.told ? told.toStdString() : std::string());
+                      c.told ? (*c.told + paths).toStdString() : std::string());
             Reopened again(plant.path);
             for (size_t i = 0; i < k.targets.size(); ++i) {
                 CDataCell* cell = k.targets[i];

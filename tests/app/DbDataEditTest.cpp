@@ -124,9 +124,12 @@ TEST_F(DbDataEditTest, CellsWhoseValuesAreNotMultipliedAreToldAndKeepThem) {
     });
     ASSERT_NE(told, boxes.end()) << boxes.size() << " boxes, " << shownDialogs << " dialogs";
     EXPECT_EQ(told->icon, QMessageBox::Warning);
-    for (const CDataCell* cell : {overall2, unreadable})
-        EXPECT_TRUE(told->text.contains(GetTreeItemPath(cell, true))) << told->text.toStdString();
-    EXPECT_FALSE(told->text.contains(GetTreeItemPath(plant.overall, true))) << told->text.toStdString();
+    // The values that did not store, and apart those that could not be read.
+    EXPECT_EQ(told->text.toStdString(),
+              (g_strTreeAction.CellsNotChanged + QLatin1Char('\n') + GetTreeItemPath(overall2, true) +
+               QStringLiteral("\n\n") + g_strTreeAction.CellsValuesNotRead + QLatin1Char('\n') +
+               GetTreeItemPath(unreadable, true))
+                  .toStdString());
     Reopened again(plant.path);
     EXPECT_EQ(again.MainValues(plant.overall), (std::vector<double>{2.0, 4.0, 6.0}));
     EXPECT_EQ(again.MainValues(overall2), (std::vector<double>{1.0, 2.0}));

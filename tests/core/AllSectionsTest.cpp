@@ -60,7 +60,7 @@ const SectionCount kSections[] = {
     {"Instr", 42},
     {"ChannelSensors", 10},
     {"TreeCopy", 16},
-    {"TreeAction", 23},
+    {"TreeAction", 26},
     {"ConfirmVal", 5},
     {"ActReference", 2},
     {"History", 7},

@@ -272,9 +272,9 @@ TEST_F(CellClone, AReferenceIsScaledIntoTheTargetsUnitAndAnUnreadableOneChangesN
     const QString before = Ref(m_A, ids[1]);
     Labels notAReference;
     ASSERT_TRUE(Find(m_A, ids[0])->SaveRefXml(notAReference));
-    EXPECT_EQ(Find(m_A, ids[1])->CopyRefSpecFrom(Find(m_A, ids[0])), -1);
+    EXPECT_EQ(Find(m_A, ids[1])->CopyRefSpecFrom(Find(m_A, ids[0])), CDataCell::kRefSourceNotRead);
     m_A.Tool(QStringLiteral("UPDATE Tbl_Cell SET Ref = X'DEADBEEF00' WHERE ID = %1;").arg(ids[0]));
-    EXPECT_EQ(Find(m_A, ids[1])->CopyRefSpecFrom(Find(m_A, ids[0])), -1);
+    EXPECT_EQ(Find(m_A, ids[1])->CopyRefSpecFrom(Find(m_A, ids[0])), CDataCell::kRefSourceNotRead);
     Reopen(m_A);
     EXPECT_EQ(Ref(m_A, ids[1]), before);
 

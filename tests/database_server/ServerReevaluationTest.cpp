@@ -3,7 +3,6 @@
 // and a later write of a cell's row keeps the stored state.
 #include "ServerDbSupport.h"
 
-#include "core/I_InfoWnd.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrTreeAction.h"
 #include "database/Progress.h"
@@ -12,6 +11,7 @@
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreePaths.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/BoxRecordingWindow.h"
 #include "tests/model/CellTestSupport.h"
 
 #include <QElapsedTimer>
@@ -21,16 +21,6 @@
 using namespace servertest;
 
 namespace {
-
-// The progress window of the evaluation: the boxes it was asked to show.
-class BoxWindow : public I_InfoWnd {
-public:
-    int ShowMessageBox(const QString& text, const QString&, uint32_t) override {
-        boxes << text;
-        return 1;
-    }
-    QStringList boxes;
-};
 
 class ServerReevaluationTest : public ServerDbTest {
 protected:
@@ -104,7 +94,8 @@ protected:
             Column(QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell WHERE ID = %1").arg(cell->GetId()));
         return row.size() == 1 ? row[0] : QStringLiteral("no row");
     }
-    BoxWindow window;
+    // The progress window of the evaluation.
+    testsupport::BoxRecordingWindow window;
     std::unique_ptr<DB_MySql> db;
     std::unique_ptr<DB_MySql> holder;
     std::unique_ptr<DB_MySql> watch;
