@@ -84,7 +84,8 @@ protected:
         QStylePainter painter(this);
         QStyleOptionGroupBox option;
         initStyleOption(&option);
-        if (option.text.isEmpty()) {
+        // Without a title, or with the check box the style places for clicks, as the style draws it.
+        if (option.text.isEmpty() || isCheckable()) {
             painter.drawComplexControl(QStyle::CC_GroupBox, option);
             return;
         }
@@ -92,12 +93,10 @@ protected:
         const int indent = style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this);
         QStyleOptionGroupBox title = option;
         title.subControls &= ~QStyle::SC_GroupBoxFrame;
-        QRect titleRect =
-            style()->subControlRect(QStyle::CC_GroupBox, &title, QStyle::SC_GroupBoxLabel, this);
-        if (title.subControls & QStyle::SC_GroupBoxCheckBox)
-            titleRect |=
-                style()->subControlRect(QStyle::CC_GroupBox, &title, QStyle::SC_GroupBoxCheckBox, this);
-        titleRect.translate(indent, 0);
+        const QRect titleRect =
+            style()
+                ->subControlRect(QStyle::CC_GroupBox, &title, QStyle::SC_GroupBoxLabel, this)
+                .translated(indent, 0);
 
         QStyleOptionGroupBox frame = option;
         frame.subControls = QStyle::SC_GroupBoxFrame;
