@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QTimeEdit>
 #include <QTreeWidget>
 
@@ -52,6 +55,62 @@ QWidget* MakeStatic(const DialogItem& item, QWidget* parent) {
     return label;
 }
 
+// The rows between the top of the rectangle the style is given for a group's frame and the
+// frame's top line as it draws it; the style names no rectangle for the line itself.
+int FrameLineOffset(const QGroupBox* box, const QStyleOptionGroupBox& option) {
+    QImage probe(32, option.rect.height(), QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    QPainter painter(&probe);
+    QStyleOptionGroupBox frame = option;
+    frame.rect = probe.rect();
+    frame.subControls = QStyle::SC_GroupBoxFrame;
+    box->style()->drawComplexControl(QStyle::CC_GroupBox, &frame, &painter, box);
+    painter.end();
+    for (int y = 0; y < probe.height(); ++y)
+        if (qAlpha(probe.pixel(probe.width() / 2, y)) > 0)
+            return y;
+    return 0;
+}
+
+// A template's group box. The templates place a group's controls for a frame whose top line
+// runs through the middle of the title, the title standing in from the frame's corner; the
+// style draws the frame below the title, where the first control would sit on its line.
+class TemplateGroupBox final : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        // Without a title, or with the check box the style places for clicks, as the style draws it.
+        if (option.text.isEmpty() || isCheckable()) {
+            painter.drawComplexControl(QStyle::CC_GroupBox, option);
+            return;
+        }
+        // The title in from the corner by the style's own margin inside a frame.
+        const int indent = style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this);
+        QStyleOptionGroupBox title = option;
+        title.subControls &= ~QStyle::SC_GroupBoxFrame;
+        const QRect titleRect =
+            style()
+                ->subControlRect(QStyle::CC_GroupBox, &title, QStyle::SC_GroupBoxLabel, this)
+                .translated(indent, 0);
+
+        QStyleOptionGroupBox frame = option;
+        frame.subControls = QStyle::SC_GroupBoxFrame;
+        frame.rect.setTop(titleRect.center().y() - FrameLineOffset(this, option));
+        painter.save();
+        painter.setClipRegion(QRegion(rect()) - titleRect.adjusted(-2, 0, 2, 0));
+        painter.drawComplexControl(QStyle::CC_GroupBox, frame);
+        painter.restore();
+
+        painter.translate(indent, 0);
+        painter.drawComplexControl(QStyle::CC_GroupBox, title);
+    }
+};
+
 QWidget* MakeControl(const DialogItem& item, QWidget* parent) {
     const QString text = QString::fromUtf8(item.text ? item.text : "");
     switch (item.kind) {
@@ -72,7 +131,7 @@ QWidget* MakeControl(const DialogItem& item, QWidget* parent) {
     case ControlKind::RadioButton:
         return new QRadioButton(text, parent);
     case ControlKind::GroupBox:
-        return new QGroupBox(text, parent);
+        return new TemplateGroupBox(text, parent);
     case ControlKind::Edit: {
         if (item.style & ES_MULTILINE) {
             auto* edit = new QPlainTextEdit(text, parent);

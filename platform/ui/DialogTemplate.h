@@ -22,7 +22,7 @@ enum class ControlKind {
     PushButton,  // QPushButton; BS_DEFPUSHBUTTON is the default button
     CheckBox,    // QCheckBox; BS_3STATE and BS_AUTO3STATE make it three-state
     RadioButton, // QRadioButton
-    GroupBox,    // QGroupBox, drawn behind the controls that follow it
+    GroupBox,    // QGroupBox, drawn behind the controls that follow it, its frame through its title
     Edit,        // QLineEdit, or QPlainTextEdit with ES_MULTILINE; ES_NUMBER lets only digits be typed
     ComboBox,    // QComboBox, editable unless CBS_DROPDOWNLIST; the height is the dropped list's
     ListBox,     // QListWidget

@@ -10,6 +10,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/ui/DialogTemplate.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/GroupFramePicture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -291,10 +292,10 @@ TEST_F(NewDbMsSqlDlgTest, TheTypesButtonsSitInsideItsFrameAtTheLayoutsMargins) {
         EXPECT_EQ(modal->height() - rect(IDCANCEL).bottom(),
                   units(0, 0, 0, 280).height() - units(96, 259, 50, 14).bottom());
 
-        // In the picture: the frame's top line, and nothing drawn between it and the button.
+        // In the picture: the button inside the frame, and nothing drawn between the top of the
+        // contents and the button.
         const int x = route.left() + route.height() / 2;
-        EXPECT_LT(qGray(picture.pixel(inside.center().x(), inside.top())),
-                  qGray(picture.pixel(inside.center().x(), inside.top() + 2)));
+        grouptest::ExpectFirstControlInsideFrame(picture, modal, box);
         for (int y = inside.top() + 1; y < route.top(); ++y)
             EXPECT_GT(qGray(picture.pixel(x, y)), 200) << "row " << y;
         ClickButton(modal, IDCANCEL);

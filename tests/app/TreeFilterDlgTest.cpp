@@ -12,10 +12,12 @@
 #include "database/Route.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/RibbonElement.h"
+#include "support/GroupFramePicture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -206,6 +208,21 @@ TEST_F(TreeFilterDlgTest, ReopeningShowsTheChoicesAndAKeptSelectionStartsAtTheRo
     EXPECT_EQ(SelectedSet(), Items{plant.w1});
     Close();
     EXPECT_EQ(SelectedSet(), (Items{plant.w1, plant.w3})) << "the selection of the moment of opening";
+}
+
+// Each group's first control, a find field, the route list or a date picker, lies inside the
+// frame its group draws, clear of the frame's top line.
+TEST_F(TreeFilterDlgTest, EachGroupsFirstControlLiesInsideItsFrame) {
+    AddRoute(QStringLiteral("Tour"), plant.overall);
+    Open();
+    const QImage picture = filter->grab().toImage();
+    treetest::SaveArtefact(filter.get(), QStringLiteral("tree-filter-groups"));
+    for (const int id : {1320, 1321, 1325, 2250}) {
+        auto* box = filter->findChild<QGroupBox*>(QString::number(id));
+        ASSERT_NE(box, nullptr) << id;
+        grouptest::ExpectFirstControlInsideFrame(picture, filter.get(), box);
+    }
+    Close();
 }
 
 TEST_F(TreeFilterDlgTest, OnlyThePointButtonSelectsThePointsInBothModes) {

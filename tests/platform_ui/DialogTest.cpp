@@ -1,6 +1,7 @@
 // Dialog templates (dialog units to pixels, ids, tab order, radio groups, combo lists) and
 // dialogs (the run and its codes, Enter and Esc, the notification map, data exchange).
 #include "platform/ui/Dialog.h"
+#include "support/GroupFramePicture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,7 +69,8 @@ constexpr DialogItem kDialogItems[] = {
     {IDC_RADIO_C, ControlKind::RadioButton, kShown | BS_AUTORADIOBUTTON, 10, 102, 60, 10, "C"},
     {IDC_RADIO_X, ControlKind::RadioButton, kDialogTab | WS_GROUP | BS_AUTORADIOBUTTON, 100, 78, 40, 10, "X"},
     {IDC_RADIO_Y, ControlKind::RadioButton, kShown | BS_AUTORADIOBUTTON, 100, 90, 40, 10, "Y"},
-    {IDC_COMBO, ControlKind::ComboBox, kDialogTab | WS_GROUP | CBS_DROPDOWNLIST | WS_VSCROLL, 7, 122, 90, 80, ""},
+    {IDC_COMBO, ControlKind::ComboBox, kDialogTab | WS_GROUP | CBS_DROPDOWNLIST | WS_VSCROLL, 7, 122, 90, 80,
+     ""},
     {IDC_LIST, ControlKind::ListBox, kDialogTab | WS_BORDER, 100, 122, 60, 40, ""},
     {IDC_LISTVIEW, ControlKind::ListView, kDialogTab | LVS_SINGLESEL, 165, 5, 100, 60, ""},
     {IDC_TREE, ControlKind::TreeView, kDialogTab, 165, 70, 100, 50, ""},
@@ -261,6 +264,43 @@ TEST(DialogTemplateTest, EachGroupRunOfRadioButtonsIsExclusive) {
     y->click();
     EXPECT_FALSE(x->isChecked());
     EXPECT_TRUE(c->isChecked());
+}
+
+// The template places a group's first control for a frame whose top line runs through the
+// middle of the title: the line crosses the title's text rows, leaves a gap for the text, meets
+// the left line at the corner before the title, and the control lies inside the frame.
+TEST(DialogTemplateTest, AGroupsFrameRunsThroughItsTitleAndHoldsItsFirstControl) {
+    QDialog dialog;
+    BuildDialogTemplate(&dialog, kTemplate);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QImage picture = dialog.grab().toImage();
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/template-group-frame.png"));
+
+    auto* box = Item<QGroupBox>(dialog, IDC_GROUP);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(grouptest::FirstControl(box), Item<QWidget>(dialog, IDC_RADIO_A));
+    grouptest::ExpectFirstControlInsideFrame(picture, &dialog, box);
+    const QRect frame = grouptest::FrameInPicture(picture, &dialog, box);
+
+    // The title's text: its dark pixels above the first control.
+    QRect text;
+    for (int y = box->y(); y < Item<QWidget>(dialog, IDC_RADIO_A)->y(); ++y)
+        for (int x = box->x(); x < frame.right() - 8; ++x)
+            if (qGray(picture.pixel(x, y)) < 128)
+                text |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_LT(text.top(), frame.top());
+    EXPECT_GT(text.bottom(), frame.top());
+
+    const int background = qGray(picture.pixel(box->geometry().right(), box->y()));
+    auto outline = [&](int x, int y) { return std::abs(qGray(picture.pixel(x, y)) - background) > 12; };
+    EXPECT_FALSE(outline(text.left() - 3, frame.top())) << "a gap before the text";
+    EXPECT_FALSE(outline(text.right() + 3, frame.top())) << "and after it";
+    EXPECT_TRUE(outline(text.right() + 8, frame.top())) << "the line on after the title";
+    EXPECT_TRUE(outline(frame.left() + 4, frame.top())) << "the line before the title";
+    EXPECT_TRUE(outline(frame.left(), frame.top() + 4)) << "the left line up to the corner";
 }
 
 TEST(DialogTest, EndDialogInsideOnInitDialogReturnsAtOnce) {
