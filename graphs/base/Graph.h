@@ -78,10 +78,15 @@ public:
     virtual int DrawAxisTexts(Dc* dc, const CAreaGraph* area, const QString& xCaption,
                               const QString& yCaption, const QString& info1, const QString& info2,
                               const QString& info3, int raise, std::vector<QRect>* boxes = nullptr);
-    // The captions placed by a given box, with a fourth info text centred on the plot.
+    // The captions placed by a given box, with a fourth info text centred on the plot. The x
+    // caption stands under the box's bottom right (BoxXCaptionRect).
     virtual int DrawAxisTextsInBox(Dc* dc, const CAreaGraph* area, const RECT* box, const QString& xCaption,
                                    const QString& yCaption, const QString& info1, const QString& info2,
                                    const QString& info3, const QString& info4);
+    // Where DrawAxisTextsInBox puts the x caption: under the box's bottom right, on the row of
+    // the x axis' labels; empty when it draws no captions.
+    static QRect BoxXCaptionRect(Dc* dc, const CAreaGraph* area, const RECT* box, const QString& xCaption,
+                                 const QString& yCaption);
     // The current pixel/value transforms; 0 when the painter has none.
     virtual int GetTransforms(const ITransform** x, const ITransform** y);
     // DrawOverlays into the display image.

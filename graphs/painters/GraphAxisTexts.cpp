@@ -23,6 +23,7 @@ using platform::ui::TA_BOTTOM;
 using platform::ui::TA_CENTER;
 using platform::ui::TA_LEFT;
 using platform::ui::TA_RIGHT;
+using platform::ui::TA_TOP;
 
 namespace {
 
@@ -248,6 +249,19 @@ int IGraph::DrawTrendAxisTexts(Dc* dc, const CAreaGraph* area, const QString& xC
     return 1;
 }
 
+QRect IGraph::BoxXCaptionRect(Dc* dc, const CAreaGraph* area, const RECT* box, const QString& xCaption,
+                              const QString& yCaption) {
+    if (!dc || !area || !box)
+        return {};
+    const QSize x = TextSize(dc, xCaption);
+    const QSize y = TextSize(dc, yCaption);
+    if (x.isEmpty() || 2 * x.height() >= box->Height() || !HasBothBands(*area) ||
+        !CaptionsFit(box->Width(), box->Height(), x, y))
+        return {};
+    // The top of the axis' labels (DrawXAxisWithLabels).
+    return QRect(box->right - x.width(), box->bottom + int(0.75 * x.height()), x.width(), x.height());
+}
+
 int IGraph::DrawAxisTextsInBox(Dc* dc, const CAreaGraph* area, const RECT* box, const QString& xCaption,
                                const QString& yCaption, const QString& info1, const QString& info2,
                                const QString& info3, const QString& info4) {
@@ -261,7 +275,11 @@ int IGraph::DrawAxisTextsInBox(Dc* dc, const CAreaGraph* area, const RECT* box, 
     const bool bothBands = HasBothBands(*area);
     const bool drawn = bothBands && CaptionsFit(box->Width(), box->Height(), x, y);
     if (drawn) {
-        DrawCaption(dc, xCaption, {box->right, box->bottom - 4}, TA_BOTTOM | TA_RIGHT);
+        // Not inside the box: the records behind a waterfall's front record cross its bottom
+        // right. The axis' labels end short of it.
+        const QRect xRect = BoxXCaptionRect(dc, area, box, xCaption, yCaption);
+        if (!xRect.isEmpty())
+            DrawCaption(dc, xCaption, {xRect.right() + 1, xRect.top()}, TA_TOP | TA_RIGHT);
         DrawCaption(dc, yCaption, {box->left, box->top - 16}, TA_BASELINE | TA_CENTER);
     }
     // The y caption is centred on the box's left edge.

@@ -186,7 +186,13 @@ void CLineWaterfallT<Base>::CalculateNotes(Dc* dc, AxisNoteList* xNotes, AxisNot
 
 template <class Base>
 void CLineWaterfallT<Base>::DrawRecordGrid(Dc* dc, const AxisNoteList& xNotes, const AxisNoteList& yNotes) {
-    DrawLayoutGrid(dc, this->GetArea(), m_RecordLayout, GetGridMode(this->m_pView), xNotes, yNotes);
+    RECT front;
+    IProviderLine* active = FindActiveProvider(nullptr);
+    const QRect xCaption = active && GetEntry(0, &front, nullptr, nullptr)
+                               ? this->BoxXCaptionRect(dc, &this->GetArea(), &front, active->GetXUnitText(),
+                                                       active->GetYAxisText())
+                               : QRect();
+    DrawLayoutGrid(dc, this->GetArea(), m_RecordLayout, GetGridMode(this->m_pView), xNotes, yNotes, xCaption);
 }
 
 template <class Base> int CLineWaterfallT<Base>::DrawDepthAxis(Dc* dc, int showLabels) {

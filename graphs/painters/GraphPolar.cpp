@@ -243,7 +243,19 @@ int CGraphPolar::Draw(Dc* target, const RECT* client) {
     if (m_pXScale->GetSpan() <= 0 || m_pYScale->GetSpan() <= 0)
         return 0;
     const RECT plot = PlotRect(GetArea());
+    AspectFit& fit = m_AspectFit;
+    if (fit.x == m_pXScale && fit.y == m_pYScale && m_pXScale->IsEqual(fit.fittedX) &&
+        m_pYScale->IsEqual(fit.fittedY)) {
+        m_pXScale->CopyRange(fit.givenX);
+        m_pYScale->CopyRange(fit.givenY);
+    }
+    fit.x = m_pXScale;
+    fit.y = m_pYScale;
+    fit.givenX = *m_pXScale;
+    fit.givenY = *m_pYScale;
     CScale::FitAspect(m_pXScale, m_pYScale, &plot);
+    fit.fittedX = *m_pXScale;
+    fit.fittedY = *m_pYScale;
     {
         PainterLockGuard guard(GetLock());
         CreateAxisTransform(m_pXScale->from, m_pXScale->to, plot.left, plot.right, m_pXTransform, 1, 1.0);

@@ -100,6 +100,15 @@ private:
         size_t key = 0;
     };
     std::vector<SensorLegendPlace> m_SensorLegendPlaces;
+    // The ranges as the owner gave them before the last drawing widened one for the plot's
+    // aspect, and as that drawing left them: while they stay as left, the next drawing widens
+    // the given ones again, so that drawing at other sizes does not keep widening them.
+    struct AspectFit {
+        const CScale* x = nullptr;
+        const CScale* y = nullptr;
+        CScale givenX, givenY, fittedX, fittedY;
+    };
+    AspectFit m_AspectFit;
     int m_SensorLegendSearches = 0;
     RECT m_SensorLegendExtent{};
 };

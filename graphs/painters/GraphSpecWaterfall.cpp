@@ -310,7 +310,11 @@ int CGraphSpecWaterfall::DrawAxesAndGrid(Dc* dc) {
     else
         yCalc.Calculate(yNotes, true);
 
-    DrawLayoutGrid(dc, m_Area, m_RecordLayout, grid, xNotes, yNotes);
+    IProviderSpecLine* active = FindActiveProvider(nullptr);
+    const QRect xCaption =
+        active ? BoxXCaptionRect(dc, &m_Area, &front, active->GetXUnitText(), active->GetYAxisText())
+               : QRect();
+    DrawLayoutGrid(dc, m_Area, m_RecordLayout, grid, xNotes, yNotes, xCaption);
     DrawDepthAxis(dc, m_DepthBand);
 
     const bool yBand = m_Area.GetAxisYRect().width() > 4;

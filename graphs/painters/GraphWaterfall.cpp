@@ -126,7 +126,8 @@ CZAxeInfo* IGraphWaterfall::MakeDepthLabel(IProviderLine* line, POINT anchor, IG
 }
 
 void IGraphWaterfall::DrawLayoutGrid(Dc* dc, const CAreaGraph& area, const RecordLayoutList& layout,
-                                     int gridMode, const AxisNoteList& xNotes, const AxisNoteList& yNotes) {
+                                     int gridMode, const AxisNoteList& xNotes, const AxisNoteList& yNotes,
+                                     const QRect& xCaption) {
     const CGraphStyleSet& style = g_GraphStyleSet;
     const RECT all = RECT::FromQRect(area.GetRect());
     const RECT plot = RECT::FromQRect(area.GetGraphRect());
@@ -153,7 +154,9 @@ void IGraphWaterfall::DrawLayoutGrid(Dc* dc, const CAreaGraph& area, const Recor
     DrawDepthCornerLines(dc, plot, backOrigin, &style.penAxis.Get());
     const bool xBand = area.GetAxisXRect().height() > 3;
     const bool yBand = area.GetAxisYRect().width() > 4;
-    DrawXAxisWithLabels(dc, front, xNotes, &style.fntAxis, &style.penAxis.Get(), all.left, all.right, xBand);
+    constexpr int kCaptionGap = 6;
+    const int xLabelsEnd = xCaption.isEmpty() ? all.right : xCaption.left() - kCaptionGap;
+    DrawXAxisWithLabels(dc, front, xNotes, &style.fntAxis, &style.penAxis.Get(), all.left, xLabelsEnd, xBand);
     DrawYAxisWithLabels(dc, front, yNotes, &style.fntAxis, &style.penAxis.Get(), all.top, all.bottom, yBand);
 }
 
@@ -207,17 +210,23 @@ int IGraphWaterfall::DrawDepthAxisLabels(Dc* dc, const std::vector<CZAxeInfo*>& 
         drawTitle();
         return 1;
     }
-    // It stands in the middle of the depth line, on the labels' side: the labels it would cover
-    // make room for it.
+    // It stands in the middle of the depth line, on the labels' side: the labels between the
+    // ends that it would cover make room for it. The ends' labels tell the axis' range, so a
+    // title that would cover one of them is left out instead.
     QPolygonF titleBox;
     DrawTextAlongLine(dc, title, backCorner, frontCorner, area, &style.fntAxis, style.clrAxis, &titleBox);
-    if (!titleBox.isEmpty())
-        std::erase_if(kept, [&](int i) {
-            return titleBox.intersects(QPolygonF(QRectF(labels[size_t(i)]->GetTextRect(dc))));
-        });
+    const auto covered = [&](int i) {
+        return titleBox.intersects(QPolygonF(QRectF(labels[size_t(i)]->GetTextRect(dc))));
+    };
+    const int first = kept.front();
+    const int last = kept.back();
+    const bool showTitle = !covered(first) && !covered(last);
+    if (showTitle)
+        std::erase_if(kept, [&](int i) { return i != first && i != last && covered(i); });
     for (int i : kept)
         labels[size_t(i)]->Draw(dc, true, false, false);
-    drawTitle();
+    if (showTitle)
+        drawTitle();
     return 1;
 }
 

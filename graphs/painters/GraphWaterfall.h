@@ -71,13 +71,16 @@ public:
     // click.
     static CZAxeInfo* MakeDepthLabel(IProviderLine* line, POINT anchor, IGraphWnd* owner);
     // The skewed grid by the grid mode through the records, the records' floor and wall lines,
-    // the depth corner lines and both axes on the front record. The layout is not empty.
+    // the depth corner lines and both axes on the front record. The layout is not empty. The x
+    // axis' labels end short of xCaption, the x caption's place under it (empty: none).
     static void DrawLayoutGrid(platform::ui::Dc* dc, const CAreaGraph& area, const RecordLayoutList& layout,
-                               int gridMode, const AxisNoteList& xNotes, const AxisNoteList& yNotes);
+                               int gridMode, const AxisNoteList& xNotes, const AxisNoteList& yNotes,
+                               const QRect& xCaption);
     // The depth axis from the front to the back record's corner with its title along it; with
     // showLabels the labels that keep a label height apart front to back (the backmost taking
     // the last place; only the front and back ones unless "Always Display Z Info." is on), less
-    // those the title covers. 0 without labels for every record or without showLabels, else 1.
+    // those between the ends that the title covers; a title that would cover an end's label is
+    // left out. 0 without labels for every record or without showLabels, else 1.
     // shown, when given, gets the labels drawn, front to back (none under two).
     static int DrawDepthAxisLabels(platform::ui::Dc* dc, const std::vector<CZAxeInfo*>& labels,
                                    const RecordLayoutList& layout, int showLabels, const GraphView* view,

@@ -1,5 +1,6 @@
 #include "graphs/tabs/GraphTabCtrl.h"
 
+#include "controls/DragDrop.h"
 #include "controls/EditInput.h"
 #include "controls/GraphHost.h"
 #include "controls/GraphStyleSet.h"
@@ -39,6 +40,37 @@ bool FastViewOn(CGraphPane* pane) {
     return fastView;
 }
 
+// The bar as drop target: a drag over the "+" tab's label is offered to the "+" page, which
+// hands the cells to a new page; the other labels take nothing.
+class PlusLabelDropTarget : public IDragTarget {
+public:
+    explicit PlusLabelDropTarget(CGraphTabCtrl& control) : control(control) {}
+
+    uint32_t CanDrop(const QString& format, const QByteArray& data, uint32_t keyState, POINT point) override {
+        keys = keyState;
+        CTab* plus = PlusAt(point);
+        return plus && format == QStringLiteral("TreeLB") ? plus->OnDragOver(format, data, keyState, point)
+                                                          : DROPEFFECT_NONE;
+    }
+    bool Drop(const QString& format, const QByteArray& data, uint32_t effect, POINT point) override {
+        CTab* plus = PlusAt(point);
+        if (!plus || effect == DROPEFFECT_NONE)
+            return false;
+        // The new page is empty: its windows start at its top-left.
+        return plus->OnDrop(format, data, keys, POINT{0, 0});
+    }
+
+private:
+    CTab* PlusAt(POINT point) const {
+        CTab* page = control.GetPageAt(control.GetTabBar()->tabAt(QPoint(point.x, point.y)));
+        return page && page == control.GetPlusTab() ? page : nullptr;
+    }
+
+    CGraphTabCtrl& control;
+    // The keys of the last move over the bar; the drop hands on the effect only.
+    uint32_t keys = 0;
+};
+
 } // namespace
 
 CGraphTabCtrl::CGraphTabCtrl(CGraphPane* pane) : pane(pane) {
@@ -49,9 +81,13 @@ CGraphTabCtrl::CGraphTabCtrl(CGraphPane* pane) : pane(pane) {
     tabBar->setExpanding(false);
     tabBar->setFocusPolicy(Qt::NoFocus);
     tabBar->installEventFilter(this);
+    plusLabelTarget = std::make_unique<PlusLabelDropTarget>(*this);
+    plusLabelTarget->RegisterDropTarget(tabBar);
+    plusLabelTarget->AddDropFormat(QStringLiteral("TreeLB"));
 }
 
 CGraphTabCtrl::~CGraphTabCtrl() {
+    plusLabelTarget.reset();
     tabBar->removeEventFilter(this);
     const std::set<CTab*> owned = std::move(pages);
     pages.clear();

@@ -12,6 +12,7 @@
 class CDataCell;
 class CGraphPane;
 class CTab;
+class IDragTarget;
 class Protocol;
 class ProtocolTab;
 class CSimpleMenu;
@@ -171,4 +172,6 @@ private:
     CTab* currentTab = nullptr;
     std::set<CTab*> pages;
     int menuTabIndex = -1;
+    // Takes cells dropped on the "+" tab's label: the "+" page itself is never shown.
+    std::unique_ptr<IDragTarget> plusLabelTarget;
 };

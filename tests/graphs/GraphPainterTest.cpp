@@ -796,9 +796,12 @@ TEST_F(GraphPainterTest, CaptionsInABoxAndTheFourthInfoTextCentredOnThePlot) {
     const QRect yInk = GraphPainterInkBox(image, QRect(box.left - 60, box.top - 30, 120, 15));
     EXPECT_NEAR(yInk.center().x(), box.left, 2);
     EXPECT_NEAR(yInk.bottom(), box.top - 17, 2);
-    // The x caption at the box's lower right corner.
-    const QRect xInk = GraphPainterInkBox(image, QRect(box.right - 60, box.bottom - 25, 60, 21));
+    // The x caption under the box's lower right corner, on the row of the x axis' labels; none of
+    // it inside the box.
+    const QRect xInk = GraphPainterInkBox(image, QRect(box.right - 60, box.bottom - 25, 60, 50));
     EXPECT_NEAR(xInk.right(), box.right - 1, 2);
+    EXPECT_GE(xInk.top(), box.bottom + int(0.75 * TextSize(QStringLiteral("Hz")).height()));
+    EXPECT_LT(xInk.bottom(), box.bottom + 2 * TextSize(QStringLiteral("Hz")).height());
     // The fourth info text centred on the plot, on the row above it.
     const int h = TextSize(fourth).height();
     const QRect fourthInk =

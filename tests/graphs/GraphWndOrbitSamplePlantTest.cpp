@@ -116,4 +116,50 @@ TEST_F(SamplePlantOrbitWndTest, TheProbeLegendKeepsClearOfTheOrbit) {
                     .isEmpty());
 }
 
+// Drawn wider and then at its first size again, the orbit comes back to its first scales and
+// picture: widening a range for the plot's shape is redone from the fitted ranges at each size,
+// not from the ranges the wider plot left.
+TEST_F(SamplePlantOrbitWndTest, TheOrbitsScalesComeBackWithTheWindowsSize) {
+    CDataCellOrbit* cell = nullptr;
+    RecordingOrbitWnd* w = ShowJournalOrbit(cell);
+    ASSERT_NE(w, nullptr);
+    const QColor signal = platform::ui::ColorFromRef(painter_test::kSignal);
+    const auto drawn = [&](const char* name) {
+        const QImage picture = w->orbitPainter->grab().toImage();
+        graphwnd_test::SaveArtefact(picture, QString::fromLatin1(name));
+        return painter_test::ColorBox(picture, picture.rect(), signal, 0);
+    };
+    const CScale x = w->orbitXScale;
+    const CScale y = w->orbitYScale;
+    const QRect first = drawn("graphs-orbit-resized-first.png");
+    ASSERT_GT(first.width(), 100);
+
+    m_Page.resize(1400, 700);
+    w->setGeometry(QRect(10, 10, 1300, 520));
+    Idle();
+    const QRect wide = drawn("graphs-orbit-resized-wide.png");
+    // Wider, the x range widens and the path keeps its size.
+    EXPECT_GT(w->orbitXScale.GetSpan(), x.GetSpan() * 1.5);
+    EXPECT_NEAR(wide.width(), first.width(), 2);
+
+    w->setGeometry(QRect(10, 10, 640, 520));
+    Idle();
+    const QRect again = drawn("graphs-orbit-resized-again.png");
+    EXPECT_DOUBLE_EQ(w->orbitXScale.GetFrom(), x.GetFrom());
+    EXPECT_DOUBLE_EQ(w->orbitXScale.GetMax(), x.GetMax());
+    EXPECT_DOUBLE_EQ(w->orbitYScale.GetFrom(), y.GetFrom());
+    EXPECT_DOUBLE_EQ(w->orbitYScale.GetMax(), y.GetMax());
+    EXPECT_EQ(again, first);
+
+    // A zoom after the widening starts from what is shown, and stays.
+    w->setGeometry(QRect(10, 10, 1300, 520));
+    Idle();
+    w->orbitXScale.ZoomAt(0.5, w->orbitXScale.GetCenter(), 0);
+    w->orbitYScale.ZoomAt(0.5, w->orbitYScale.GetCenter(), 0);
+    const CScale zoomedX = w->orbitXScale;
+    w->TryRequestUpdate(3);
+    Idle();
+    EXPECT_DOUBLE_EQ(w->orbitXScale.GetSpan(), zoomedX.GetSpan());
+}
+
 } // namespace

@@ -6,19 +6,24 @@
 #include "tests/graphs/SamplePlantDbSupport.h"
 #include "tests/graphs/TimeFamilyWndTestSupport.h"
 
+#include "controls/DrawPrimitives.h"
+#include "controls/GraphStyleSet.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
+#include "graphs/base/ZAxeInfo.h"
 #include "graphs/cursorbar/CursorbarItems.h"
 #include "graphs/data/NTrendProviders.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/overlays/MovableBand.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/painters/GraphSpec.h"
+#include "graphs/painters/GraphSpecWaterfall.h"
 #include "model/cells/BandQueries.h"
 #include "model/cells/UnitConversion.h"
 
 #include <QComboBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -446,8 +451,7 @@ TEST_F(SamplePlantSpecWndTest, BandValueFollowsEveryUnitAndQuantityChange) {
         {"graphs-spec-sample-plant-band-ms2.png", k220::UnitMPerS2, [&] { yUnit(QStringLiteral("m/s²")); }},
         {"graphs-spec-sample-plant-band-g.png", k220::UnitG, [&] { m_Window->SetQuantity(4); }},
         // An envelope keeps its own quantity.
-        {"graphs-spec-sample-plant-band-velocity-kept-g.png", k220::UnitG,
-         [&] { m_Window->SetQuantity(3); }},
+        {"graphs-spec-sample-plant-band-velocity-kept-g.png", k220::UnitG, [&] { m_Window->SetQuantity(3); }},
         {"graphs-spec-sample-plant-band-g-again.png", k220::UnitG, [&] { yUnit(QStringLiteral("g")); }},
     };
     // The band of the reading in each unit, taken while the window still shows g.
@@ -770,6 +774,73 @@ TEST_F(SamplePlantSpecFiguresTest, OneLinesAmplitudeIsSaidOneWay) {
         ++checked;
     }
     EXPECT_EQ(checked, 1);
+}
+
+} // namespace
+namespace {
+
+// Non-background pixels of the picture inside the rectangle.
+int InkIn(const QImage& picture, const QRect& box) {
+    const QRgb background = QColorFromColorRef(g_GraphStyleSet.clrBackground).rgb() | 0xff000000;
+    const QRect inside = box & picture.rect();
+    int ink = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ink += (picture.pixel(x, y) | 0xff000000) != background ? 1 : 0;
+    return ink;
+}
+
+// The velocity spectra of a year as a waterfall with the first-start settings, in a page's
+// full height and in the short window a drop on a page makes: both ends of the depth axis carry
+// their dates, and the "Hz" caption stands on the row of the x axis' labels, right of them,
+// where it cuts none of the records' lines behind the front one.
+TEST_F(SamplePlantSpecWndTest, TheWaterfallLabelsBothEndsOfItsDepthAxisAndKeepsItsCaptionOffTheRecords) {
+    g_UserGlobalSettings.WfAlwDispZDesc = 0;
+    auto* cell =
+        dynamic_cast<CDataCell*>(Item({"Pump station", "Pump P1", "Motor NDE H", "Velocity spectrum"}));
+    ASSERT_NE(cell, nullptr);
+    for (const QSize size : {QSize(780, 600), QSize(780, 260)}) {
+        SCOPED_TRACE(size.height());
+        auto* params = new GraphParams;
+        params->AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
+        params->ActiveCell = cell->GetId();
+        params->ViewParams->ViewType = GraphWnd_Spec::kViewWaterfall;
+        params->ViewParams->AxeXUnit = 1; // Hz
+        ShowWindow(params, m_Db.get(), QRect(QPoint(10, 10), size));
+        CGraphSpecWaterfall* painter = m_Window->waterfallPainter;
+        ASSERT_NE(painter, nullptr);
+        const QImage picture = painter->grab().toImage();
+        graphwnd_test::SaveArtefact(
+            picture, QStringLiteral("graphs-spec-sample-plant-waterfall-%1.png").arg(size.height()));
+        const std::vector<CZAxeInfo*>& labels = painter->GetDepthLabels();
+        ASSERT_GE(labels.size(), 10u);
+        const int back = int(labels.size()) - 1;
+        EXPECT_EQ(painter->GetShownDepthLabels(), (std::vector<int>{0, back}));
+        QImage scratch(8, 8, QImage::Format_RGB32);
+        QPainter scratchPainter(&scratch);
+        platform::ui::Dc dc(scratchPainter);
+        for (int i : {0, back})
+            EXPECT_GT(InkIn(picture, labels[size_t(i)]->GetTextRect(&dc)), 20) << "the label of record " << i;
+
+        const auto& layout = painter->GetRecordLayout().Entries();
+        const platform::ui::RECT front = layout.front().rect;
+        const QFontMetrics metrics(g_GraphStyleSet.fntAxis.GetQFont());
+        const QSize hz(metrics.horizontalAdvance(QStringLiteral("Hz")), metrics.height());
+        const QRect caption(front.right - hz.width(), front.bottom + int(0.75 * hz.height()), hz.width(),
+                            hz.height());
+        EXPECT_GT(InkIn(picture, caption), 10) << "the caption under the axis' right end";
+        EXPECT_EQ(InkIn(picture, QRect(caption.left() - 4, caption.top(), 4, caption.height())), 0)
+            << "no axis label runs into it";
+        // Where the caption stood inside the front record, the lines of the records behind run on.
+        size_t k = 1;
+        for (; k < layout.size() && layout[k].rect.bottom >= front.bottom - 4 - hz.height(); ++k)
+            EXPECT_EQ(
+                InkIn(picture, QRect(front.right - 2 * hz.width(), layout[k].rect.bottom, 2 * hz.width(), 1)),
+                2 * hz.width())
+                << "record " << k << "'s line at y " << layout[k].rect.bottom;
+        EXPECT_GT(k, 1u) << "a record's line passes there";
+        CloseWindows();
+    }
 }
 
 } // namespace

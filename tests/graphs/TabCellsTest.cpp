@@ -71,6 +71,7 @@ TEST(TabCellsLayout, PreviewScrollsWhenRowsWouldBeLowerThan130) {
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
+#include <QTabBar>
 
 #include <set>
 
@@ -146,7 +147,7 @@ protected:
         PageTest::TearDown();
     }
     // A drag over the page and its drop at the point, through the page's drop target.
-    bool DragAndDrop(CTab* target, const QString& format, const QByteArray& payload, QPoint at,
+    bool DragAndDrop(QWidget* target, const QString& format, const QByteArray& payload, QPoint at,
                      Qt::KeyboardModifiers keys = Qt::NoModifier, bool foreign = false) {
         QMimeData data;
         EXPECT_TRUE(SetDragPayload(data, format, payload));
@@ -232,6 +233,39 @@ TEST_F(CellsOnPageTest, DropOnPlusMakesANewPlotPageWithTheCells) {
     ASSERT_EQ(Graphs(made).size(), 1u);
     EXPECT_EQ(KindOf(Graphs(made).front()), C::GraphWnd_Time);
     EXPECT_TRUE(Graphs(plus).empty());
+}
+
+// The "+" page is never shown, so a cell reaches it by its label on the bar: the drop makes a
+// new page with the cell's window; the other labels take no drop.
+TEST_F(CellsOnPageTest, DropOnThePlusLabelMakesANewPlotPageWithTheCell) {
+    host->show();
+    QTabBar* bar = Ctrl()->GetTabBar();
+    const int plusIndex = Ctrl()->GetPlusTabIndex();
+    ASSERT_GE(plusIndex, 0);
+    const std::vector<QString> before = Titles();
+    const QPoint other = bar->tabRect(Ctrl()->GetPageIndex(page)).center();
+    EXPECT_FALSE(DragAndDrop(bar, QStringLiteral("TreeLB"), CellPayload(CellOfType(9)), other));
+    EXPECT_FALSE(lastMoveAccepted);
+    EXPECT_EQ(Titles(), before);
+
+    ASSERT_TRUE(DragAndDrop(bar, QStringLiteral("TreeLB"), CellPayload(CellOfType(9)),
+                            bar->tabRect(plusIndex).center()));
+    EXPECT_TRUE(lastMoveAccepted);
+    CTab* made = Ctrl()->GetActiveTab();
+    ASSERT_NE(made, Ctrl()->GetPlusTab());
+    ASSERT_NE(made, page);
+    EXPECT_EQ(Titles().size(), before.size() + 1);
+    EXPECT_TRUE(made->GetTitle().startsWith(QStringLiteral("Plot_")));
+    ASSERT_EQ(Graphs(made).size(), 1u);
+    // Placed from the empty page's top-left, not below it where the label was.
+    EXPECT_EQ(Graphs(made).front()->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_TRUE(Graphs(made).front()->isVisible());
+    EXPECT_TRUE(Graphs(Ctrl()->GetPlusTab()).empty());
+    const QImage shot = host->grab().toImage();
+    SaveArtefact(shot, QStringLiteral("tab-drop-on-plus-label.png"));
+    // The window's caption shows at the page's top, the bare page below the window.
+    const QRect w = Graphs(made).front()->geometry();
+    EXPECT_NE(shot.pixel(w.center().x(), w.top() + 8), shot.pixel(w.center().x(), w.bottom() + 40));
 }
 
 TEST_F(CellsOnPageTest, DataListDropSetsTheCursorToTheRecordsTime) {
