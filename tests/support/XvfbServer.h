@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <chrono>
 #include <functional>
 
 namespace testsupport {
@@ -94,6 +95,43 @@ public:
         tool.setProcessEnvironment(ChildEnvironment());
         tool.start(xdotool, {QStringLiteral("key"), keys});
         return tool.waitForFinished(5000) && tool.exitCode() == 0;
+    }
+
+    // The window the manager holds active, as it names it on the root window; 0 when none or
+    // the tool failed.
+    quint64 ActiveWindow(const QString& xdotool) const {
+        QProcess tool;
+        tool.setProcessEnvironment(ChildEnvironment());
+        tool.setStandardErrorFile(QProcess::nullDevice());
+        tool.start(xdotool, {QStringLiteral("getactivewindow")});
+        if (!tool.waitForFinished(5000) || tool.exitCode() != 0)
+            return 0;
+        return tool.readAllStandardOutput().trimmed().toULongLong();
+    }
+
+    // Asks the manager to make the window active; whether it did, ActiveWindow tells.
+    bool Activate(const QString& xdotool, quint64 window) const {
+        QProcess tool;
+        tool.setProcessEnvironment(ChildEnvironment());
+        tool.start(xdotool, {QStringLiteral("windowactivate"), QString::number(window)});
+        return tool.waitForFinished(5000) && tool.exitCode() == 0;
+    }
+
+    // Keys pressed once the manager holds the window active, so that keys it acts on itself
+    // (Alt+F4 closes the active window) reach that window and no other; false when the window
+    // was not made active in 10 s.
+    bool KeyTo(const QString& xdotool, quint64 window, const QString& keys) const {
+        QElapsedTimer timer;
+        timer.start();
+        bool asked = false;
+        while (ActiveWindow(xdotool) != window) {
+            if (timer.elapsed() > 10000)
+                return false;
+            if (!asked)
+                asked = Activate(xdotool, window);
+            QThread::msleep(100);
+        }
+        return Key(xdotool, keys);
     }
 
     // A left click at the point of the server's screen, through the real input of the server.
@@ -186,6 +224,14 @@ inline qint64 NumberAfter(const QByteArray& out, const char* key) {
     return found.hasMatch() ? found.captured().toLongLong() : -2;
 }
 
+// Milliseconds of the machine's monotonic clock, the same clock in every process on it: a child's
+// moments compared with the test's own.
+inline qint64 MonotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // The middle of the close box in the title bar the window manager puts over the window, on the
 // screen; a null point while the window has no frame yet. The manager's buttons are as high as
 // its title bar less a few pixels, the close box the last of them.
@@ -235,6 +281,23 @@ public:
         if (!StartChildForClick(child, env, testCase, button, out))
             return QStringLiteral("the child named no point: ") + QString::fromLocal8Bit(out);
         return QString();
+    }
+    // What follows the prefix in the next line of the child's output that starts with it (kept
+    // in out); empty when none came in ms or the child ended.
+    QByteArray WaitForLine(const QByteArray& prefix, int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            while (child.canReadLine()) {
+                const QByteArray line = child.readLine();
+                out += line;
+                if (line.startsWith(prefix))
+                    return line.mid(prefix.size()).trimmed();
+            }
+            if (waited.elapsed() >= ms || child.state() != QProcess::Running)
+                return QByteArray();
+            child.waitForReadyRead(200);
+        }
     }
     // The close box at the point named, or Alt+F4.
     bool Close(const QString& xdotool, bool closeBox) {
