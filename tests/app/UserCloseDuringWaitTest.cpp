@@ -64,18 +64,14 @@ TEST_F(UserCloseDuringWaitTest, Child) {
                 const QPoint frameBox = testsupport::CloseBoxOf(&frame);
                 printf("dialog %d %d\nbutton %d %d\n", box.x(), box.y(), frameBox.x(), frameBox.y());
                 fflush(stdout);
-                // Runs in the read's own loop: the status shows and the read holds the closes.
-                QTimer waiting;
-                QObject::connect(&waiting, &QTimer::timeout, &dlg, [&] {
-                    const QWidget* status = dlg.GetDlgItem(COPCGenericDlg::IDC_READ_STATUS);
-                    if (!status || !status->isVisible() || !platform::CloseHold::Active() ||
-                        QApplication::activeWindow() != &dlg)
-                        return;
-                    waiting.stop();
-                    printf("waiting %llu\n", static_cast<unsigned long long>(dlg.winId()));
-                    fflush(stdout);
-                });
-                waiting.start(20);
+                // The read waits: its status shows and it holds the closes.
+                testsupport::SayWaiting waiting(
+                    [&] {
+                        const QWidget* status = dlg.GetDlgItem(COPCGenericDlg::IDC_READ_STATUS);
+                        return status && status->isVisible() && platform::CloseHold::Active() &&
+                               QApplication::activeWindow() == &dlg;
+                    },
+                    &dlg);
                 clock.start();
                 QTest::mouseClick(dlg.GetDlgItem(COPCGenericDlg::IDC_READ), Qt::LeftButton);
                 readMs = clock.elapsed();
@@ -116,13 +112,12 @@ TEST_F(UserCloseDuringWaitTest, TheUsersCloseCutsTheConnectionDelayAndIsCarriedO
         ASSERT_TRUE(started.isEmpty()) << started.toStdString();
         QByteArray& out = child.out;
         // Amid the delay.
-        const QByteArray dialog = child.WaitForLine("waiting ", 30000);
-        ASSERT_FALSE(dialog.isEmpty()) << "the read did not wait\n" << out.constData();
+        const quint64 dialog = child.WaitUntilWaiting();
+        ASSERT_NE(dialog, 0u) << "the read did not wait\n" << out.constData();
         const qint64 before = testsupport::MonotonicMs();
         if (QLatin1String(c.how) == QLatin1String("keys")) {
-            ASSERT_TRUE(child.xvfb.KeyTo(xdotool, dialog.toULongLong(), QStringLiteral("alt+F4")))
-                << "the dialog was not made active\n"
-                << out.constData();
+            ASSERT_TRUE(child.Close(xdotool, false, dialog)) << "the dialog was not made active\n"
+                                                             << out.constData();
         } else if (QLatin1String(c.what) == QLatin1String("frame")) {
             ASSERT_TRUE(child.Close(xdotool, true));
         } else {

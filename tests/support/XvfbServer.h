@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -18,8 +19,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <thread>
 
 namespace testsupport {
 
@@ -97,41 +101,15 @@ public:
         return tool.waitForFinished(5000) && tool.exitCode() == 0;
     }
 
-    // The window the manager holds active, as it names it on the root window; 0 when none or
-    // the tool failed.
-    quint64 ActiveWindow(const QString& xdotool) const {
-        QProcess tool;
-        tool.setProcessEnvironment(ChildEnvironment());
-        tool.setStandardErrorFile(QProcess::nullDevice());
-        tool.start(xdotool, {QStringLiteral("getactivewindow")});
-        if (!tool.waitForFinished(5000) || tool.exitCode() != 0)
-            return 0;
-        return tool.readAllStandardOutput().trimmed().toULongLong();
-    }
-
-    // Asks the manager to make the window active; whether it did, ActiveWindow tells.
-    bool Activate(const QString& xdotool, quint64 window) const {
-        QProcess tool;
-        tool.setProcessEnvironment(ChildEnvironment());
-        tool.start(xdotool, {QStringLiteral("windowactivate"), QString::number(window)});
-        return tool.waitForFinished(5000) && tool.exitCode() == 0;
-    }
-
     // Keys pressed once the manager holds the window active, so that keys it acts on itself
-    // (Alt+F4 closes the active window) reach that window and no other; false when the window
-    // was not made active in 10 s.
+    // (Alt+F4 closes the active window) reach that window and no other; one run of the tool, so
+    // that nothing comes between the two. False when the window was not made active in time.
     bool KeyTo(const QString& xdotool, quint64 window, const QString& keys) const {
-        QElapsedTimer timer;
-        timer.start();
-        bool asked = false;
-        while (ActiveWindow(xdotool) != window) {
-            if (timer.elapsed() > 10000)
-                return false;
-            if (!asked)
-                asked = Activate(xdotool, window);
-            QThread::msleep(100);
-        }
-        return Key(xdotool, keys);
+        QProcess tool;
+        tool.setProcessEnvironment(ChildEnvironment());
+        tool.start(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                             QString::number(window), QStringLiteral("key"), keys});
+        return tool.waitForFinished(10000) && tool.exitCode() == 0;
     }
 
     // A left click at the point of the server's screen, through the real input of the server.
@@ -299,10 +277,17 @@ public:
             child.waitForReadyRead(200);
         }
     }
-    // The close box at the point named, or Alt+F4.
-    bool Close(const QString& xdotool, bool closeBox) {
-        return closeBox ? xvfb.Click(xdotool, button) : xvfb.Key(xdotool, QStringLiteral("alt+F4"));
+    // The close box at the point named, or Alt+F4: to the window once the manager holds it active
+    // when one is given, else to whichever it holds active.
+    bool Close(const QString& xdotool, bool closeBox, quint64 window = 0) {
+        if (closeBox)
+            return xvfb.Click(xdotool, button);
+        return window ? xvfb.KeyTo(xdotool, window, QStringLiteral("alt+F4"))
+                      : xvfb.Key(xdotool, QStringLiteral("alt+F4"));
     }
+    // The window a child named in its line "waiting ID" (see SayWaiting), once it came; 0 when
+    // none came in 30 s.
+    quint64 WaitUntilWaiting() { return WaitForLine("waiting ", 30000).toULongLong(); }
     // True when the child ended of itself (no signal) with status 0; its output is in out.
     bool EndedWell() {
         const bool finished = child.waitForFinished(60000);
@@ -314,6 +299,45 @@ public:
     QProcess child;
     QPoint button;
     QByteArray out;
+};
+
+// In a child: writes "waiting ID" (the window's) once the wait has begun, as begun() tells on the
+// GUI thread, so that the test closes or signals the child amid the wait and not before it. The
+// check is posted from a thread of its own: a wait that runs no timers (one that only paints)
+// still handles posted events.
+class SayWaiting {
+public:
+    SayWaiting(std::function<bool()> begun, const QWidget* window)
+        : m_begun(std::move(begun)), m_window(window) {
+        m_poster = std::thread([this] {
+            while (!m_said && !m_stop) {
+                QMetaObject::invokeMethod(
+                    &m_receiver, [this] { Check(); }, Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~SayWaiting() {
+        m_stop = true;
+        m_poster.join();
+    }
+
+private:
+    void Check() {
+        if (m_said || !m_begun())
+            return;
+        m_said = true;
+        printf("waiting %llu\n", static_cast<unsigned long long>(m_window->winId()));
+        fflush(stdout);
+    }
+
+    std::function<bool()> m_begun;
+    const QWidget* m_window;
+    // On the GUI thread, where the checks run.
+    QObject m_receiver;
+    std::atomic<bool> m_said{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_poster;
 };
 
 // In a child: runs the work from an event loop, as a button or a command of the program runs it,
