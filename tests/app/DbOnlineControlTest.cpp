@@ -905,12 +905,24 @@ TEST_F(DbOnlineControlTest, AServiceThatNeverAnswersChild) {
         boxes.emplace();
         boxes->onBox = [&](QMessageBox* box) { seen(box); };
     }
+    // With "signal" the start's wait for the link is told once it runs: it paints from the
+    // start's own level with the closes held.
+    int startLevel = -1;
+    std::optional<testsupport::SayWaiting> waiting;
+    if (mode == QStringLiteral("signal"))
+        waiting.emplace(
+            [&] {
+                return started.isValid() && platform::CloseHold::Active() &&
+                       QThread::currentThread()->loopLevel() == startLevel;
+            },
+            &frame);
     testsupport::RunFromLoopUntil(
         [&] {
             if (mode == QStringLiteral("signal")) {
                 printf("starting\n");
                 fflush(stdout);
             }
+            startLevel = QThread::currentThread()->loopLevel();
             started.start();
             w->RunCmdHandler(33837, 0);
         },
@@ -952,7 +964,12 @@ TEST_F(DbOnlineControlTest, AServiceThatNeverAnswersNeitherFreezesTheWindowNorHo
         ASSERT_TRUE(child.Close(xdotool, true)) << "the click on the tab";
         QByteArray& out = child.out;
         QElapsedTimer sent;
-        if (QLatin1String(wait) != QLatin1String("box")) {
+        if (QLatin1String(wait) == QLatin1String("signal")) {
+            // Amid the start's wait for the link.
+            ASSERT_FALSE(child.WaitForLine("waiting ", 30000).isEmpty()) << out.constData();
+            sent.start();
+            ASSERT_EQ(::kill(pid_t(child.child.processId()), SIGTERM), 0);
+        } else if (QLatin1String(wait) == QLatin1String("question")) {
             QElapsedTimer waited;
             waited.start();
             while (!out.contains("starting\n") && waited.elapsed() < 20000 &&
@@ -961,7 +978,7 @@ TEST_F(DbOnlineControlTest, AServiceThatNeverAnswersNeitherFreezesTheWindowNorHo
                 out += child.child.readAllStandardOutput();
             }
             ASSERT_TRUE(out.contains("starting\n")) << out.constData();
-            // Amid the start's wait for the link.
+            // The tree's question stays up for the signal.
             QThread::msleep(500);
             sent.start();
             ASSERT_EQ(::kill(pid_t(child.child.processId()), SIGTERM), 0);
