@@ -14,6 +14,7 @@
 #include "core/texts/StrOrvexMdCom.h"
 #include "online/SimUnit.h"
 #include "online/gui/TrayAutostart.h"
+#include "platform/CloseHold.h"
 #include "platform/ProcessEnd.h"
 #include "support/FrozenProcess.h"
 #include "support/WaitFor.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -269,7 +271,8 @@ TEST_F(DbOnlineControlTest, ACollectorThatCannotRunIsToldAtOnceWithItsReason) {
         ASSERT_EQ(boxes.seen.size(), 1u) << boxes.Texts().join(u'|').toStdString();
         EXPECT_TRUE(boxes.seen[0].text.startsWith(told)) << boxes.seen[0].text.toStdString();
         EXPECT_TRUE(boxes.seen[0].text.contains(QStringLiteral("(error 13)")))
-            << boxes.seen[0].text.toStdString() << "\nservice log:\n" << m_root.LogText().toStdString();
+            << boxes.seen[0].text.toStdString() << "\nservice log:\n"
+            << m_root.LogText().toStdString();
         EXPECT_EQ(boxes.seen[0].caption, QStringLiteral("Error"));
         EXPECT_EQ(
             LogCount(QStringLiteral("ONLINE RQ Start '") + db->GetTitle() + QStringLiteral("' : ") + told),
@@ -342,7 +345,8 @@ TEST_F(DbOnlineControlTest, AStartTheServiceDoesNotAnswerKeepsTheMarkAndSaysSo) 
             QStringLiteral("The start was asked for and not answered (") + why +
                 QStringLiteral("): the service may still start the collector. The online mark is kept: a "
                                "later Stop ends the collector and clears the mark."))
-            << boxes.seen[0].text.toStdString() << "\nservice log:\n" << m_root.LogText().toStdString();
+            << boxes.seen[0].text.toStdString() << "\nservice log:\n"
+            << m_root.LogText().toStdString();
         EXPECT_EQ(boxes.seen[0].caption, g_strCommon.Warning);
         EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Warning);
         EXPECT_EQ(LogCount(logged), before + 1);
@@ -492,7 +496,8 @@ TEST_F(DbOnlineControlTest, ChecksBeforeTheRequestTakeTheLockLast) {
         const QString head = g_strCommon.msgCantStartDataCollectionOnFollowingUnits + QStringLiteral("\r\n");
         EXPECT_TRUE(boxes.seen[0].text == head + a + QStringLiteral("\r\n") + p ||
                     boxes.seen[0].text == head + p + QStringLiteral("\r\n") + a)
-            << boxes.seen[0].text.toStdString() << "\nservice log:\n" << m_root.LogText().toStdString();
+            << boxes.seen[0].text.toStdString() << "\nservice log:\n"
+            << m_root.LogText().toStdString();
         EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Question);
         EXPECT_TRUE(db->Lock().isEmpty());
         // The log tells what came of it.
@@ -667,6 +672,16 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
     });
     if (unansweredStart)
         asked.start(20);
+    // The start waits: it paints from its own level with the closes held, the frame active for
+    // Alt+F4. Its request to the service runs a loop of its own, a level deeper: not that wait.
+    int startLevel = -1;
+    const testsupport::SayWaiting waiting(
+        [&] {
+            return starting && platform::CloseHold::Active() &&
+                   QThread::currentThread()->loopLevel() == startLevel &&
+                   QApplication::activeWindow() == &frame;
+        },
+        &frame);
     qint64 startMs = -1;
     testsupport::RunFromLoopUntil(
         [&] {
@@ -676,6 +691,7 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
             QElapsedTimer timer;
             timer.start();
             starting = true;
+            startLevel = QThread::currentThread()->loopLevel();
             w->RunCmdHandler(33837, 0);
             starting = false;
             startMs = timer.elapsed();
@@ -720,8 +736,9 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitEndsInItsOrderlyClose
         QElapsedTimer sent;
         sent.start();
         // Amid the wait, which lasts two seconds at least.
-        QThread::msleep(800);
-        ASSERT_TRUE(child.Close(xdotool, c.closeBox));
+        const quint64 window = child.WaitUntilWaiting();
+        ASSERT_NE(window, 0u) << "the start did not wait\n" << child.out.constData();
+        ASSERT_TRUE(child.Close(xdotool, c.closeBox, window)) << child.out.constData();
         const qint64 sentMs = sent.elapsed();
         EXPECT_TRUE(child.EndedWell()) << child.out.constData();
         const QByteArray& out = child.out;
@@ -763,8 +780,8 @@ TEST_F(DbOnlineControlTest, ATerminationSignalDuringTheCollectorWaitEndsInItsOrd
     testsupport::ManagedChild child;
     ASSERT_NO_FATAL_FAILURE(
         StartSignalledChild(child, xdotool, "collector", "online_start_signal_during_wait"));
-    // About a second into the wait of thirty.
-    QThread::msleep(1500);
+    // Amid the wait of thirty seconds.
+    ASSERT_NE(child.WaitUntilWaiting(), 0u) << "the start did not wait\n" << child.out.constData();
     QElapsedTimer sent;
     sent.start();
     ASSERT_EQ(::kill(pid_t(child.child.processId()), SIGTERM), 0);
@@ -888,12 +905,24 @@ TEST_F(DbOnlineControlTest, AServiceThatNeverAnswersChild) {
         boxes.emplace();
         boxes->onBox = [&](QMessageBox* box) { seen(box); };
     }
+    // With "signal" the start's wait for the link is told once it runs: it paints from the
+    // start's own level with the closes held.
+    int startLevel = -1;
+    std::optional<testsupport::SayWaiting> waiting;
+    if (mode == QStringLiteral("signal"))
+        waiting.emplace(
+            [&] {
+                return started.isValid() && platform::CloseHold::Active() &&
+                       QThread::currentThread()->loopLevel() == startLevel;
+            },
+            &frame);
     testsupport::RunFromLoopUntil(
         [&] {
             if (mode == QStringLiteral("signal")) {
                 printf("starting\n");
                 fflush(stdout);
             }
+            startLevel = QThread::currentThread()->loopLevel();
             started.start();
             w->RunCmdHandler(33837, 0);
         },
@@ -935,7 +964,12 @@ TEST_F(DbOnlineControlTest, AServiceThatNeverAnswersNeitherFreezesTheWindowNorHo
         ASSERT_TRUE(child.Close(xdotool, true)) << "the click on the tab";
         QByteArray& out = child.out;
         QElapsedTimer sent;
-        if (QLatin1String(wait) != QLatin1String("box")) {
+        if (QLatin1String(wait) == QLatin1String("signal")) {
+            // Amid the start's wait for the link.
+            ASSERT_FALSE(child.WaitForLine("waiting ", 30000).isEmpty()) << out.constData();
+            sent.start();
+            ASSERT_EQ(::kill(pid_t(child.child.processId()), SIGTERM), 0);
+        } else if (QLatin1String(wait) == QLatin1String("question")) {
             QElapsedTimer waited;
             waited.start();
             while (!out.contains("starting\n") && waited.elapsed() < 20000 &&
@@ -944,7 +978,7 @@ TEST_F(DbOnlineControlTest, AServiceThatNeverAnswersNeitherFreezesTheWindowNorHo
                 out += child.child.readAllStandardOutput();
             }
             ASSERT_TRUE(out.contains("starting\n")) << out.constData();
-            // Amid the start's wait for the link.
+            // The tree's question stays up for the signal.
             QThread::msleep(500);
             sent.start();
             ASSERT_EQ(::kill(pid_t(child.child.processId()), SIGTERM), 0);

@@ -42,7 +42,8 @@ void SayWaiting() {
 // The child: with "read" the OPC dialog's Read on the program's simulated server behind a
 // connection delay of a minute; with "stuck" a wait of the test's own that nothing cuts short;
 // with "blocked" a GUI thread that does not run its loop at all.
-// The line "button 0 0" says the wait is under way; the last line what became of the frame.
+// The line "button 0 0" says the wait is about to begin, "waiting" that it is under way; the last
+// line what became of the frame.
 TEST_F(TerminationDuringWaitTest, Child) {
     if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ON_X"))
         GTEST_SKIP() << "run by ATerminationSignalKeepsTheEndsBoundWhateverWaitIsUnderWay";
@@ -85,6 +86,8 @@ TEST_F(TerminationDuringWaitTest, Child) {
             if (qEnvironmentVariable("ORVEX_TEST_WAIT") == QStringLiteral("blocked")) {
                 // The GUI thread held where it reads no signal (a lock, a call that does not return).
                 SayWaiting();
+                printf("waiting 0\n");
+                fflush(stdout);
                 std::this_thread::sleep_for(std::chrono::seconds(20));
                 return;
             }
@@ -93,6 +96,7 @@ TEST_F(TerminationDuringWaitTest, Child) {
                 QEventLoop loop;
                 QTimer::singleShot(20000, &loop, &QEventLoop::quit);
                 SayWaiting();
+                const testsupport::SayWaiting waiting([] { return platform::CloseHold::Active(); }, &frame);
                 loop.exec();
                 return;
             }
@@ -101,6 +105,13 @@ TEST_F(TerminationDuringWaitTest, Child) {
             QTimer::singleShot(300, &dlg, [&] {
                 dlg.grab().save(qEnvironmentVariable("ORVEX_TEST_PICTURE"));
                 SayWaiting();
+                // The read waits: its status shows and it holds the closes.
+                const testsupport::SayWaiting waiting(
+                    [&] {
+                        const QWidget* status = dlg.GetDlgItem(COPCGenericDlg::IDC_READ_STATUS);
+                        return status && status->isVisible() && platform::CloseHold::Active();
+                    },
+                    &dlg);
                 QTest::mouseClick(dlg.GetDlgItem(COPCGenericDlg::IDC_READ), Qt::LeftButton);
                 readEnded = 1;
             });
@@ -146,7 +157,8 @@ TEST_F(TerminationDuringWaitTest, ATerminationSignalKeepsTheEndsBoundWhateverWai
             {QStringLiteral("ORVEX_TEST_WAIT=") + QString::fromLatin1(c.wait)});
         ASSERT_TRUE(started.isEmpty()) << started.toStdString();
         // Amid the wait.
-        QThread::msleep(1000);
+        ASSERT_FALSE(child.WaitForLine("waiting ", 30000).isEmpty()) << "no wait began\n"
+                                                                     << child.out.constData();
         const pid_t pid = pid_t(child.child.processId());
         QElapsedTimer sent;
         for (int i = 0; i < c.signalCount; ++i) {

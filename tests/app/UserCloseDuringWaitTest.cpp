@@ -3,15 +3,16 @@
 // cuts the delay short as a termination does, and is carried out once the read has ended.
 #include "OnlineServiceTestSupport.h"
 #include "online/gui/OpcGenericDlg.h"
+#include "platform/CloseHold.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -26,8 +27,9 @@ class UserCloseDuringWaitTest : public OnlineServiceTest {};
 
 // The child: the database window's frame, the OPC dialog over it and its Read on the program's
 // simulated server behind a delay of a minute. It names the dialog's close box ("dialog X Y") and
-// the frame's ("button X Y"), then writes how long the read and the dialog took and whether the
-// frame closed.
+// the frame's ("button X Y"), says when the read waits with the dialog active ("waiting" and the
+// dialog's window), then writes how long the read and the dialog took, when each ended on the
+// machine's clock and whether the frame closed.
 TEST_F(UserCloseDuringWaitTest, Child) {
     if (qEnvironmentVariableIsEmpty("ORVEX_TEST_ON_X"))
         GTEST_SKIP() << "run by TheUsersCloseCutsTheConnectionDelayAndIsCarriedOutAfterIt";
@@ -42,6 +44,8 @@ TEST_F(UserCloseDuringWaitTest, Child) {
     };
     qint64 readMs = -1;
     qint64 dialogMs = -1;
+    qint64 readEnded = -1;
+    qint64 dialogEnded = -1;
     int result = -1;
     testsupport::RunFromLoopUntil(
         [&] {
@@ -60,21 +64,31 @@ TEST_F(UserCloseDuringWaitTest, Child) {
                 const QPoint frameBox = testsupport::CloseBoxOf(&frame);
                 printf("dialog %d %d\nbutton %d %d\n", box.x(), box.y(), frameBox.x(), frameBox.y());
                 fflush(stdout);
+                // The read waits: its status shows and it holds the closes.
+                testsupport::SayWaiting waiting(
+                    [&] {
+                        const QWidget* status = dlg.GetDlgItem(COPCGenericDlg::IDC_READ_STATUS);
+                        return status && status->isVisible() && platform::CloseHold::Active() &&
+                               QApplication::activeWindow() == &dlg;
+                    },
+                    &dlg);
                 clock.start();
                 QTest::mouseClick(dlg.GetDlgItem(COPCGenericDlg::IDC_READ), Qt::LeftButton);
                 readMs = clock.elapsed();
+                readEnded = testsupport::MonotonicMs();
             });
             // A close that never came ends the dialog too.
             QTimer::singleShot(90000, &dlg, [&] { dlg.reject(); });
             result = dlg.DoModal();
             dialogMs = clock.isValid() ? clock.elapsed() : -1;
+            dialogEnded = testsupport::MonotonicMs();
         },
         [&] {
             return qEnvironmentVariable("ORVEX_TEST_WAIT") == QStringLiteral("dialog") || !frame.isVisible();
         },
         20000);
-    printf("read %lld dialog %lld result %d frame closed %d\n", readMs, dialogMs, result,
-           int(!frame.isVisible()));
+    printf("read %lld dialog %lld result %d frame closed %d\nread ended at %lld dialog ended at %lld\n",
+           readMs, dialogMs, result, int(!frame.isVisible()), readEnded, dialogEnded);
     fflush(stdout);
 }
 
@@ -98,9 +112,12 @@ TEST_F(UserCloseDuringWaitTest, TheUsersCloseCutsTheConnectionDelayAndIsCarriedO
         ASSERT_TRUE(started.isEmpty()) << started.toStdString();
         QByteArray& out = child.out;
         // Amid the delay.
-        QThread::msleep(1000);
+        const quint64 dialog = child.WaitUntilWaiting();
+        ASSERT_NE(dialog, 0u) << "the read did not wait\n" << out.constData();
+        const qint64 before = testsupport::MonotonicMs();
         if (QLatin1String(c.how) == QLatin1String("keys")) {
-            ASSERT_TRUE(child.Close(xdotool, false));
+            ASSERT_TRUE(child.Close(xdotool, false, dialog)) << "the dialog was not made active\n"
+                                                             << out.constData();
         } else if (QLatin1String(c.what) == QLatin1String("frame")) {
             ASSERT_TRUE(child.Close(xdotool, true));
         } else {
@@ -110,12 +127,14 @@ TEST_F(UserCloseDuringWaitTest, TheUsersCloseCutsTheConnectionDelayAndIsCarriedO
             ASSERT_EQ(box.size(), 2) << out.constData();
             ASSERT_TRUE(child.xvfb.Click(xdotool, QPoint(box[0].toInt(), box[1].toInt())));
         }
+        const qint64 sent = testsupport::MonotonicMs();
         EXPECT_TRUE(child.EndedWell()) << out.constData();
         const auto number = [&](const char* key) { return testsupport::NumberAfter(out, key); };
-        // The close came a second into the read: the read ends within 3 s of it.
+        // The read waited until the close, and ends within 3 s of it, not after the minute.
         EXPECT_GE(number("read "), 0) << out.constData();
-        EXPECT_LT(number("read "), 4000) << out.constData();
-        EXPECT_LT(number(" dialog "), 4500) << out.constData();
+        EXPECT_GE(number("read ended at "), before) << out.constData();
+        EXPECT_LT(number("read ended at ") - sent, 3000) << out.constData();
+        EXPECT_LT(number("dialog ended at ") - sent, 3500) << out.constData();
         EXPECT_EQ(number(" result "), IDCANCEL) << out.constData();
         EXPECT_EQ(number("frame closed "), QLatin1String(c.what) == QLatin1String("frame") ? 1 : 0)
             << out.constData();

@@ -114,11 +114,15 @@ TEST_F(T516Collect, ABoundedSaveLeavesASlowExchangeToRunAndStoresWhatItReadAtThe
     wait.start();
     while (CountRequests(29) < 2 && wait.elapsed() < 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // The block's answer is read off the loopback well within this, on a loaded machine too.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_EQ(Acks(), std::vector<int32_t>{1});
-    // Nothing is asked again: the block it read is stored, then acknowledged.
-    EXPECT_TRUE(unit->SaveData(&stop, nullptr));
+    // Calls find it under way until it has read the block's answer; nothing is asked again: the
+    // call that takes it stores the block it read, then acknowledges it.
+    wait.restart();
+    bool saved = false;
+    while ((saved = unit->SaveData(&stop, nullptr)) && unit->IsSaveExchangeUnderWay() &&
+           wait.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(saved);
     EXPECT_FALSE(unit->IsSaveExchangeUnderWay());
     EXPECT_EQ(CountRequests(29), 2);
     EXPECT_EQ(Acks(), (std::vector<int32_t>{1, 1}));

@@ -6,9 +6,11 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrT516InstrDlg.h"
 #include "online/gui/OnlineInstrumentsFirmware.h"
+#include "platform/CloseHold.h"
 #include "support/WaitFor.h"
 #include "support/XvfbServer.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -567,6 +569,14 @@ TEST_F(FirmwareUpdateTest, ACancelDuringTheWaitChild) {
         printf("button %d %d\n", at.x(), at.y());
         fflush(stdout);
     };
+    // The update waits for the unit: it paints with the closes held, the question answered and
+    // gone.
+    const testsupport::SayWaiting waiting(
+        [&] {
+            return answers.boxes.size() == 1 && platform::CloseHold::Active() &&
+                   QApplication::activeModalWidget() == nullptr;
+        },
+        dlg.get());
     dlg->UpdateFirmware();
     // Long enough for input held past the wait to arrive.
     QTest::qWait(1000);
@@ -600,8 +610,10 @@ TEST_F(FirmwareUpdateTest, ACancelDuringTheWaitIsDroppedOnARealXServer) {
     ASSERT_TRUE(testsupport::StartChildForClick(
         child, env, QStringLiteral("FirmwareUpdateTest.ACancelDuringTheWaitChild"), button, out))
         << out.constData();
-    // The question was answered; the installer is sent at once, then the wait of three seconds.
-    QThread::msleep(1000);
+    // The question was answered and the installer sent: amid the wait of three seconds.
+    while (!out.contains("waiting ") && child.state() == QProcess::Running && child.waitForReadyRead(30000))
+        out += child.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("waiting ")) << out.constData();
     ASSERT_TRUE(xvfb.Click(xdotool, button));
     ASSERT_TRUE(child.waitForFinished(30000));
     out += child.readAllStandardOutput();
@@ -628,6 +640,14 @@ TEST_F(FirmwareUpdateTest, ClosingTheDialogDuringTheWaitChild) {
         printf("button %d %d\n", box.x(), box.y());
         fflush(stdout);
     };
+    // The update waits for the unit: it paints with the closes held, the question answered and
+    // gone, the dialog active for Alt+F4.
+    const testsupport::SayWaiting waiting(
+        [&] {
+            return answers.boxes.size() == 1 && platform::CloseHold::Active() &&
+                   QApplication::activeModalWidget() == nullptr && QApplication::activeWindow() == dlg.get();
+        },
+        dlg.get());
     int keptAtEnd = -1;
     testsupport::RunFromLoopUntil(
         [&] {
@@ -656,9 +676,10 @@ TEST_F(FirmwareUpdateTest, ClosingTheDialogDuringTheWaitClosesItAfterTheUpdate) 
                         QStringLiteral("FirmwareUpdateTest.ClosingTheDialogDuringTheWaitChild"),
                         ArtefactPath(QStringLiteral("firmware_update_closed_during_wait_%1.png").arg(name)));
         ASSERT_TRUE(started.isEmpty()) << started.toStdString();
-        // The question was answered; the installer is sent at once, then the wait of three seconds.
-        QThread::msleep(1000);
-        ASSERT_TRUE(child.Close(xdotool, closeBox));
+        // The question was answered and the installer sent: amid the wait of three seconds.
+        const quint64 dialog = child.WaitUntilWaiting();
+        ASSERT_NE(dialog, 0u) << "the update did not wait\n" << child.out.constData();
+        ASSERT_TRUE(child.Close(xdotool, closeBox, dialog)) << child.out.constData();
         EXPECT_TRUE(child.EndedWell()) << child.out.constData();
         const QByteArray& out = child.out;
         EXPECT_TRUE(out.contains("kept 1 closed 1 boxes 2 runs 1")) << out.constData();

@@ -5,8 +5,10 @@
 #include "core/PhysicalUnitUtils.h"
 #include "online/gui/OpcGenericDlg.h"
 #include "online/opcda/OpcDataLoader.h"
+#include "platform/CloseHold.h"
 #include "support/XvfbServer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -18,7 +20,6 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyleOptionButton>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -525,6 +526,13 @@ TEST_F(OpcGenericDlgTest, ClicksDuringAReadChild) {
         }
         fflush(stdout);
     });
+    // The read waits: its status shows and it holds the closes.
+    const testsupport::SayWaiting waiting(
+        [&] {
+            const QWidget* status = dlg.GetDlgItem(COPCGenericDlg::IDC_READ_STATUS);
+            return status && status->isVisible() && platform::CloseHold::Active();
+        },
+        &dlg);
     // Long after the read and a second one the click could have started.
     QTimer::singleShot(5000, &dlg, [&] {
         visibleAtEnd = dlg.isVisible();
@@ -596,7 +604,17 @@ TEST_F(OpcGenericDlgTest, ClicksDuringAReadAreDroppedOnARealXServer) {
         const QStringList during = buttons[c.clickedDuringRead];
         // Read starts a read of two seconds (the unit's connection delay); the click comes amid it.
         xdo({QStringLiteral("mousemove"), read[0], read[1], QStringLiteral("click"), QStringLiteral("1")});
-        QThread::msleep(400);
+        bool readWaits = false;
+        waited.restart();
+        while (!readWaits && waited.elapsed() < 30000 && child.state() == QProcess::Running) {
+            child.waitForReadyRead(200);
+            while (child.canReadLine()) {
+                const QByteArray line = child.readLine();
+                out += line;
+                readWaits = readWaits || line.startsWith("waiting ");
+            }
+        }
+        ASSERT_TRUE(readWaits) << "the read did not begin\n" << out.constData();
         xdo({QStringLiteral("mousemove"), during[0], during[1], QStringLiteral("click"),
              QStringLiteral("1")});
         ASSERT_TRUE(child.waitForFinished(30000));
@@ -652,6 +670,9 @@ TEST_F(OpcGenericDlgTest, ClosingDuringAReadChild) {
         printf("read %d %d\nbutton %d %d\n", at.x(), at.y(), box.x(), box.y());
         fflush(stdout);
     });
+    const testsupport::SayWaiting waiting(
+        [&] { return reading && platform::CloseHold::Active() && QApplication::activeWindow() == &dlg; },
+        &dlg);
     // A close that never came ends the dialog too.
     QTimer::singleShot(90000, &dlg, [&] { dlg.reject(); });
     QElapsedTimer timer;
@@ -685,8 +706,9 @@ TEST_F(OpcGenericDlgTest, ClosingDuringAReadClosesAfterTheRead) {
         ASSERT_EQ(read.size(), 2) << out.constData();
         ASSERT_TRUE(child.xvfb.Click(xdotool, QPoint(read[0].toInt(), read[1].toInt())));
         // Amid the read's connection delay.
-        QThread::msleep(500);
-        ASSERT_TRUE(child.Close(xdotool, closeBox));
+        const quint64 dialog = child.WaitUntilWaiting();
+        ASSERT_NE(dialog, 0u) << "the read did not wait\n" << out.constData();
+        ASSERT_TRUE(child.Close(xdotool, closeBox, dialog)) << out.constData();
         EXPECT_TRUE(child.EndedWell()) << out.constData();
         EXPECT_TRUE(
             out.contains(QStringLiteral("visible at the end 1 result %1 within 1").arg(IDCANCEL).toLatin1()))

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,13 +23,38 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <thread>
 
 using namespace platform::ui;
 
 namespace {
+
+// Notes a mouse button's release as the X server sends it, before any filter of the program's
+// can drop it.
+class ReleaseSeen final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* bytes = static_cast<const uint8_t*>(message);
+        // The X protocol's ButtonRelease (the top bit marks a sent event), or the input
+        // extension's, which comes as a generic event with its own type after the length.
+        constexpr uint8_t kButtonRelease = 5;
+        constexpr uint8_t kGenericEvent = 35;
+        constexpr uint16_t kInputButtonRelease = 5;
+        uint16_t inputType = 0;
+        std::memcpy(&inputType, bytes + 8, sizeof inputType);
+        const uint8_t response = bytes[0] & 0x7f;
+        seen = seen || response == kButtonRelease ||
+               (response == kGenericEvent && inputType == kInputButtonRelease);
+        return false;
+    }
+    bool seen = false;
+};
 
 class PaintCounter : public QWidget {
 public:
@@ -222,15 +248,21 @@ TEST(GuiThreadTest, PaintPumpWaitChild) {
     int paintsDuringWait = 0;
     {
         InputBlocker blocker;
+        ReleaseSeen release;
+        QCoreApplication::instance()->installNativeEventFilter(&release);
+        printf("waiting 0\n");
+        fflush(stdout);
         const int before = window.paints;
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 2500) {
+        // At least 2.5 s, and until the test's click has come.
+        while (waited.elapsed() < 2500 || (!release.seen && waited.elapsed() < 30000)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             window.update();
             PaintPump::RunInWait(oneWindow ? &window : nullptr);
         }
         paintsDuringWait = window.paints - before;
+        QCoreApplication::instance()->removeNativeEventFilter(&release);
     }
     // Long enough for input held past the wait to arrive.
     QTest::qWait(1000);
@@ -266,8 +298,11 @@ TEST(GuiThreadTest, PaintPumpWaitDropsClicksOnARealXServer) {
         ASSERT_TRUE(testsupport::StartChildForClick(
             child, env, QStringLiteral("GuiThreadTest.PaintPumpWaitChild"), button, out))
             << out.constData();
-        // The wait has just begun and lasts 2.5 s.
-        QThread::msleep(500);
+        // The wait has begun; it lasts until the click has come.
+        while (!out.contains("waiting ") && child.state() == QProcess::Running &&
+               child.waitForReadyRead(30000))
+            out += child.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("waiting ")) << out.constData();
         ASSERT_TRUE(xvfb.Click(xdotool, button));
         ASSERT_TRUE(child.waitForFinished(30000));
         out += child.readAllStandardOutput();

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -18,7 +19,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <thread>
 
 namespace testsupport {
 
@@ -94,6 +99,17 @@ public:
         tool.setProcessEnvironment(ChildEnvironment());
         tool.start(xdotool, {QStringLiteral("key"), keys});
         return tool.waitForFinished(5000) && tool.exitCode() == 0;
+    }
+
+    // Keys pressed once the manager holds the window active, so that keys it acts on itself
+    // (Alt+F4 closes the active window) reach that window and no other; one run of the tool, so
+    // that nothing comes between the two. False when the window was not made active in time.
+    bool KeyTo(const QString& xdotool, quint64 window, const QString& keys) const {
+        QProcess tool;
+        tool.setProcessEnvironment(ChildEnvironment());
+        tool.start(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                             QString::number(window), QStringLiteral("key"), keys});
+        return tool.waitForFinished(10000) && tool.exitCode() == 0;
     }
 
     // A left click at the point of the server's screen, through the real input of the server.
@@ -186,6 +202,14 @@ inline qint64 NumberAfter(const QByteArray& out, const char* key) {
     return found.hasMatch() ? found.captured().toLongLong() : -2;
 }
 
+// Milliseconds of the machine's monotonic clock, the same clock in every process on it: a child's
+// moments compared with the test's own.
+inline qint64 MonotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // The middle of the close box in the title bar the window manager puts over the window, on the
 // screen; a null point while the window has no frame yet. The manager's buttons are as high as
 // its title bar less a few pixels, the close box the last of them.
@@ -236,10 +260,34 @@ public:
             return QStringLiteral("the child named no point: ") + QString::fromLocal8Bit(out);
         return QString();
     }
-    // The close box at the point named, or Alt+F4.
-    bool Close(const QString& xdotool, bool closeBox) {
-        return closeBox ? xvfb.Click(xdotool, button) : xvfb.Key(xdotool, QStringLiteral("alt+F4"));
+    // What follows the prefix in the next line of the child's output that starts with it (kept
+    // in out); empty when none came in ms or the child ended.
+    QByteArray WaitForLine(const QByteArray& prefix, int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            while (child.canReadLine()) {
+                const QByteArray line = child.readLine();
+                out += line;
+                if (line.startsWith(prefix))
+                    return line.mid(prefix.size()).trimmed();
+            }
+            if (waited.elapsed() >= ms || child.state() != QProcess::Running)
+                return QByteArray();
+            child.waitForReadyRead(200);
+        }
     }
+    // The close box at the point named, or Alt+F4: to the window once the manager holds it active
+    // when one is given, else to whichever it holds active.
+    bool Close(const QString& xdotool, bool closeBox, quint64 window = 0) {
+        if (closeBox)
+            return xvfb.Click(xdotool, button);
+        return window ? xvfb.KeyTo(xdotool, window, QStringLiteral("alt+F4"))
+                      : xvfb.Key(xdotool, QStringLiteral("alt+F4"));
+    }
+    // The window a child named in its line "waiting ID" (see SayWaiting), once it came; 0 when
+    // none came in 30 s.
+    quint64 WaitUntilWaiting() { return WaitForLine("waiting ", 30000).toULongLong(); }
     // True when the child ended of itself (no signal) with status 0; its output is in out.
     bool EndedWell() {
         const bool finished = child.waitForFinished(60000);
@@ -251,6 +299,45 @@ public:
     QProcess child;
     QPoint button;
     QByteArray out;
+};
+
+// In a child: writes "waiting ID" (the window's) once the wait has begun, as begun() tells on the
+// GUI thread, so that the test closes or signals the child amid the wait and not before it. The
+// check is posted from a thread of its own: a wait that runs no timers (one that only paints)
+// still handles posted events.
+class SayWaiting {
+public:
+    SayWaiting(std::function<bool()> begun, const QWidget* window)
+        : m_begun(std::move(begun)), m_window(window) {
+        m_poster = std::thread([this] {
+            while (!m_said && !m_stop) {
+                QMetaObject::invokeMethod(
+                    &m_receiver, [this] { Check(); }, Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~SayWaiting() {
+        m_stop = true;
+        m_poster.join();
+    }
+
+private:
+    void Check() {
+        if (m_said || !m_begun())
+            return;
+        m_said = true;
+        printf("waiting %llu\n", static_cast<unsigned long long>(m_window->winId()));
+        fflush(stdout);
+    }
+
+    std::function<bool()> m_begun;
+    const QWidget* m_window;
+    // On the GUI thread, where the checks run.
+    QObject m_receiver;
+    std::atomic<bool> m_said{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_poster;
 };
 
 // In a child: runs the work from an event loop, as a button or a command of the program runs it,

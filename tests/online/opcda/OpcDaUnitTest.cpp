@@ -120,12 +120,13 @@ void OpcDaUnit::CollectAndSave(int timeFromOpc) {
     MakeUnit();
     ASSERT_TRUE(m_Unit->StartCollectionThread());
     ASSERT_TRUE(WaitFor([&] { return m_Unit->IsConnected() && QueueLength(m_Counter) >= 3; }));
-    // Read about every 100 ms (a loaded machine may take longer, never less).
+    // Read about every 100 ms (a loaded machine may take longer, never less): the next four reads
+    // come, and take three intervals at least.
     const int before = m_Server.ReadCount();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    const int reads = m_Server.ReadCount() - before;
-    EXPECT_GE(reads, 4);
-    EXPECT_LE(reads, 12);
+    const auto counting = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] { return m_Server.ReadCount() - before >= 4; }));
+    const auto took = std::chrono::steady_clock::now() - counting;
+    EXPECT_GE(took, std::chrono::milliseconds(250)) << m_Server.ReadCount() - before << " reads";
     m_Unit->StopCollectionThread();
 
     const QStringList lines = UnitLines();
@@ -429,15 +430,21 @@ TEST_F(OpcDaUnit, CurrentValuesStatesAndNewerValuesOnly) {
     MeasValue held{};
     k220::PhysicalUnit unit{};
     m_Server.StopGenerators();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(m_Db->GetMeasureNowValue(m_Counter, state, held, unit));
     OpcVariant value;
     uint16_t quality = 0;
     uint64_t stamp = 0;
     ASSERT_TRUE(m_Server.GetItem(QStringLiteral("Gen.Counter"), value, quality, stamp));
+    // The unit holds the generator's last value.
+    const double last = value.vt == VT_R4 || value.vt == VT_R8 ? value.realVal : double(value.intVal);
+    ASSERT_TRUE(WaitFor([&] {
+        return m_Db->GetMeasureNowValue(m_Counter, state, held, unit) && held.value1 == last;
+    })) << held.value1
+        << " held, the server's last " << last;
     m_Server.SetItem(QStringLiteral("Gen.Counter"), OpcVariant::Real(VT_R8, -100), OPC_QUALITY_GOOD,
                      stamp - 600000000ULL);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Read at least twice since.
+    const int reads = m_Server.ReadCount();
+    ASSERT_TRUE(WaitFor([&] { return m_Server.ReadCount() >= reads + 2; }));
     MeasValue after{};
     ASSERT_TRUE(m_Db->GetMeasureNowValue(m_Counter, state, after, unit));
     EXPECT_EQ(after.value1, held.value1);
