@@ -30,6 +30,22 @@ QByteArray StaticItem(const QByteArray& name, int seconds, double value) {
     return T516QueueItem(name, T516ItemResult(0, ItemTicks(seconds), data));
 }
 
+// SQLite itself rolls back the transaction in which a row of the cell is written (the cells
+// share the table: only that cell's rows do it), as it does after a full disk or an I/O error.
+void EndTransactionIn(dbtest::PlantFile& file, const QString& table, int32_t cell) {
+    const QString trigger = QStringLiteral("CREATE TRIGGER end_%1 BEFORE %2 ON %3 WHEN NEW.CellId = %4 "
+                                           "BEGIN SELECT RAISE(ROLLBACK, 'x'); END;");
+    file.Tool(trigger.arg(QStringLiteral("i"), QStringLiteral("INSERT"), table).arg(cell) +
+              trigger.arg(QStringLiteral("u"), QStringLiteral("UPDATE"), table).arg(cell));
+    ASSERT_EQ(
+        file.Tool(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger';")).trimmed(),
+        QStringLiteral("2"));
+}
+
+void LetTransactionsBe(dbtest::PlantFile& file) {
+    file.Tool(QStringLiteral("DROP TRIGGER end_i; DROP TRIGGER end_u;"));
+}
+
 enum class Failure {
     ThirdSaveRolledBack, // the database ends the transaction in the third unit's save
     CommitWithoutRoom,   // the disk fills after the T516 commit: the round's commit fails
@@ -124,14 +140,7 @@ TEST_P(T516Round, AFailureAfterTheT516CommitPutsBackOnlyWhatCameAfterIt) {
     const QString filler = m_Dir.file(QStringLiteral("filler"));
     const QString table = m_Tables.at(3);
     if (c.failure == Failure::ThirdSaveRolledBack) {
-        // The cells share the table: only the third unit's rows end the transaction.
-        const QString trigger = QStringLiteral("CREATE TRIGGER end_%1 BEFORE %2 ON %3 WHEN NEW.CellId = %4 "
-                                               "BEGIN SELECT RAISE(ROLLBACK, 'x'); END;");
-        m_File.Tool(trigger.arg(QStringLiteral("i"), QStringLiteral("INSERT"), table).arg(m_Cells.at(3)) +
-                    trigger.arg(QStringLiteral("u"), QStringLiteral("UPDATE"), table).arg(m_Cells.at(3)));
-        ASSERT_EQ(m_File.Tool(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger';"))
-                      .trimmed(),
-                  QStringLiteral("2"));
+        ASSERT_NO_FATAL_FAILURE(EndTransactionIn(m_File, table, m_Cells.at(3)));
     } else {
         // The unit's acknowledgement comes after the commit of what it handed over.
         sim.With([filler](sim::State& s) {
@@ -166,7 +175,7 @@ TEST_P(T516Round, AFailureAfterTheT516CommitPutsBackOnlyWhatCameAfterIt) {
     }
 
     if (c.failure == Failure::ThirdSaveRolledBack)
-        m_File.Tool(QStringLiteral("DROP TRIGGER end_i; DROP TRIGGER end_u;"));
+        LetTransactionsBe(m_File);
     else
         ASSERT_TRUE(QFile::remove(filler));
     SaveUnitsData(units, &g_DbLog);
@@ -188,5 +197,105 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundCase{"ThirdSaveRolledBackAtConnect", Failure::ThirdSaveRolledBack, 3, true},
                       RoundCase{"CommitWithoutRoomAtConnect", Failure::CommitWithoutRoom, 2000, true}),
     [](const ::testing::TestParamInfo<RoundCase>& info) { return info.param.name; });
+
+// Three queue units; SQLite ends the round's transaction in the second unit's save. The third is
+// not asked in that round: outside a transaction its save would commit by itself, and the round's
+// failed end would tell it not saved. Its values wait for the next round, which stores each once.
+struct EndedCase {
+    const char* name;
+    bool atConnect; // the transaction of the units that their first transfer connected
+};
+
+void PrintTo(const EndedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TransactionEndedInRound : public WorkerFileTest, public ::testing::WithParamInterface<EndedCase> {
+protected:
+    void SetUp() override {
+        WorkerFileTest::SetUp();
+        RegisterRoundQueueUnits();
+    }
+    void MakeUnits() {
+        MakeUnitFile({{.n = 1, .type = kRoundQueueUnitType},
+                      {.n = 2, .type = kRoundQueueUnitType},
+                      {.n = 3, .type = kRoundQueueUnitType}});
+        std::vector<IOnlineUnit*> read;
+        ASSERT_TRUE(ReadCollectableUnits(CollectorDb, read));
+        for (int n : {1, 2, 3}) {
+            const auto it = std::find_if(read.begin(), read.end(),
+                                         [n](IOnlineUnit* u) { return u->GetName() == UnitName(n); });
+            ASSERT_NE(it, read.end()) << n;
+            auto* unit = dynamic_cast<RoundQueueUnit*>(*it);
+            ASSERT_NE(unit, nullptr);
+            auto* queue = new ODQ_Cell_Static(unit, m_Db->FindCell(m_Cells.at(n)));
+            unit->AppendCell(queue);
+            units.push_back(unit);
+            queues[n] = queue;
+        }
+    }
+    void Connect() {
+        SaveUnitsData(units, &g_DbLog);
+        for (IOnlineUnit* unit : units)
+            ASSERT_TRUE(WaitUntil([unit] { return unit->IsPrepared(); }, 30000))
+                << unit->GetName().toStdString();
+    }
+    int Queued(int n) { return units[size_t(n - 1)]->GetQueuedValueCount(); }
+
+    std::vector<IOnlineUnit*> units;
+    std::map<int, ODQ_Cell*> queues;
+};
+
+TEST_P(TransactionEndedInRound, TheUnitsAfterItWaitAndEachValueIsStoredOnce) {
+    const EndedCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(MakeUnits());
+    if (c.atConnect)
+        g_CollectorMode = QStringLiteral("continue");
+    else
+        ASSERT_NO_FATAL_FAILURE(Connect());
+    for (int n : {1, 2, 3})
+        for (int i = 0; i < n + 1; ++i)
+            queues[n]->PushValue(onlinetest::StaticValue(10 * n + i, n + i * 0.25), QStringLiteral("A"));
+    ASSERT_NO_FATAL_FAILURE(EndTransactionIn(m_File, m_Tables.at(2), m_Cells.at(2)));
+
+    if (c.atConnect)
+        ASSERT_NO_FATAL_FAILURE(Connect());
+    else
+        SaveUnitsData(units, &g_DbLog);
+
+    EXPECT_FALSE(m_Db->IsInTransaction());
+    // Each value is in the file or back in its queue, once. After a connect the round that follows
+    // may find a unit not yet prepared, and store the others in a transaction that took.
+    for (int n : {1, 2, 3}) {
+        EXPECT_EQ(StoredValues(n) + Queued(n), n + 1) << n;
+        if (!c.atConnect) {
+            EXPECT_EQ(Queued(n), n + 1) << n;
+        }
+    }
+    // The units asked are told that it failed; the third was not asked, nor told.
+    if (!c.atConnect) {
+        EXPECT_EQ(UnitMember(1, "state"), QStringLiteral("storing_failed"));
+    }
+    EXPECT_NE(UnitMember(3, "state"), QStringLiteral("storing_failed"));
+    EXPECT_EQ(LogCount(QStringLiteral("DbThread : Unit 'Unit 3' data !! not saved !!")), 0);
+    EXPECT_GE(LogCount(QStringLiteral(
+                  "DbThread : Unit 'Unit 3' - the database ended the transaction - saved at its next turn")),
+              1)
+        << LogLines().join(u'\n').toStdString();
+
+    LetTransactionsBe(m_File);
+    SaveUnitsData(units, &g_DbLog);
+
+    // The file as a fresh reader finds it: each value once.
+    for (int n : {1, 2, 3}) {
+        EXPECT_EQ(StoredValues(n), n + 1) << n;
+        EXPECT_EQ(Queued(n), 0) << n;
+        EXPECT_EQ(UnitMember(n, "state"), QStringLiteral("running")) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, TransactionEndedInRound,
+                         ::testing::Values(EndedCase{"InARound", false}, EndedCase{"AtConnect", true}),
+                         [](const ::testing::TestParamInfo<EndedCase>& info) { return info.param.name; });
 
 } // namespace
