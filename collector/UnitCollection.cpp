@@ -360,7 +360,7 @@ void LogLockedOut(IOnlineUnit* unit, I_Db* db, const RoundTransaction& round, ID
     else if (round.Ended())
         Log(log,
             QStringLiteral(
-                "DbThread : Unit '%s' - the database ended the transaction - saved at its next turn"),
+                "DbThread : Unit '%s' - the transaction of the saves has ended - saved at its next turn"),
             unit->GetName());
     else
         Log(log,

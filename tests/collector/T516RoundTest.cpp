@@ -49,6 +49,22 @@ void LetTransactionsBe(dbtest::PlantFile& file) {
 enum class Failure {
     ThirdSaveRolledBack, // the database ends the transaction in the third unit's save
     CommitWithoutRoom,   // the disk fills after the T516 commit: the round's commit fails
+    BeginRefused,        // after the T516 commit no transaction can be begun again
+};
+
+// The file's object, which begins no transaction once a commit has come after it was armed: SQLite
+// seldom refuses a BEGIN, but the one after a unit's commit inside a round may fail.
+class BeginRefusingDb : public dbtest::TracedSqliteDb {
+public:
+    using TracedSqliteDb::TracedSqliteDb;
+    bool BeginTransaction() override {
+        const int64_t after = refuseAfter.load();
+        if (after >= 0 && GetCommitCount() > uint64_t(after))
+            return false;
+        return TracedSqliteDb::BeginTransaction();
+    }
+    // The count of commits after which begins are refused; -1: none is.
+    std::atomic<int64_t> refuseAfter{-1};
 };
 
 struct RoundCase {
@@ -83,6 +99,12 @@ protected:
         MakeUnitFile({{.n = 1, .cell = 2, .type = kRoundQueueUnitType},
                       {.n = 2, .type = OnlineUnitType::T516, .netId = sim.Address()},
                       {.n = 3, .type = kRoundQueueUnitType}});
+        auto db = std::make_unique<BeginRefusingDb>(&g_DbLog);
+        ASSERT_TRUE(db->SetDatabaseFile(m_File.path));
+        refusing = db.get();
+        m_Db = std::move(db);
+        CollectorDb.store(m_Db.get());
+        SetDatabaseLog(m_Db.get());
         std::vector<IOnlineUnit*> read;
         ASSERT_TRUE(ReadCollectableUnits(CollectorDb, read));
         for (int n : {1, 2, 3}) {
@@ -112,6 +134,7 @@ protected:
     int Records(int n) const { return CellRows(n, QStringLiteral("count(*)")).toInt(); }
 
     sim::SimUnit sim;
+    BeginRefusingDb* refusing = nullptr; // m_Db
     std::vector<IOnlineUnit*> units;
     std::map<int, ODQ_Cell*> queues; // unit 1's of spectra, unit 3's of static values
 };
@@ -141,6 +164,9 @@ TEST_P(T516Round, AFailureAfterTheT516CommitPutsBackOnlyWhatCameAfterIt) {
     const QString table = m_Tables.at(3);
     if (c.failure == Failure::ThirdSaveRolledBack) {
         ASSERT_NO_FATAL_FAILURE(EndTransactionIn(m_File, table, m_Cells.at(3)));
+    } else if (c.failure == Failure::BeginRefused) {
+        // The round's own begin comes before the T516 commit.
+        refusing->refuseAfter.store(int64_t(refusing->GetCommitCount()));
     } else {
         // The unit's acknowledgement comes after the commit of what it handed over.
         sim.With([filler](sim::State& s) {
@@ -164,8 +190,19 @@ TEST_P(T516Round, AFailureAfterTheT516CommitPutsBackOnlyWhatCameAfterIt) {
     EXPECT_EQ(Queued(1), 0);
     EXPECT_EQ(Queued(3), c.thirdValues);
     // Nor told as not saved. After a connect the round that follows fails too, with unit 1 in it.
+    // Without a transaction after the commit the third is not asked: it would store by itself what
+    // the round's end then told not saved.
+    if (c.failure == Failure::BeginRefused) {
+        EXPECT_NE(UnitMember(3, "state"), QStringLiteral("storing_failed"));
+        EXPECT_EQ(StoredValues(3), 0);
+        EXPECT_EQ(LogCount(QStringLiteral("DbThread : Unit 'Unit 3' - the transaction of the saves has ended "
+                                          "- saved at its next turn")),
+                  1);
+    }
     if (!c.atConnect) {
-        EXPECT_EQ(UnitMember(3, "state"), QStringLiteral("storing_failed"));
+        if (c.failure != Failure::BeginRefused) {
+            EXPECT_EQ(UnitMember(3, "state"), QStringLiteral("storing_failed"));
+        }
         for (int n : {1, 2}) {
             EXPECT_EQ(UnitMember(n, "state"), QStringLiteral("running")) << n;
             EXPECT_EQ(UnitMember(n, "save_error"), QString()) << n;
@@ -176,6 +213,8 @@ TEST_P(T516Round, AFailureAfterTheT516CommitPutsBackOnlyWhatCameAfterIt) {
 
     if (c.failure == Failure::ThirdSaveRolledBack)
         LetTransactionsBe(m_File);
+    else if (c.failure == Failure::BeginRefused)
+        refusing->refuseAfter.store(-1);
     else
         ASSERT_TRUE(QFile::remove(filler));
     SaveUnitsData(units, &g_DbLog);
@@ -194,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
     , T516Round,
     ::testing::Values(RoundCase{"ThirdSaveRolledBack", Failure::ThirdSaveRolledBack, 3, false},
                       RoundCase{"CommitWithoutRoom", Failure::CommitWithoutRoom, 2000, false},
+                      RoundCase{"BeginRefusedAfterTheCommit", Failure::BeginRefused, 3, false},
                       RoundCase{"ThirdSaveRolledBackAtConnect", Failure::ThirdSaveRolledBack, 3, true},
                       RoundCase{"CommitWithoutRoomAtConnect", Failure::CommitWithoutRoom, 2000, true}),
     [](const ::testing::TestParamInfo<RoundCase>& info) { return info.param.name; });
@@ -278,9 +318,10 @@ TEST_P(TransactionEndedInRound, TheUnitsAfterItWaitAndEachValueIsStoredOnce) {
     }
     EXPECT_NE(UnitMember(3, "state"), QStringLiteral("storing_failed"));
     EXPECT_EQ(LogCount(QStringLiteral("DbThread : Unit 'Unit 3' data !! not saved !!")), 0);
-    EXPECT_GE(LogCount(QStringLiteral(
-                  "DbThread : Unit 'Unit 3' - the database ended the transaction - saved at its next turn")),
-              1)
+    EXPECT_GE(
+        LogCount(QStringLiteral(
+            "DbThread : Unit 'Unit 3' - the transaction of the saves has ended - saved at its next turn")),
+        1)
         << LogLines().join(u'\n').toStdString();
 
     LetTransactionsBe(m_File);
