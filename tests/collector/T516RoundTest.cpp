@@ -1,7 +1,7 @@
 // A round of the worker on a real file with a T516 unit on the simulated unit between two queue
 // units: the T516 save commits the round's transaction before the unit drops what it handed over,
 // and the round fails after that commit. What the commit stored stays stored: the next round stores
-// each value once.
+// each value once. Also rounds of queue units whose transaction SQLite itself ends.
 #include "RoundQueueUnit.h"
 #include "WorkerSupport.h"
 #include "online/ClientSupport.h"
@@ -11,6 +11,7 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -67,38 +68,16 @@ public:
     std::atomic<int64_t> refuseAfter{-1};
 };
 
-struct RoundCase {
-    const char* name;
-    Failure failure;
-    int thirdValues; // enough that a commit without room cannot write them
-    // The failing transaction is the one in which the units that their first transfer connected
-    // store what they held ("continue"), not a round of collecting units.
-    bool atConnect;
-};
-
-void PrintTo(const RoundCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class T516Round : public WorkerFileTest, public ::testing::WithParamInterface<RoundCase> {
+// The worker's rounds on a real file, with the units the collector reads from it.
+class RoundFileTest : public WorkerFileTest {
 protected:
     void SetUp() override {
         WorkerFileTest::SetUp();
         RegisterRoundQueueUnits();
-        ASSERT_TRUE(sim.IsListening());
     }
-    void TearDown() override {
-        sim.With([](sim::State& s) {
-            s.onAck = nullptr;
-            return 0;
-        });
-        WorkerFileTest::TearDown();
-    }
-    // Queue unit 1, the T516 unit 2 and queue unit 3, in that order.
-    void MakeUnits() {
-        MakeUnitFile({{.n = 1, .cell = 2, .type = kRoundQueueUnitType},
-                      {.n = 2, .type = OnlineUnitType::T516, .netId = sim.Address()},
-                      {.n = 3, .type = kRoundQueueUnitType}});
+    // The file's units 1, 2 and 3, read as the collector reads them, in that order.
+    void MakeUnits(const std::vector<UnitSpec>& specs) {
+        ASSERT_NO_FATAL_FAILURE(MakeUnitFile(specs));
         auto db = std::make_unique<BeginRefusingDb>(&g_DbLog);
         ASSERT_TRUE(db->SetDatabaseFile(m_File.path));
         refusing = db.get();
@@ -113,15 +92,16 @@ protected:
             ASSERT_NE(it, read.end()) << n;
             units.push_back(*it);
         }
-        for (int n : {1, 3}) {
-            auto* unit = dynamic_cast<RoundQueueUnit*>(units[size_t(n - 1)]);
-            ASSERT_NE(unit, nullptr);
-            CDataCell* cell = m_Db->FindCell(m_Cells.at(n));
-            ODQ_Cell* queue = n == 1 ? static_cast<ODQ_Cell*>(new ODQ_Cell_SpecType(unit, cell))
-                                     : new ODQ_Cell_Static(unit, cell);
-            unit->AppendCell(queue);
-            queues[n] = queue;
-        }
+    }
+    // A queue of the unit's cell.
+    template <class Queue> Queue* AddQueue(int n) {
+        auto* unit = dynamic_cast<RoundQueueUnit*>(units[size_t(n - 1)]);
+        EXPECT_NE(unit, nullptr) << n;
+        if (!unit)
+            return nullptr;
+        auto* queue = new Queue(unit, m_Db->FindCell(m_Cells.at(n)));
+        unit->AppendCell(queue);
+        return queue;
     }
     // The transfer that connects them and starts their collection.
     void Connect() {
@@ -131,11 +111,50 @@ protected:
                 << unit->GetName().toStdString();
     }
     int Queued(int n) { return units[size_t(n - 1)]->GetQueuedValueCount(); }
+
+    BeginRefusingDb* refusing = nullptr; // m_Db
+    std::vector<IOnlineUnit*> units;
+};
+
+struct RoundCase {
+    const char* name;
+    Failure failure;
+    int thirdValues; // enough that a commit without room cannot write them
+    // The failing transaction is the one in which the units that their first transfer connected
+    // store what they held ("continue"), not a round of collecting units.
+    bool atConnect;
+};
+
+void PrintTo(const RoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class T516Round : public RoundFileTest, public ::testing::WithParamInterface<RoundCase> {
+protected:
+    void SetUp() override {
+        RoundFileTest::SetUp();
+        ASSERT_TRUE(sim.IsListening());
+    }
+    void TearDown() override {
+        sim.With([](sim::State& s) {
+            s.onAck = nullptr;
+            return 0;
+        });
+        RoundFileTest::TearDown();
+    }
+    // Queue unit 1, the T516 unit 2 and queue unit 3, in that order.
+    void MakeUnits() {
+        ASSERT_NO_FATAL_FAILURE(
+            RoundFileTest::MakeUnits({{.n = 1, .cell = 2, .type = kRoundQueueUnitType},
+                                      {.n = 2, .type = OnlineUnitType::T516, .netId = sim.Address()},
+                                      {.n = 3, .type = kRoundQueueUnitType}}));
+        queues[1] = AddQueue<ODQ_Cell_SpecType>(1);
+        queues[3] = AddQueue<ODQ_Cell_Static>(3);
+        ASSERT_TRUE(queues[1] && queues[3]);
+    }
     int Records(int n) const { return CellRows(n, QStringLiteral("count(*)")).toInt(); }
 
     sim::SimUnit sim;
-    BeginRefusingDb* refusing = nullptr; // m_Db
-    std::vector<IOnlineUnit*> units;
     std::map<int, ODQ_Cell*> queues; // unit 1's of spectra, unit 3's of static values
 };
 
@@ -250,39 +269,18 @@ void PrintTo(const EndedCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class TransactionEndedInRound : public WorkerFileTest, public ::testing::WithParamInterface<EndedCase> {
+class TransactionEndedInRound : public RoundFileTest, public ::testing::WithParamInterface<EndedCase> {
 protected:
-    void SetUp() override {
-        WorkerFileTest::SetUp();
-        RegisterRoundQueueUnits();
-    }
     void MakeUnits() {
-        MakeUnitFile({{.n = 1, .type = kRoundQueueUnitType},
-                      {.n = 2, .type = kRoundQueueUnitType},
-                      {.n = 3, .type = kRoundQueueUnitType}});
-        std::vector<IOnlineUnit*> read;
-        ASSERT_TRUE(ReadCollectableUnits(CollectorDb, read));
+        ASSERT_NO_FATAL_FAILURE(RoundFileTest::MakeUnits({{.n = 1, .type = kRoundQueueUnitType},
+                                                          {.n = 2, .type = kRoundQueueUnitType},
+                                                          {.n = 3, .type = kRoundQueueUnitType}}));
         for (int n : {1, 2, 3}) {
-            const auto it = std::find_if(read.begin(), read.end(),
-                                         [n](IOnlineUnit* u) { return u->GetName() == UnitName(n); });
-            ASSERT_NE(it, read.end()) << n;
-            auto* unit = dynamic_cast<RoundQueueUnit*>(*it);
-            ASSERT_NE(unit, nullptr);
-            auto* queue = new ODQ_Cell_Static(unit, m_Db->FindCell(m_Cells.at(n)));
-            unit->AppendCell(queue);
-            units.push_back(unit);
-            queues[n] = queue;
+            queues[n] = AddQueue<ODQ_Cell_Static>(n);
+            ASSERT_NE(queues[n], nullptr) << n;
         }
     }
-    void Connect() {
-        SaveUnitsData(units, &g_DbLog);
-        for (IOnlineUnit* unit : units)
-            ASSERT_TRUE(WaitUntil([unit] { return unit->IsPrepared(); }, 30000))
-                << unit->GetName().toStdString();
-    }
-    int Queued(int n) { return units[size_t(n - 1)]->GetQueuedValueCount(); }
 
-    std::vector<IOnlineUnit*> units;
     std::map<int, ODQ_Cell*> queues;
 };
 
