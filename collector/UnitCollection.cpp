@@ -322,14 +322,45 @@ bool EndUnitsTransaction(I_Db* db, const std::vector<IOnlineUnit*>& units,
 
 namespace {
 
+// The transaction of a round of saves, and what holds the rest of the round out: a lock held
+// elsewhere waited for once (the units after it keep their values for the next round), the
+// server's rollback, or the transaction gone without a commit that took. SQLite ends it itself
+// after some errors (a full disk, an I/O error, a trigger's rollback), and a unit's commit inside
+// the round may not begin the next: the units after would write outside any transaction, each
+// statement kept at once, and then be told by the round's end that nothing was kept.
+class RoundTransaction {
+public:
+    explicit RoundTransaction(I_Db* db) : m_db(db), m_lockWait(db) {
+        m_db->BeginTransaction();
+        m_began = m_db->IsInTransaction();
+    }
+    RoundTransaction(const RoundTransaction&) = delete;
+    RoundTransaction& operator=(const RoundTransaction&) = delete;
+
+    bool HeldOut() const { return m_lockWait.HeldOut() || Ended(); }
+    // A lock wait ran out or the server rolled back: the units wait for another workstation.
+    bool Locked() const { return m_lockWait.HeldOut(); }
+    bool Ended() const { return m_began && !m_db->IsInTransaction(); }
+
+private:
+    I_Db* m_db;
+    const SaveWaitBound m_lockWait;
+    bool m_began = false;
+};
+
 // A unit not asked to save once the round was held out: what it holds waits.
-void LogLockedOut(IOnlineUnit* unit, I_Db* db, IDbError* log) {
+void LogLockedOut(IOnlineUnit* unit, I_Db* db, const RoundTransaction& round, IDbError* log) {
     if (!unit)
         return;
     if (db->TransactionRolledBackByServer())
         Log(log,
             QStringLiteral(
                 "DbThread : Unit '%s' - the server rolled the transaction back - saved at its next turn"),
+            unit->GetName());
+    else if (round.Ended())
+        Log(log,
+            QStringLiteral(
+                "DbThread : Unit '%s' - the transaction of the saves has ended - saved at its next turn"),
             unit->GetName());
     else
         Log(log,
@@ -378,10 +409,7 @@ private:
 bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vector<char>& collected,
                IDbError* log, bool& exchangeLeft) {
     exchangeLeft = false;
-    // A lock held elsewhere is waited for once a round: the units after it keep their values
-    // for the next round.
-    const SaveWaitBound lockWait(db);
-    db->BeginTransaction();
+    const RoundTransaction round(db);
     std::vector<IOnlineUnit*> saved;
     // The units asked to save: those told the transaction's end. A unit left to a task is not
     // asked, nor told, but for one left to its preparation while it collects: its locks may be
@@ -393,8 +421,8 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
         for (size_t i = 0; i < units.size() && SaveCutOff.load() == 0; ++i) {
             if (IsUnitBusy(units[i]) && !IsSavedWhileBusy(units[i]))
                 continue;
-            if (lockWait.HeldOut()) {
-                LogLockedOut(units[i], db, log);
+            if (round.HeldOut()) {
+                LogLockedOut(units[i], db, round, log);
                 failed = true;
                 continue;
             }
@@ -402,8 +430,7 @@ bool SaveRound(I_Db* db, const std::vector<IOnlineUnit*>& units, const std::vect
             inSave.Before(units[i]);
             const SaveResult result = SaveUnit(units[i], log, !collected.empty() && collected[i] != 0);
             // Its values wait for the lock to go, whether or not the unit tells why it failed.
-            if (result == SaveResult::Failed && lockWait.HeldOut() &&
-                units[i]->GetSaveError().isEmpty())
+            if (result == SaveResult::Failed && round.Locked() && units[i]->GetSaveError().isEmpty())
                 ReportSaveError(units[i], IOnlineUnit::BusySaveError());
             if (result == SaveResult::Saved || result == SaveResult::LeftRunning)
                 saved.push_back(units[i]);
@@ -1040,15 +1067,14 @@ void StartConnectedUnits(I_Db* db, const std::vector<IOnlineUnit*>& units, IDbEr
     if (ready.empty())
         return;
     if (g_CollectorMode != QLatin1String("start")) {
-        const SaveWaitBound lockWait(db);
-        db->BeginTransaction();
+        const RoundTransaction round(db);
         std::vector<IOnlineUnit*> told = ready;
         std::vector<IOnlineUnit*> saved;
         CommitInSave inSave(db);
         try {
             for (IOnlineUnit* unit : ready) {
-                if (lockWait.HeldOut()) {
-                    LogLockedOut(unit, db, log);
+                if (round.HeldOut()) {
+                    LogLockedOut(unit, db, round, log);
                     continue;
                 }
                 Log(log, QStringLiteral("Unit '%s' - downloading remaining data"), unit->GetName());
