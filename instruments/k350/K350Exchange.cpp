@@ -44,7 +44,10 @@ bool CK350Instrument::ExportRouteExchange(const std::vector<CInstrumentProject*>
         AddMessage(QStringLiteral("Can't open file %s"), member);
         return false;
     }
-    if (file.write(reinterpret_cast<const char*>(image.data()), qint64(image.size())) != qint64(image.size())) {
+    // A small image only reaches the file at the flush: a full disk shows there.
+    if (file.write(reinterpret_cast<const char*>(image.data()), qint64(image.size())) !=
+            qint64(image.size()) ||
+        !file.flush()) {
         AddMessage(QStringLiteral("Can't write into file %s"), member);
         return false;
     }

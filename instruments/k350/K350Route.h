@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 class CK350Instrument;
@@ -56,8 +57,13 @@ public:
     bool fromImages;
 
 private:
+    // The listed database of the key, opened when it is not; null when there is none or its
+    // open failed, which is tried once for the whole image.
+    I_Db* OpenDbOfKey(int32_t key);
+
     CK350Instrument* m_k350; // not owned
     CK350Machine* m_currentMachine = nullptr;
+    std::set<int32_t> m_keysNotOpened;
     QString m_name;
 };
 

@@ -239,17 +239,22 @@ bool ReadRouteImage(CK350Route& route, const uint8_t* image, size_t size) {
     return true;
 }
 
-namespace {
-
-I_Db* FindOpenDb(int32_t key) {
+I_Db* CK350Route::OpenDbOfKey(int32_t key) {
     CDbList* list = GetProgramDbList();
     I_Db* db = list ? list->FindByNameHash(static_cast<uint32_t>(key)) : nullptr;
     if (!db)
         return nullptr;
-    return db->IsReady() || db->Open(nullptr) ? db : nullptr;
+    if (db->IsReady())
+        return db;
+    // An open that failed (a server out of reach, a file held elsewhere) has waited its bound:
+    // the other machines and points of that database do not wait it again.
+    if (m_keysNotOpened.count(key) != 0)
+        return nullptr;
+    if (db->Open(nullptr))
+        return db;
+    m_keysNotOpened.insert(key);
+    return nullptr;
 }
-
-} // namespace
 
 void CK350Route::AddMachineFromImage(const uint8_t* machineRecord, const uint8_t* continuation) {
     auto machine = std::make_unique<CK350Machine>(m_k350);
@@ -259,7 +264,7 @@ void CK350Route::AddMachineFromImage(const uint8_t* machineRecord, const uint8_t
     machine->name = ReadText(name, 47);
     machine->dbItemId = k350::ReadI32(machineRecord + 12);
     machine->dbKey = k350::ReadI32(machineRecord + 8);
-    if (I_Db* db = FindOpenDb(machine->dbKey))
+    if (I_Db* db = OpenDbOfKey(machine->dbKey))
         machine->SetLink(db->FindTreeItem(machine->dbItemId));
     machine->SetSortId(static_cast<int32_t>(machines.size()) + 1);
     m_currentMachine = machine.get();
@@ -273,7 +278,7 @@ void CK350Route::AddPointFromImage(const uint8_t* pointRecord) {
     auto* point = new CK350MeasPoint(ReadText(pointRecord + 16, 15), m_currentMachine, type);
     point->dbItemId = k350::ReadI32(pointRecord + 8);
     point->dbKey = m_currentMachine->dbKey;
-    if (I_Db* db = FindOpenDb(point->dbKey)) {
+    if (I_Db* db = OpenDbOfKey(point->dbKey)) {
         if (CBranch* branch = db->FindTreeItem(point->dbItemId)) {
             point->SetLink(branch);
             std::vector<CDataCell*> cells;

@@ -9,6 +9,7 @@
 #include "tests/instruments/support/ScriptedInstrumentUi.h"
 #include "tests/support/RecordingShellLauncher.h"
 #include "tests/support/ScopedFileSizeLimit.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,27 @@ TEST_F(K350Exchange, AFailedWriteLeavesTheOlderPackage) {
     ASSERT_TRUE(package.Open(path));
     EXPECT_EQ(package.GetProjectList().Projects[0]->Name, QStringLiteral("Old"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.rvi")});
+}
+
+// The work folder's disk is full: the route's member file cannot be written, so no package is
+// made and none is told created.
+TEST_F(K350Exchange, AWorkFolderWithoutRoomMakesNoPackage) {
+    testsupport::SmallFileSystem disk(tmp.path(), "64k");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    ASSERT_TRUE(testsupport::FillUp(tmp.file(QStringLiteral("filler"))));
+    CK350Instrument k350;
+    CK350Route route(&k350, false, QStringLiteral("Weekly"));
+    FillRoute(route, k350);
+    const QString path = folder.file(QStringLiteral("full.rvi"));
+    ui.chosenPaths = {path};
+    EXPECT_FALSE(k350.ExportRouteExchange({&route}));
+    EXPECT_TRUE(k350.GetMessagesText().contains(QStringLiteral("Can't write into file")))
+        << k350.GetMessagesText().toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    const QString created = QStringLiteral("Tessaly file '%1' was created").arg(path);
+    for (const auto& box : ui.Boxes())
+        EXPECT_NE(box.text.toStdString(), created.toStdString());
 }
 
 TEST_F(K350Exchange, TheDiagnosticsFileHoldsTheLinksLog) {

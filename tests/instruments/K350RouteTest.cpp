@@ -3,11 +3,13 @@
 #include "instruments/k350/K350MeasTypes.h"
 #include "instruments/k350/K350Route.h"
 
+#include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "database/DbList.h"
 #include "database/DbRecords.h"
 #include "database/I_Db.h"
 #include "model/tree/MeasValue.h"
+#include "platform/PrivateProfile.h"
 #include "support/SmallFileSystem.h"
 #include "tests/instruments/support/K350Images.h"
 #include "tests/instruments/support/RoutePlant.h"
@@ -15,7 +17,10 @@
 #include "tests/instruments/support/SimK350.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -284,6 +289,78 @@ TEST_F(K350RouteTest, ReadBackPointsTakeTheirCellsMeasurements) {
     std::vector<uint8_t> again;
     back.BuildImage(again, estimate);
     EXPECT_EQ(again, image);
+}
+
+// The plant's file, held by another program, is listed as a database on a shared drive that is
+// not open yet: the read back of a route of one machine and three points meets the wait of that
+// open once, not once for the machine and again for each point.
+TEST_F(K350RouteTest, ADatabaseThatWillNotOpenIsWaitedForOnceByTheReadBack) {
+    CDataCell* second =
+        plant.AddCell(p2, 1, QStringLiteral("Vel 2"), [](CDataCell* c) { c->SetUnit(k220::UnitMmPerS); });
+    CBranch* p3 = plant.AddPoint(machine, QStringLiteral("Gearbox"));
+    CDataCell* third =
+        plant.AddCell(p3, 1, QStringLiteral("Vel 3"), [](CDataCell* c) { c->SetUnit(k220::UnitMmPerS); });
+    ASSERT_TRUE(second && third);
+    CK350Route route(&k350, false, QStringLiteral("R"));
+    I_TreeItem* item = nullptr;
+    for (CDataCell* cell : {vel, second, third})
+        ASSERT_TRUE(route.AddCell(cell, item, nullptr));
+    std::vector<uint8_t> image;
+    uint32_t estimate = 0;
+    route.BuildImage(image, estimate);
+
+    // The file in the rollback journal, where a holder of its exclusive lock keeps readers out.
+    const QString name = plant.Db().GetName();
+    ASSERT_TRUE(plant.Db().Disconnect());
+    ASSERT_EQ(plant.Sql(QStringLiteral("PRAGMA journal_mode=DELETE;")).trimmed(), QStringLiteral("delete"));
+    ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
+    const auto iniRemoval = qScopeGuard([] { QFile::remove(GetDbIniPath()); });
+    for (const auto& [key, value] : {std::pair{"Type", QStringLiteral("SQLite")},
+                                     {"Dbase", name},
+                                     {"DbFile", plant.Path()},
+                                     {"SharedLocation", QStringLiteral("1")}})
+        ASSERT_TRUE(platform::WritePrivateProfileString(name, QString::fromLatin1(key), value, GetDbIniPath(),
+                                                        platform::ProfileEncoding::Utf16LE));
+    CDbList shared{nullptr};
+    auto* db = new DB_SQLite(name, nullptr);
+    shared.Add(db);
+    ASSERT_TRUE(db->LoadConfig());
+    ASSERT_TRUE(db->IsSharedLocation());
+    SetProgramDbList(&shared);
+    const auto listBack = qScopeGuard([this] { SetProgramDbList(&list); });
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {plant.Path()});
+    ASSERT_TRUE(holder.waitForStarted());
+    const auto release = qScopeGuard([&holder] {
+        holder.write(".quit\n");
+        holder.closeWriteChannel();
+        holder.waitForFinished(10000);
+    });
+    holder.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+    QByteArray said;
+    while (!said.contains("held") && holder.waitForReadyRead(10000))
+        said += holder.readAllStandardOutput();
+    ASSERT_EQ(said.trimmed(), QByteArray("held"));
+
+    // What one open that will not succeed waits.
+    QElapsedTimer clock;
+    clock.start();
+    I_Db* listed = db;
+    ASSERT_FALSE(listed->Open(nullptr));
+    const qint64 oneOpen = clock.elapsed();
+    ASSERT_GT(oneOpen, 1000);
+    listed->Disconnect();
+
+    clock.restart();
+    CK350Route back(&k350, true, QString());
+    ASSERT_TRUE(ReadRouteImage(back, image.data(), image.size()));
+    const qint64 readBack = clock.elapsed();
+    ASSERT_EQ(back.machines.size(), 1u);
+    EXPECT_EQ(back.machines[0]->points.size(), 3u);
+    EXPECT_EQ(back.machines[0]->GetLink(), nullptr);
+    EXPECT_FALSE(listed->IsReady());
+    // Four opens (the machine and three points) before; one now, whatever the machine's load.
+    EXPECT_LT(readBack, 2 * oneOpen) << "one open: " << oneOpen << " ms";
 }
 
 TEST_F(K350RouteTest, TheSendCheckAsksThroughTheUi) {
