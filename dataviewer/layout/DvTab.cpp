@@ -18,6 +18,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDataViewer.h"
 #include "database/DbTransaction.h"
+#include "database/I_Db.h"
 #include "dataviewer/layout/DvElementFactory.h"
 #include "dataviewer/layout/DvKeptScrollBar.h"
 #include "dataviewer/layout/DvKeys.h"
@@ -96,6 +97,25 @@ QString StringMember(const Json::Value& root, const char* key) {
     return DvReadText(root, key).value_or(QString());
 }
 
+// Whether a "cell_id" anywhere in the document, alone or in a list, is the id.
+bool NamesCell(const Json::Value& value, int32_t id) {
+    const auto is = [id](const Json::Value& v) { return DvIntValue(v) == id; };
+    if (value.isArray())
+        return std::any_of(value.begin(), value.end(),
+                           [id](const Json::Value& v) { return NamesCell(v, id); });
+    if (!value.isObject())
+        return false;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (it.name() == dvkey::kCellId) {
+            if (is(*it) || (it->isArray() && std::any_of(it->begin(), it->end(), is)))
+                return true;
+        } else if (NamesCell(*it, id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // ======== IDvTab2 ========
@@ -167,6 +187,8 @@ void IDvTab2::TellReloadFailure(const std::function<void()>& tell) {
 }
 
 void IDvTab2::ShowLayout(const Json::Value& root) {
+    if (&root != &m_ShownRoot)
+        m_ShownRoot = root;
     ReadHeader(root);
     ClearLayout();
     if (m_FileVersion == kLayoutVersion)
@@ -215,6 +237,16 @@ void IDvTab2::OnTimer(uintptr_t id) {
     // A tick during the menu's loop would rebuild the dashboard under the element that opened it.
     if (id != kRefreshTimer || m_MenuOpen)
         return;
+    // The deletion or move that let cells go is over once its transaction is: the tree shows
+    // what stays.
+    if (!m_LetGoCells.empty() && !m_TellingFailure) {
+        I_Db* db = GetPane() ? GetPane()->GetDatabase() : nullptr;
+        if (!db || !db->IsInTransaction()) {
+            m_LetGoCells.clear();
+            ShowLayout(Json::Value(m_ShownRoot));
+            return;
+        }
+    }
     if (m_HotReload && !m_TellingFailure && m_FileTime.wYear > 1601) {
         SYSTEMTIME now;
         if (GetFileWriteSystemTime(m_LayoutPath, now) && CompareSystemTimes(m_FileTime, now) < 0) {
@@ -286,7 +318,17 @@ CDataCell* IDvTab2::GetCellById(int32_t id) {
     ITreeHost* tree = GetDbTree();
     CMyTree* control = tree ? tree->GetTreeControl() : nullptr;
     auto* root = control ? dynamic_cast<CBranch*>(control->GetRootItem()) : nullptr;
-    return root ? dynamic_cast<CDataCell*>(root->FindById(id, 2)) : nullptr;
+    auto* cell = root ? dynamic_cast<CDataCell*>(root->FindById(id, 2)) : nullptr;
+    return std::find(m_LetGoCells.begin(), m_LetGoCells.end(), cell) == m_LetGoCells.end() ? cell : nullptr;
+}
+
+void IDvTab2::RemoveWindowsOfCell(CDataCell* cell, bool keepView) {
+    CTab::RemoveWindowsOfCell(cell, keepView);
+    // The widgets keep the cells they were built with: none may keep one that is deleted.
+    if (!cell || !NamesCell(m_ShownRoot, cell->GetId()))
+        return;
+    m_LetGoCells.push_back(cell);
+    ShowLayout(Json::Value(m_ShownRoot));
 }
 
 ITreeHost* IDvTab2::GetDbTree() const {

@@ -67,7 +67,11 @@ public:
     void OnRButtonDown(POINT point);
     void OpenStyleFile();
 
+    // None for a cell let go by RemoveWindowsOfCell until the next rebuild.
     CDataCell* GetCellById(int32_t id) override;
+    // A cell the dashboard names is about to go (or move): the dashboard is built again at once
+    // without it, and again from the tree once the database's transaction is over.
+    void RemoveWindowsOfCell(CDataCell* cell, bool keepView) override;
     // The database tree of the pane's window; null without one.
     ITreeHost* GetDbTree() const;
     ITreeHost* GetTabDatabaseTree() const { return GetDbTree(); }
@@ -117,6 +121,10 @@ private:
         Json::Value root;
     };
     std::unique_ptr<ParsedLayout> m_pParsed;
+    // The document last shown, built again when a cell it names goes.
+    Json::Value m_ShownRoot;
+    // Compared only, never used: they may be gone already.
+    std::vector<const CDataCell*> m_LetGoCells;
 };
 
 // The name the database window's commands use.

@@ -171,7 +171,9 @@ public:
     void CollectGraphs(std::vector<IGraphWnd*>& out);
     void RebuildGraphs(int reload, int resetScales);
     void RebuildGraphsOfCell(CDataCell* cell);
-    void RemoveWindowsOfCell(CDataCell* cell, bool keepView);
+    // Called before the cell is deleted or moved; a page that holds the cell otherwise than in
+    // graph windows lets it go too.
+    virtual void RemoveWindowsOfCell(CDataCell* cell, bool keepView);
     void InvalidateGraphs();
     void SyncTimeCursorToOthers(IGraphWnd* source, double x);
     void SetCursorValueInAll(double x);

@@ -29,6 +29,7 @@ public:
     static constexpr int kBorder = 10;
 
     GraphWnd_Txt(GraphParams* params, I_Db* db);
+    // Stores the text when no close or destroy did.
     ~GraphWnd_Txt() override;
 
     void OnSize(int type, int cx, int cy) override;

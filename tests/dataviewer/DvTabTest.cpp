@@ -743,6 +743,72 @@ TEST_F(DvTab, CellsAreFoundInThePanesTree) {
     EXPECT_EQ(tab->GetCellById(m_Cell->GetId()), nullptr);
 }
 
+// The tree deletes a cell as it does: the graphs of the cell go first, then the cell. The
+// dashboard holds it no more from then on; once the deletion is done it is built again from the
+// tree as it is, the other widgets reading their cells as before.
+TEST_F(DvTab, ACellDeletedFromTheTreeIsLetGoByTheDashboard) {
+    auto* gone = new CDataCellWideband(&m_Db, m_Point);
+    m_Point->InsertChildSorted(gone);
+    ASSERT_TRUE(m_Db.AddCell(gone));
+    double time = GetLocalTimeMs() - 3600000;
+    ASSERT_TRUE(StoreValue(gone, 2.5, time));
+    ASSERT_TRUE(StoreValue(m_Cell, 1.5, time));
+    const auto widget = [](CDataCell* cell) {
+        return R"({"class": "graph_one_value", "cell_id": )" + std::to_string(cell->GetId()) + "}";
+    };
+    const std::string content =
+        R"([{"class": "layout_vertical", "content": [)" + widget(gone) + "," + widget(m_Cell) + "]}]";
+    DvLayoutTab* tab = Open(Write(QStringLiteral("gone.json"), Layout("0.2", content)));
+    ASSERT_NE(tab, nullptr);
+    tab->RefreshData();
+    const auto values = [&] { return WidgetsOf<DVGraphOneValue>(tab->GetRootElement()); };
+    ASSERT_EQ(values().size(), 2u);
+    ASSERT_EQ(values()[0]->GetItems().at(0).cell, gone);
+    // The ink of each widget's own part of the page.
+    const auto ink = [&](int i) {
+        const auto* w = dynamic_cast<QWidget*>(values()[size_t(i)]);
+        const QImage page = Grab(tab);
+        return DarkBounds(page.copy(QRect(w->mapTo(tab, QPoint(0, 0)), w->size()))).width();
+    };
+    const int goneInk = ink(0);
+    const int keptInk = ink(1);
+    EXPECT_GT(goneInk, 20);
+
+    // A dashboard that does not name the cell is left as it is.
+    auto* other = new CDataCellWideband(&m_Db, m_Point);
+    m_Point->InsertChildSorted(other);
+    ASSERT_TRUE(m_Db.AddCell(other));
+    const DVObject* before = tab->GetRootElement();
+    m_Pane->GetTabCtrl()->RemoveWindowsOfCell(other, false);
+    EXPECT_EQ(tab->GetRootElement(), before);
+
+    m_Pane->GetTabCtrl()->RemoveWindowsOfCell(gone, false);
+    for (DVGraphOneValue* value : values())
+        for (const DVValueItem& item : value->GetItems())
+            ASSERT_NE(item.cell, gone) << "a widget still holds the cell the tree is deleting";
+    ASSERT_TRUE(m_Db.DeleteCell(gone));
+
+    EXPECT_WITHIN_MS(10000, values().size() == 2u && values()[0]->GetDataState() == DV_STATE_SOURCE_ERROR &&
+                                values()[1]->GetDataState() == DV_STATE_OK);
+    ASSERT_EQ(values().size(), 2u);
+    EXPECT_EQ(values()[0]->GetItems().at(0).cell, nullptr);
+    EXPECT_EQ(values()[1]->GetItems().at(0).cell, m_Cell);
+    EXPECT_DOUBLE_EQ(values()[1]->GetItems().at(0).value, 1.5);
+    dvtest::SaveArtefact(tab, QStringLiteral("tab-cell-deleted"));
+    // The value of the cell that went is drawn no more; the other's stays as wide.
+    EXPECT_LT(ink(0), goneInk / 2);
+    EXPECT_EQ(ink(1), keptInk);
+
+    // A cell that stays (a move between branches lets go of it alike) is shown again at the
+    // first tick after.
+    m_Pane->GetTabCtrl()->RemoveWindowsOfCell(m_Cell, true);
+    ASSERT_EQ(values().size(), 2u);
+    EXPECT_EQ(values()[1]->GetItems().at(0).cell, nullptr);
+    EXPECT_WITHIN_MS(10000, values().size() == 2u && values()[1]->GetItems().at(0).cell == m_Cell &&
+                                values()[1]->GetDataState() == DV_STATE_OK);
+    EXPECT_EQ(values()[0]->GetItems().at(0).cell, nullptr);
+}
+
 TEST_F(DvTab, TheSavedPageReopensByItsPath) {
     const QString path = Write(QStringLiteral("saved.json"), Layout("0.2", kOneCounter));
     DvLayoutTab* tab = Open(path);

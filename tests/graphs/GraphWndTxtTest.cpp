@@ -197,6 +197,18 @@ TEST_F(GraphWndTxtTest, WindowDestroyedWithoutCloseStoresItsText) {
     EXPECT_EQ(items[0].text, QStringLiteral("Checked"));
 }
 
+TEST_F(GraphWndTxtTest, WindowDeletedWithItsPageStoresItsText) {
+    MakeWindow({m_Note});
+    QTest::keyClicks(&m_Window->GetEdit(), QStringLiteral("Belt tensioned"));
+    // The database window deletes its content, the pages and their windows with them, while
+    // the file is still open: no window is destroyed first.
+    m_Page.reset();
+    ASSERT_TRUE(m_Window.isNull());
+    const std::vector<Item> items = StoredItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].text, QStringLiteral("Belt tensioned"));
+}
+
 TEST_F(GraphWndTxtTest, WithoutTheDataRightNothingIsStored) {
     graph_rights::SetQueries([] { return false; }, nullptr);
     MakeWindow({m_Note});
