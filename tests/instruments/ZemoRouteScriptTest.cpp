@@ -70,8 +70,12 @@ TEST_F(ZemoRouteScript, TheRouteGoesIntoAFolderOfItsNameMadeSafe) {
     EXPECT_EQ(Entries(RouteFolder()), QStringList({"Pump  A B"}));
     EXPECT_TRUE(QFileInfo::exists(RouteFolder() + QStringLiteral("/Pump  A B/script.orvex")));
     EXPECT_EQ(route->GetStatus(), PROJECT_STATUS_SENT);
-    // The project's own folder keeps the name unchanged.
-    EXPECT_FALSE(m_zemo4.RouteExistsOnInstrument(route.get()));
+    // The project's own folder keeps the name unchanged; a second send asks first all the same,
+    // since the folder it writes is there.
+    QString projectFolder;
+    ASSERT_TRUE(m_zemo4.BuildRouteProjectPath(route.get(), projectFolder));
+    EXPECT_EQ(projectFolder, RouteFolder() + QStringLiteral("/Pump: A/B?"));
+    EXPECT_TRUE(m_zemo4.RouteExistsOnInstrument(route.get()));
     EXPECT_TRUE(m_zemo4.GetMessages().isEmpty());
 }
 

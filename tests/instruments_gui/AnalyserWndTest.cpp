@@ -2,13 +2,16 @@
 // unit's binding to its data folder, a folder of the test.
 #include "instruments/gui/AnalyserInstrumentWnds.h"
 
+#include "controls/GraphStyleSet.h"
 #include "core/texts/StrInstr.h"
 #include "instruments/analysers/zemo/ZemoModels.h"
 #include "instruments/framework/InstrumentUi.h"
 #include "instruments/gui/ProjectList.h"
 #include "settings/UserGlobalSettings.h"
 #include "tests/instruments/support/ScriptedInstrumentUi.h"
+#include "tests/instruments/support/WalkedRoute.h"
 #include "tests/instruments/support/ZemoScriptFile.h"
+#include "tests/instruments_gui/InstrumentTestSupport.h"
 
 #include "support/ModalDriver.h"
 #include "support/ScopedMountedVolumes.h"
@@ -19,9 +22,15 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QToolBar>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -51,6 +60,19 @@ std::vector<uint32_t> Ids(const CInstrumentWnd& wnd) {
 void AddRoute(const QString& drive, const char* name) {
     ASSERT_TRUE(zemotest::WriteScriptFile(drive + QStringLiteral("/Zemo4route/") + QString::fromLatin1(name),
                                           {zemotest::Record(k220::Root, 0, 0, name)}));
+}
+
+// Every file below the folder by its path inside it, with its bytes.
+std::map<QString, QByteArray> FolderFiles(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files[QDir(folder).relativeFilePath(path)] =
+            file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    return files;
 }
 
 } // namespace
@@ -199,4 +221,91 @@ TEST(AnalyserWnd, FindOnAFolderWithoutAnalyserDataKeepsReceiveGrey) {
             break;
         }
     }
+}
+
+// A walked route lies on the drive, measured and not yet received, in its folder "Line 1  pumps".
+// A new route named "Line 1: pumps" is written into that very folder (the colon becomes a
+// blank), which the send empties first: the send asks before it, and No keeps the walked route
+// as it was.
+TEST(AnalyserWnd, SendingARouteIntoTheFolderOfAMeasuredRouteAsksBeforeOverwritingIt) {
+    g_FixedGdiSet.Init();
+    instrtest::ScopedProgressRunner runner;
+    walkedtest::WalkedRoute walk;
+    CBranch* machine = walk.Machine(QStringLiteral("Pump P1"));
+    CDataCell* velocity =
+        walk.Cell(walk.Point(machine, QStringLiteral("DE")), 1, QStringLiteral("Velocity"), k220::UnitMmPerS);
+    ASSERT_TRUE(walk.WriteRoute(QStringLiteral("Line 1  pumps"), {velocity}));
+    ASSERT_TRUE(walk.WriteInfo());
+    walkedtest::WalkedEntry entry;
+    entry.value = 4.5;
+    ASSERT_TRUE(walk.Measure(velocity, {entry}));
+    const QString walked = walk.DrivePath() + QStringLiteral("/Zemo4route/Line 1  pumps");
+    const std::map<QString, QByteArray> measured = FolderFiles(walked);
+    ASSERT_FALSE(QDir(walked + QStringLiteral("/Data")).entryList(QDir::Files).isEmpty());
+    ASSERT_TRUE(measured.count(QStringLiteral("info")) && measured.count(QStringLiteral("script")));
+
+    k350test::ScriptedInstrumentUi ui;
+    ui.chosenPaths.push_back(walk.DrivePath());
+    CZemo4ProInstrumentWnd wnd;
+    ASSERT_TRUE(wnd.CreateFrame());
+    wnd.resize(600, 300);
+    wnd.show();
+    wnd.RunCommand(ID_INSTR_FIND);
+    CProjectList* list = wnd.GetProjectList();
+    EXPECT_WITHIN_MS(10000, list->GetModel()->rowCount() == 1);
+
+    CInstrument* zemo = wnd.GetInstrument();
+    std::unique_ptr<CZemo4InstrumentRoute> made(
+        static_cast<CZemo4InstrumentRoute*>(zemo->CreateRouteProject(QStringLiteral("Line 1: pumps"))));
+    I_TreeItem* item = nullptr;
+    ASSERT_TRUE(made->AddCell(velocity, item, nullptr));
+    CZemo4InstrumentRoute* route = made.get();
+    zemo->GetProjects()->push_back(std::move(made));
+    list->Refill();
+    int row = -1;
+    for (int r = 0; r < list->GetModel()->rowCount(); ++r)
+        if (list->GetModel()->ProjectAt(r) == route)
+            row = r;
+    ASSERT_GE(row, 0);
+    list->selectionModel()->select(list->GetModel()->index(row, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+    const auto answer = [](QMessageBox::StandardButton button, QString& text) {
+        return [button, &text](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_TRUE(box);
+            text = box->text();
+            // A box without the button (not the one expected) goes with its first.
+            QAbstractButton* chosen = box->button(button);
+            (chosen ? chosen : box->buttons().front())->click();
+        };
+    };
+    QString asked;
+    {
+        modaltest::ModalSteps steps({answer(QMessageBox::No, asked)});
+        wnd.RunCommand(ID_INSTR_SEND);
+        EXPECT_EQ(steps.done, 1u);
+    }
+    EXPECT_EQ(asked.toStdString(), "Overwrite route 'Line 1: pumps'?");
+    EXPECT_TRUE(FolderFiles(walked) == measured);
+    EXPECT_EQ(
+        QDir(walk.DrivePath() + QStringLiteral("/Zemo4route")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+        QStringList({"Line 1  pumps"}));
+    EXPECT_EQ(route->GetStatus(), PROJECT_STATUS_NEW);
+    QDir().mkpath(ORVEX_ARTEFACT_DIR);
+    wnd.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/zemo-window-send-refused-over-measured-route.png"));
+
+    // Yes: the new route takes the folder.
+    asked.clear();
+    QString sent;
+    {
+        modaltest::ModalSteps steps({answer(QMessageBox::Yes, asked), answer(QMessageBox::Ok, sent)});
+        wnd.RunCommand(ID_INSTR_SEND);
+        EXPECT_EQ(steps.done, 2u);
+    }
+    EXPECT_EQ(asked.toStdString(), "Overwrite route 'Line 1: pumps'?");
+    EXPECT_EQ(sent.toStdString(), "Following routes were sent to instrument\r\nLine 1: pumps");
+    EXPECT_EQ(route->GetStatus(), PROJECT_STATUS_SENT);
+    EXPECT_FALSE(QFileInfo::exists(walked + QStringLiteral("/Data")));
+    EXPECT_TRUE(QFileInfo::exists(walked + QStringLiteral("/script.orvex")));
 }

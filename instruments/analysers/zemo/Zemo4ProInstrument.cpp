@@ -197,7 +197,14 @@ bool CZemo4ProInstrument::BuildRouteProjectPath(const CInstrumentProject* route,
 
 bool CZemo4ProInstrument::RouteExistsOnInstrument(CInstrumentRoute* route) {
     QString path;
-    return BuildRouteProjectPath(route, path) && PathExists(path);
+    if (!BuildRouteProjectPath(route, path))
+        return false;
+    if (PathExists(path))
+        return true;
+    // The send writes into the folder of the name made safe and empties it first: measured data
+    // of another route may lie there.
+    const QString folderName = RouteFolderName(route->GetName());
+    return !folderName.isEmpty() && PathExists(m_driveRoot + GetRouteFolder() + u'/' + folderName);
 }
 
 QString CZemo4ProInstrument::RouteFolderName(const QString& routeName) {

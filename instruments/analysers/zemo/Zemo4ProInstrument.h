@@ -42,6 +42,7 @@ public:
     bool ExportRouteExchange(const std::vector<CInstrumentProject*>& selected) override {
         return WriteRouteExchangeFile(selected);
     }
+    // The route's folder is on the drive: by its name unchanged, or the folder a send writes.
     bool RouteExistsOnInstrument(CInstrumentRoute* route) override;
     bool SupportsReferenceValues() override { return true; }
     InstrumentProjectList* GetProjects() override { return &m_projects; }
