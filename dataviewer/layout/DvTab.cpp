@@ -148,7 +148,7 @@ void IDvTab2::LoadFile(const QString& path) {
         root = std::move(parsed->root);
     else
         root = ReadLayoutJson(path);
-    ShowLayout(root);
+    ShowLayout(std::move(root));
 }
 
 void IDvTab2::Reload() {
@@ -173,7 +173,7 @@ void IDvTab2::Reload() {
         });
         return;
     }
-    ShowLayout(root);
+    ShowLayout(std::move(root));
 }
 
 void IDvTab2::TellReloadFailure(const std::function<void()>& tell) {
@@ -186,9 +186,10 @@ void IDvTab2::TellReloadFailure(const std::function<void()>& tell) {
         m_TellingFailure = false;
 }
 
-void IDvTab2::ShowLayout(const Json::Value& root) {
-    if (&root != &m_ShownRoot)
-        m_ShownRoot = root;
+void IDvTab2::ShowLayout(Json::Value document) {
+    // Kept without a copy: a rebuild without a cell let go starts from it again.
+    m_ShownRoot = std::move(document);
+    const Json::Value& root = m_ShownRoot;
     ReadHeader(root);
     ClearLayout();
     if (m_FileVersion == kLayoutVersion)

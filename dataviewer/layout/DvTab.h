@@ -99,7 +99,7 @@ protected:
 
 private:
     // The header read and the dashboard built from the document, then refreshed.
-    void ShowLayout(const Json::Value& root);
+    void ShowLayout(Json::Value document);
     // The telling of a failed reload, the hot reload held while it is up.
     void TellReloadFailure(const std::function<void()>& tell);
 
