@@ -80,6 +80,10 @@ CDBChild::~CDBChild() {
 // Qt would delete the children only after this destructor's body, when the database is
 // closed and the items they point at are gone; so they go here, first.
 void CDBChild::DeleteContent() {
+    // The graph pages' windows store their views and texts as they are destroyed, which a
+    // delete skips: the pane is destroyed first, while the tree and the file are still there.
+    if (m_pPane)
+        m_pPane->DestroyWindow();
     delete m_pDataList;
     m_pDataList = nullptr;
     delete m_pTreePlace;

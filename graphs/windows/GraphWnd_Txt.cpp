@@ -45,9 +45,9 @@ GraphWnd_Txt::GraphWnd_Txt(GraphParams* params, I_Db* db) : GraphWnd_Empty(param
 }
 
 GraphWnd_Txt::~GraphWnd_Txt() {
-    // A window deleted with its parent, without DestroyWindow (the database window deletes its
-    // pages so while its file is still open), stores the text typed and ends its worker before
-    // its members go. A destroyed window has had its store, and its cell may be gone since.
+    // A window deleted with its parent, without DestroyWindow, stores the text typed and ends
+    // its worker before its members go. A destroyed window has had its store, and its cell may
+    // be gone since.
     if (GetSafeHwnd())
         StoreText();
     EndWorker();

@@ -1129,6 +1129,63 @@ TEST_F(SamplePlantCommands, GridChosenFromACollapsedPanelClosesItsPopup) {
     treetest::SaveArtefact(&frame, QStringLiteral("dbwindow-collapsed-panel-grid"));
 }
 
+// A grid chosen on a page's window is in its cell's row of the file opened again, whether the
+// window was closed first or the database window closed with the page still open.
+TEST_F(SamplePlantCommands, ViewChosenOnAPageIsStoredWhenItsWindowOrTheDatabaseWindowCloses) {
+    const uint32_t gridCommands[] = {33544, 33549, 33550, 33551};
+    struct Case {
+        CDataCell* cell;
+        bool closeWindow;
+        int grid = 0;
+    };
+    Case cases[] = {{velSpec, true}, {envSpec, false}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.cell->GetName().toStdString());
+        ASSERT_NE(c.cell->GetGraphView(), nullptr);
+        // A grid other than the stored one.
+        c.grid = c.cell->GetGraphView()->Grid == 4 ? 3 : 4;
+        CTab* page = UserPage(c.cell);
+        ASSERT_NE(page, nullptr);
+        std::vector<IGraphWnd*> graphs;
+        page->CollectGraphs(graphs);
+        ASSERT_EQ(graphs.size(), 1u);
+        QPointer<IGraphWnd> window = graphs.front();
+        window->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(child->GetActiveGraphWindow(), window.data());
+        ASSERT_TRUE(window->UsesDataCell(c.cell));
+        ASSERT_TRUE(Router().Dispatch(gridCommands[c.grid - 1]));
+        Idle(window);
+        ASSERT_EQ(int(window->GetViewParams()->Grid), c.grid);
+        if (c.closeWindow) {
+            window->close();
+            ASSERT_WITHIN_MS(10000, window.isNull());
+        }
+    }
+    const int32_t ids[] = {cases[0].cell->GetId(), cases[1].cell->GetId()};
+    if (auto* open = dynamic_cast<IGraphWnd*>(child->GetActiveGraphWindow())) {
+        Idle(open);
+        treetest::SaveArtefact(open, QStringLiteral("dbwindow-page-grid-before-close"));
+    }
+
+    // The database window's Close, its question on the pages answered No.
+    modaltest::BoxAnswerer answerer(QMessageBox::No);
+    QPointer<CDBChild> window = child;
+    ASSERT_TRUE(Router().Dispatch(33322));
+    ASSERT_WITHIN_MS(20000, window.isNull());
+    child = nullptr;
+    tree = nullptr;
+
+    const std::unique_ptr<DB_SQLite> again = TreePlant::Open(m_path);
+    ASSERT_NE(again, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].closeWindow ? "window closed first" : "closed with the database window");
+        CDataCell* stored = again->FindCell(ids[i]);
+        ASSERT_TRUE(stored && stored->GetGraphView());
+        EXPECT_EQ(int(stored->GetGraphView()->Grid), cases[i].grid);
+    }
+}
+
 // --- Sound, in a child process on a private sound server ---
 
 bool InSoundChild() {
