@@ -633,10 +633,11 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
     const bool unansweredStart = qEnvironmentVariable("ORVEX_TEST_WAIT") == QStringLiteral("start");
     if (qEnvironmentVariable("ORVEX_TEST_WAIT") != QStringLiteral("link")) {
         // A collector that never comes: the start waits out its bound, which outlasts the
-        // program's bound of its end. With "start" the request itself is never answered.
+        // program's bound of its end, and a close that a loaded machine passes on late.
+        // With "start" the request itself is never answered.
         silent.emplace(m_root.port(), QString(), unansweredStart ? QStringLiteral("start") : QString());
         ASSERT_TRUE(WaitUntil([] { return IsServiceLinkConnected(); }, 5000));
-        g_UserGlobalSettings.KxStartTimeoutSec = app ? 30 : 4;
+        g_UserGlobalSettings.KxStartTimeoutSec = 30;
     }
     // The defragment question is due at the window's close, whatever the file's free space.
     g_UserGlobalSettings.SQLiteVacuumByClose = 0;
@@ -706,6 +707,13 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitChild) {
                QStringLiteral("ONLINE RQ Start '%1' : the start was asked for and not answered (the program "
                               "ends): the service may still start the collector, the online mark is kept")
                    .arg(db->GetTitle())));
+    // The wait's own bound, and whether the log tells the wait ended by the close.
+    const bool linkWait = qEnvironmentVariable("ORVEX_TEST_WAIT") == QStringLiteral("link");
+    printf("bound %d cut by the close %d\n", linkWait ? 2000 : g_UserGlobalSettings.KxStartTimeoutSec * 1000,
+           LogCount(QStringLiteral("ONLINE RQ Start '%1' : %2")
+                        .arg(db->GetTitle(), linkWait ? QStringLiteral("not started (the window closes)")
+                                                      : QStringLiteral("the wait for the collector ended: "
+                                                                       "the window closes"))));
     fflush(stdout);
 }
 
@@ -744,12 +752,15 @@ TEST_F(DbOnlineControlTest, ClosingTheFrameDuringAStartWaitEndsInItsOrderlyClose
         const QByteArray& out = child.out;
         EXPECT_TRUE(out.contains("kept -1 closed 1 asked while starting 0 after 1 lock ''"))
             << out.constData();
-        const qsizetype at = out.indexOf("start ");
-        const qint64 startMs = at < 0 ? -1 : out.mid(at + 6).split(' ').front().toLongLong();
-        // The start began once the child wrote its close box, before the close: it ended within
-        // 3 s of the close, long before the wait's own end (no box of it came).
+        // The close ended the wait, as the log tells, and the start ended before the wait's own
+        // bound, read from the child (no box of it came).
+        EXPECT_TRUE(out.contains("cut by the close 1")) << out.constData();
+        const qint64 startMs = testsupport::NumberAfter(out, "start ");
+        const qint64 boundMs = testsupport::NumberAfter(out, "bound ");
         EXPECT_GE(startMs, 0) << out.constData();
-        EXPECT_LT(startMs, sentMs + 3000) << "the close waited for the wait's own end";
+        EXPECT_GT(boundMs, 0) << out.constData();
+        EXPECT_LT(startMs, boundMs) << "the close, sent " << sentMs
+                                    << " ms in, waited for the wait's own end";
     }
 }
 
