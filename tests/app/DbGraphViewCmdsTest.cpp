@@ -216,6 +216,8 @@ protected:
             return nullptr;
         std::vector<IGraphWnd*> created;
         page->ShowCells({cell}, &created);
+        // Started as every caller of the page's filling starts the new windows.
+        StartGraphWindows(created);
         for (IGraphWnd* w : created)
             Idle(w);
         QCoreApplication::processEvents();
@@ -448,6 +450,7 @@ TEST_F(SamplePlantCommands, FlagsAlignOnlyWhenTurnedOnAndTheWindowMaximises) {
     ASSERT_NE(page, nullptr);
     std::vector<IGraphWnd*> created;
     page->ShowCells({velSpec}, &created);
+    StartGraphWindows(created);
     std::vector<IGraphWnd*> graphs;
     page->CollectGraphs(graphs);
     ASSERT_EQ(graphs.size(), 2u);
