@@ -38,6 +38,8 @@ void EvaluateCellsWork(ProgressJob* job) {
     std::vector<std::pair<CDataCell*, int32_t>> before;
     // Commits at the end only a transaction it began itself.
     CDbTransaction transaction(evaluator->GetDb());
+    const bool began = evaluator->GetDb()->IsInTransaction();
+    bool ended = false;
     const double share = 100.0 / double(cells.size());
     for (size_t i = 0; i < cells.size(); ++i) {
         CDataCell* cell = cells[i];
@@ -50,8 +52,15 @@ void EvaluateCellsWork(ProgressJob* job) {
         // The server rolled the transaction back: every later write would be refused.
         if (evaluator->GetDb()->TransactionRolledBackByServer())
             break;
+        // SQLite ended it itself (a full disk, an I/O error, a trigger's rollback): the cells
+        // after would be written outside any transaction, each statement kept at once, and
+        // then put back in memory with the rest.
+        if (began && !evaluator->GetDb()->IsInTransaction()) {
+            ended = true;
+            break;
+        }
     }
-    if (transaction.Commit())
+    if (transaction.Commit() && !ended)
         return;
     evaluator->SetKept(false);
     PutBackSeverities(before);

@@ -199,6 +199,40 @@ TEST_F(DbCellRowStoreTest, AnEvaluationThatDoesNotStoreLeavesTheAlarmStateAsTheF
     }
 }
 
+// SQLite itself ends the evaluation's transaction while the second cell's alarm state is written
+// (as after a full disk or an I/O error): the third is not evaluated outside it, where its state
+// would be kept at once though the box names it among the cells that keep theirs. Each cell
+// shows the state its row holds.
+TEST_F(DbCellRowStoreTest, AnEvaluationWhoseTransactionTheFileEndedLeavesEachCellAsItsRow) {
+    CDataCell* overall3 = plant.AddCell(plant.p2V, 1, QStringLiteral("Overall3"));
+    plant.StoreValues(overall3, 2);
+    tree->ReloadRows();
+    ExpandAll();
+    const std::vector<CDataCell*> targets{plant.overall, overall2, overall3};
+    constexpr int32_t kMarker = 9999;
+    for (const Command& c : LimitCommands(tree, child, source, targets)) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StoreWithoutLimits(targets, kMarker));
+        ASSERT_TRUE(RunOnFile(
+            plant.path, QStringLiteral("CREATE TRIGGER ended BEFORE UPDATE OF MaxSeverityId ON Tbl_Cell "
+                                       "WHEN NEW.ID = %1 AND NEW.MaxSeverityId IS NOT OLD.MaxSeverityId "
+                                       "BEGIN SELECT RAISE(ROLLBACK, 'x'); END;")
+                            .arg(overall2->GetId())));
+        Answerer answer(c.steps);
+        c.run(answer);
+        ASSERT_TRUE(RunOnFile(plant.path, QStringLiteral("DROP TRIGGER ended;")));
+        EXPECT_FALSE(plant.db->IsInTransaction());
+        EXPECT_TRUE(Told(answer.boxes, Named(g_strTreeAction.CellsKeepAlarmState, targets)));
+        Reopened again(plant.path);
+        for (CDataCell* cell : targets) {
+            SCOPED_TRACE(cell->GetName().toStdString());
+            ASSERT_NE(again.Item(cell), nullptr);
+            EXPECT_EQ(again.Item(cell)->GetSeverityId(), kMarker);
+            EXPECT_EQ(cell->GetSeverityId(), again.Item(cell)->GetSeverityId());
+        }
+    }
+}
+
 // The evaluation jobs shown in a progress window that keeps its boxes. As the first begins,
 // another program runs the statements on the file, then the disk fills (until the object goes):
 // the evaluation's commit fails.

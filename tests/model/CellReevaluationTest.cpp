@@ -217,6 +217,36 @@ TEST_F(Reevaluation, InsideTheCallersTransactionNothingIsCommitted) {
     EXPECT_EQ(CellSeverities(), QStringLiteral("1,2,4,2"));
 }
 
+// SQLite ends the evaluation's transaction itself (as after a full disk or an I/O error) while
+// the second cell's row is written: the third is not evaluated, and what memory shows of each
+// cell is what the file holds, read again by another connection and by a fresh tree.
+TEST_F(Reevaluation, ATransactionTheDatabaseEndedLeavesTheCellsAsTheFileHoldsThem) {
+    AddFourCells();
+    std::vector<CDataCell*> three(m_Cells.begin(), m_Cells.begin() + 3);
+    Tool(m_Path, QStringLiteral("CREATE TRIGGER end_u BEFORE UPDATE ON Tbl_Cell WHEN NEW.ID = %1 "
+                                "BEGIN SELECT RAISE(ROLLBACK, 'x'); END;")
+                     .arg(m_Ids[1]));
+    ASSERT_EQ(Tool(m_Path, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger';")),
+              QStringLiteral("1"));
+
+    EXPECT_FALSE(RecalculateCellsWithProgress(m_Db.get(), &three, false));
+    EXPECT_FALSE(m_Db->IsInTransaction());
+
+    QStringList shown;
+    for (CDataCell* cell : m_Cells)
+        shown << QString::number(cell->GetSeverityId());
+    EXPECT_EQ(CellSeverities().toStdString(), shown.join(QLatin1Char(',')).toStdString());
+    EXPECT_EQ(CellSeverities().toStdString(), "0,0,0,0");
+    m_Db.reset();
+    Open();
+    for (size_t i = 0; i < m_Ids.size(); ++i) {
+        CDataCell* again = m_Db->FindCell(m_Ids[i]);
+        ASSERT_NE(again, nullptr) << i;
+        EXPECT_EQ(QString::number(again->GetSeverityId()).toStdString(), shown[qsizetype(i)].toStdString())
+            << i;
+    }
+}
+
 TEST_F(Reevaluation, TheNextSeverityLevelFollowsTheSeverityNotTheListOrder) {
     const std::vector<SeverityRec> levels = m_Db->GetSeverityLevels();
     ASSERT_GE(levels.size(), 2u);
