@@ -34,8 +34,8 @@ protected:
         tree->ReloadRows();
         ExpandAll();
     }
-    void Run(uint32_t id, Steps steps) {
-        ModalSteps driver(std::move(steps), nullptr);
+    void Run(uint32_t id, Steps steps, bool leaveBoxes = false) {
+        ModalSteps driver(std::move(steps), nullptr, leaveBoxes);
         tree->OnCommand(int(id), 0);
         shownDialogs = driver.done;
     }
@@ -117,7 +117,7 @@ TEST_F(DbDataEditTest, CellsWhoseValuesAreNotMultipliedAreToldAndKeepThem) {
         }
     });
     answer.start(10);
-    Run(34185, {TypeAndOk(QStringLiteral("2")), Cancel});
+    Run(34185, {TypeAndOk(QStringLiteral("2")), Cancel}, true);
     answer.stop();
     const auto told = std::find_if(boxes.begin(), boxes.end(), [](const BoxSeen& box) {
         return box.text.startsWith(g_strTreeAction.CellsNotChanged);

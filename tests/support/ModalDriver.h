@@ -137,12 +137,14 @@ inline bool IconIsDrawn(QMessageBox* box, const QImage& picture) {
 // `after`, the one already up).
 class ModalSteps {
 public:
-    explicit ModalSteps(std::vector<std::function<void(QWidget*)>> steps, QWidget* after = nullptr)
+    // leaveBoxes: message boxes are answered by the test's own handler, whichever polls first.
+    explicit ModalSteps(std::vector<std::function<void(QWidget*)>> steps, QWidget* after = nullptr,
+                        bool leaveBoxes = false)
         : m_steps(std::move(steps)), m_after(after) {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, leaveBoxes] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || !modal->isVisible() || modal == m_last || (m_after && modal == m_after) ||
-                done >= m_steps.size())
+                done >= m_steps.size() || (leaveBoxes && qobject_cast<QMessageBox*>(modal)))
                 return;
             m_last = modal;
             m_steps[done++](modal);
