@@ -86,8 +86,13 @@ public:
             query.setProcessEnvironment(ChildEnvironment());
             query.setStandardErrorFile(QProcess::nullDevice());
             query.start(xdotool, {QStringLiteral("get_desktop")});
-            if (query.waitForFinished(5000) && query.exitCode() == 0)
-                return true;
+            if (query.waitForFinished(5000) && query.exitCode() == 0) {
+                // The first key through the tool switches the server's keyboard over to the
+                // tool's, and on that switch the manager drops and takes its key bindings
+                // again: a binding (Alt+F4) pressed then can reach the window instead. A key
+                // bound to nothing makes that switch now, long before a test's keys.
+                return Key(xdotool, QStringLiteral("shift"));
+            }
             QThread::msleep(100);
         }
         return false;
@@ -101,15 +106,45 @@ public:
         return tool.waitForFinished(5000) && tool.exitCode() == 0;
     }
 
-    // Keys pressed once the manager holds the window active, so that keys it acts on itself
-    // (Alt+F4 closes the active window) reach that window and no other; one run of the tool, so
-    // that nothing comes between the two. False when the window was not made active in time.
-    bool KeyTo(const QString& xdotool, quint64 window, const QString& keys) const {
+    // The window xdotool names with the query (getwindowfocus: the one holding the server's
+    // input focus; getactivewindow: the one the manager holds active), 0 when none was read.
+    quint64 WindowOf(const QString& xdotool, const QString& query) const {
         QProcess tool;
         tool.setProcessEnvironment(ChildEnvironment());
-        tool.start(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                             QString::number(window), QStringLiteral("key"), keys});
-        return tool.waitForFinished(10000) && tool.exitCode() == 0;
+        tool.setStandardErrorFile(QProcess::nullDevice());
+        tool.start(xdotool, {query});
+        if (!tool.waitForFinished(5000) || tool.exitCode() != 0)
+            return 0;
+        return tool.readAllStandardOutput().trimmed().toULongLong();
+    }
+
+    bool Focused(const QString& xdotool, quint64 window) const {
+        return WindowOf(xdotool, QStringLiteral("getwindowfocus")) == window &&
+               WindowOf(xdotool, QStringLiteral("getactivewindow")) == window;
+    }
+
+    // Keys pressed through the server's real input once the manager holds the window active and
+    // the window holds the input focus, so that keys the manager acts on itself (Alt+F4 closes
+    // the focused window) reach that window and no other. A window that is so already is not
+    // activated again: the manager's handling of an activation can let a key pass its own
+    // bindings to the window. False when the window was not made active and focused in time.
+    bool KeyTo(const QString& xdotool, quint64 window, const QString& keys) const {
+        if (!Focused(xdotool, window)) {
+            QProcess activate;
+            activate.setProcessEnvironment(ChildEnvironment());
+            activate.start(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                     QString::number(window)});
+            if (!activate.waitForFinished(10000) || activate.exitCode() != 0)
+                return false;
+            QElapsedTimer waited;
+            waited.start();
+            while (!Focused(xdotool, window)) {
+                if (waited.elapsed() > 10000)
+                    return false;
+                QThread::msleep(20);
+            }
+        }
+        return Key(xdotool, keys);
     }
 
     // A left click at the point of the server's screen, through the real input of the server.
