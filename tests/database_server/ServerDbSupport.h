@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -55,6 +56,7 @@ inline bool RunWithServerPausedWhen(odbctest::MariaDbServer& server, const std::
                                     const std::function<bool()>& partWay) {
     std::atomic<bool> ended{false};
     std::atomic<bool> stopped{false};
+    std::atomic<int> wentOn{0};
     std::thread watcher([&] {
         QElapsedTimer waited;
         waited.start();
@@ -66,10 +68,21 @@ inline bool RunWithServerPausedWhen(odbctest::MariaDbServer& server, const std::
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        // A SIGCONT from outside the test would let the command finish as if the server had never
+        // stopped: it is stopped again.
+        while (stopped && !ended) {
+            if (!server.Paused()) {
+                ++wentOn;
+                server.Pause();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     });
     command();
     ended = true;
     watcher.join();
+    if (wentOn > 0)
+        std::fprintf(stderr, "The stopped server went on %d time(s) while the command ran\n", wentOn.load());
     server.Resume();
     return stopped;
 }

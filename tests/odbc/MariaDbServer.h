@@ -142,18 +142,30 @@ public:
         if (m_Pid <= 0)
             return;
         ::kill(m_Pid, SIGSTOP);
-        // The signal is delivered after kill returns: a statement sent in between would still be
-        // answered. Returns once the process shows as stopped (at most 2 s).
-        for (int i = 0; i < 200; ++i) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(m_Pid));
-            if (stat.open(QIODevice::ReadOnly)) {
-                const QByteArray line = stat.readAll();
-                const qsizetype end = line.lastIndexOf(')');
-                if (end >= 0 && end + 2 < line.size() && line[end + 2] == 'T')
-                    return;
-            }
+        // The signal is delivered after kill returns, and a thread that runs on another processor
+        // goes on for a moment: a statement sent in between would still be answered. Returns once
+        // every thread shows as stopped (at most 2 s).
+        for (int i = 0; i < 200 && !Paused(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Every thread of the server is stopped: a signal from elsewhere has not set it going again.
+    bool Paused() const {
+        if (m_Pid <= 0)
+            return false;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(m_Pid);
+        const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (threads.isEmpty())
+            return false;
+        for (const QString& thread : threads) {
+            QFile stat(tasks + u'/' + thread + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue; // the thread has ended
+            const QByteArray line = stat.readAll();
+            const qsizetype end = line.lastIndexOf(')');
+            if (end < 0 || end + 2 >= line.size() || (line[end + 2] != 'T' && line[end + 2] != 't'))
+                return false;
         }
+        return true;
     }
     void Resume() const {
         if (m_Pid > 0)
