@@ -245,7 +245,10 @@ QString CProvideSpecLine::GetInfoText() {
     const double s = Record ? Record->GetSpeed() : DBL_MAX;
     if (!IsValidNonNegative(s))
         return QString();
-    const k220::PhysicalUnit U = g_UserGlobalSettings.Speed;
+    // No speed unit set reads as Hz, as the legend does: a bracket without a unit tells nothing.
+    k220::PhysicalUnit U = g_UserGlobalSettings.Speed;
+    if (k220::IsUnitUndefined(U))
+        U = k220::UnitHz;
     double f = 1.0, o = 0.0;
     if (!k220::GetUnitConversion(k220::UnitHz, U, f, o)) {
         f = 1.0;

@@ -354,6 +354,11 @@ TEST_F(SpecLineTest, InfoTextWithSpeedInAnotherUnitAndLinearSpeed) {
                          FormatValueText(1500.0, 4) + QStringLiteral(" ") + UnitToText(k220::UnitRpm) +
                          QStringLiteral(")");
     EXPECT_EQ(Line(*buffer)->CProvideSpecLine::GetInfoText(), both);
+    // No speed unit set: read as Hz, so the x unit's value stands alone.
+    g_UserGlobalSettings.Speed = k220::PhysicalUnit{};
+    EXPECT_EQ(Line(*buffer)->CProvideSpecLine::GetInfoText(),
+              QStringLiteral("Speed ") + FormatValueText(25.0, 4) + QStringLiteral(" Hz"));
+    g_UserGlobalSettings.Speed = k220::UnitRpm;
     // A roller of 100 mm on the measuring point: the surface speed follows.
     ASSERT_TRUE(m_Point->SetRollerDiameter(100.0));
     CRecSpec* rec = nullptr;
