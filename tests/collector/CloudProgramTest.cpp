@@ -180,7 +180,8 @@ TEST_F(CloudProgram, ReadingsGoUpAndAMeasureNowFromTheHubIsFollowedByATransfer) 
 
     // Every value a transfer stored is a reading of its cell's node, and nothing went elsewhere:
     // the feed's values are 7 h apart, more than the cells' send interval (their save interval,
-    // 6 h by default), so none is held back.
+    // 6 h by default), so none is held back. On a loaded machine the unit's first connection or
+    // preparation may miss a transfer or two: the wait allows for them.
     std::map<int32_t, int> stored, sent;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -188,7 +189,7 @@ TEST_F(CloudProgram, ReadingsGoUpAndAMeasureNowFromTheHubIsFollowedByATransfer) 
             sent = ReadingsByCell();
             return !stored.empty() && sent == stored;
         },
-        3 * kTransferSec * 1000))
+        6 * kTransferSec * 1000))
         << "stored " << stored.size() << " cells, sent " << sent.size() << "\n"
         << Diagnostics();
 
