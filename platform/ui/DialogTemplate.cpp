@@ -80,6 +80,13 @@ public:
     using QGroupBox::QGroupBox;
 
 protected:
+    void changeEvent(QEvent* event) override {
+        // Another style, font or title draws the line elsewhere.
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+            m_offsetHeight = -1;
+        QGroupBox::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QStylePainter painter(this);
         QStyleOptionGroupBox option;
@@ -100,7 +107,7 @@ protected:
 
         QStyleOptionGroupBox frame = option;
         frame.subControls = QStyle::SC_GroupBoxFrame;
-        frame.rect.setTop(titleRect.center().y() - FrameLineOffset(this, option));
+        frame.rect.setTop(titleRect.center().y() - LineOffset(option));
         painter.save();
         painter.setClipRegion(QRegion(rect()) - titleRect.adjusted(-2, 0, 2, 0));
         painter.drawComplexControl(QStyle::CC_GroupBox, frame);
@@ -109,6 +116,19 @@ protected:
         painter.translate(indent, 0);
         painter.drawComplexControl(QStyle::CC_GroupBox, title);
     }
+
+private:
+    // Probed once for the box's height: a paint would otherwise draw the frame into an image.
+    int LineOffset(const QStyleOptionGroupBox& option) {
+        if (m_offsetHeight != option.rect.height()) {
+            m_offset = FrameLineOffset(this, option);
+            m_offsetHeight = option.rect.height();
+        }
+        return m_offset;
+    }
+
+    int m_offset = 0;
+    int m_offsetHeight = -1;
 };
 
 QWidget* MakeControl(const DialogItem& item, QWidget* parent) {
