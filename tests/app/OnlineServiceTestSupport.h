@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdlib>
+
 // The database window's online collection against the real service program: an installation
 // root of the test with the service and the test collector as its "Stornet", this process's
 // program folder pointed at it (so the service link and the window find both there), the
@@ -256,6 +258,14 @@ protected:
         frame.resize(900, 700);
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        // The link is stopped at the test program's end, as the program's end does, before the
+        // statics its thread reads (the ini files' cache) are destroyed; registered once the
+        // cache is in use, so that its handler runs first.
+        static const bool stopAtExit = [] {
+            std::atexit([] { StopServiceLink(); });
+            return true;
+        }();
+        (void)stopAtExit;
     }
     void TearDown() override {
         for (CDBChild* child : frame.GetDbChildren())
