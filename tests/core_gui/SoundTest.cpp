@@ -276,16 +276,18 @@ TEST(WavePlayerTest, AFailedSaveLeavesNoCutFile) {
     const Case cases[] = {{"new.wav", {}}, {"kept.wav", QByteArray("RIFF an older recording")}};
     for (const Case& c : cases) {
         const QString path = folder.file(QString::fromLatin1(c.name));
-        if (!c.before.isEmpty())
+        if (!c.before.isEmpty()) {
             ASSERT_TRUE(testsupport::WriteBytes(path, c.before));
+        }
         {
             // A disk that fills up after the header.
             testsupport::ScopedFileSizeLimit limit(1024);
             EXPECT_FALSE(player.SaveWav(path)) << c.name;
         }
         EXPECT_EQ(QFileInfo::exists(path), !c.before.isEmpty()) << c.name;
-        if (!c.before.isEmpty())
+        if (!c.before.isEmpty()) {
             EXPECT_EQ(testsupport::ReadBytes(path), c.before) << c.name;
+        }
     }
     // Nothing of the failed writes is left beside them.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
