@@ -1,21 +1,16 @@
 #include "core/JsonUtils.h"
 
-#include "core/FileUtils.h"
 #include "core/StringUtils.h"
 #include "platform/PathSeparators.h"
 
 #include <QFile>
+#include <QSaveFile>
 
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 
 namespace {
-
-std::string NativePath(const QString& path) {
-    return QFile::encodeName(platform::NormalizeSeparators(path)).toStdString();
-}
 
 // out = convert(member) when the member exists and passes the kind test.
 template <typename T, typename IsKind, typename Convert>
@@ -310,15 +305,19 @@ bool ReadJsonFile(const QString& path, Json::Value& out) {
 }
 
 bool WriteJsonFile(const QString& path, const Json::Value& value) {
-    const QString native = platform::NormalizeSeparators(path);
-    QFile::remove(native);
-    if (!EnsureFileExists(native))
+    std::ostringstream text;
+    text << value;
+    const std::string bytes = text.str();
+    // Written beside and renamed over the old file: a write cut short (a full disk) is a
+    // failure that leaves the old file whole, never a cut one in its place.
+    QSaveFile file(platform::NormalizeSeparators(path));
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    std::ofstream file(NativePath(native), std::ios::binary | std::ios::trunc);
-    file << value;
-    // A file cut short (a full disk) is a failure, not a saved value.
-    file.close();
-    return !file.fail();
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 // --- Colour texts ---

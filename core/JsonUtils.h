@@ -84,8 +84,8 @@ std::string JsonValueToUtf8(const Json::Value& value, bool styled);
 // doesn't parse makes the library throw Json::RuntimeError with the parser's message,
 // which the caller catches; otherwise true.
 bool ReadJsonFile(const QString& path, Json::Value& out);
-// Writes the value in the library's default form to a new file in place of any old one;
-// false when the file can't be created or written whole.
+// Writes the value in the library's default form to a new file that replaces any old one
+// once it is written whole; false, the old file as it was, when it can't be.
 bool WriteJsonFile(const QString& path, const Json::Value& value);
 
 // "RGB(r,g,b)" (blanks anywhere) as a colour, each number taken by its low 8 bits. False,

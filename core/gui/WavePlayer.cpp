@@ -4,7 +4,7 @@
 #include "core/gui/PcmPlayback.h"
 #include "core/gui/PostedMessage.h"
 
-#include <QFile>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -138,16 +138,20 @@ bool WavePlayer::SaveWav(const QString& path) const {
     if ((f.wFormatTag != WAVE_FORMAT_PCM && f.wFormatTag != WAVE_FORMAT_IEEE_FLOAT) || f.nChannels == 0 ||
         f.nSamplesPerSec == 0 || f.wBitsPerSample == 0)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside and renamed over the path: a disk that fills up leaves no cut sound file,
+    // and an older file of the name as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     const qsizetype dataBytes = qsizetype(m_samples.size() * 2);
     const QByteArray header = BuildWaveHeader(f, uint32_t(dataBytes));
-    const bool ok = file.write(header) == header.size() &&
-                    file.write(reinterpret_cast<const char*>(m_samples.data()), dataBytes) == dataBytes &&
-                    file.flush();
-    file.close();
-    return ok;
+    if (file.write(header) != header.size() ||
+        file.write(reinterpret_cast<const char*>(m_samples.data()), dataBytes) != dataBytes ||
+        !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 void WavePlayer::WaveOutCallback() {

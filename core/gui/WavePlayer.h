@@ -48,7 +48,8 @@ public:
     // same rate; false for a factor not above 0, while playing, or without a 16-bit mono source.
     bool SetSpeed(float factor);
     float GetSpeed() const { return m_fSpeed; }
-    // The sound as a WAV file; false when there is none or a write fails.
+    // The sound as a WAV file, replacing an older one only once written whole; false, nothing
+    // changed, when there is none or a write fails.
     bool SaveWav(const QString& path) const;
 
     // The window that receives WM_WAVEPLAYER_DONE.

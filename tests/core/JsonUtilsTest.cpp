@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 namespace {
 
 Json::Value Parse(const char* utf8) {
@@ -284,4 +286,24 @@ TEST(JsonUtils, FileFailures) {
         big.append(i);
     testsupport::ScopedFileSizeLimit limit(4096);
     EXPECT_FALSE(WriteJsonFile(tmp.file("big.json"), big));
+}
+
+TEST(JsonUtils, AFailedWriteKeepsTheOldFileWhole) {
+    testsupport::TempFolder tmp;
+    const QString path = tmp.file("report.json");
+    const Json::Value old = Parse(R"({"name": "Pump 4", "points": [1, 2, 3]})");
+    ASSERT_TRUE(WriteJsonFile(path, old));
+    Json::Value big(Json::arrayValue);
+    for (int i = 0; i < 20000; ++i)
+        big.append(i);
+    {
+        testsupport::ScopedFileSizeLimit limit(4096);
+        EXPECT_FALSE(WriteJsonFile(path, big));
+    }
+    Json::Value back;
+    EXPECT_NO_THROW(ReadJsonFile(path, back));
+    EXPECT_EQ(back, old);
+    // Nothing of the failed write is left beside it.
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("report.json")});
 }

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <cmath>
@@ -258,6 +260,38 @@ TEST(WavePlayerTest, SavesWhatItPlaysAsAWavFile) {
         testsupport::ScopedFileSizeLimit limit(50);
         EXPECT_FALSE(player.SaveWav(folder.file("short.wav")));
     }
+}
+
+TEST(WavePlayerTest, AFailedSaveLeavesNoCutFile) {
+    TempFolder folder;
+    std::vector<double> values(4000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = std::sin(double(i) / 10);
+    WavePlayer player;
+    ASSERT_TRUE(player.Load(values.data(), values.size(), 0.5));
+    struct Case {
+        const char* name;
+        QByteArray before; // empty: no file there before
+    };
+    const Case cases[] = {{"new.wav", {}}, {"kept.wav", QByteArray("RIFF an older recording")}};
+    for (const Case& c : cases) {
+        const QString path = folder.file(QString::fromLatin1(c.name));
+        if (!c.before.isEmpty()) {
+            ASSERT_TRUE(testsupport::WriteBytes(path, c.before));
+        }
+        {
+            // A disk that fills up after the header.
+            testsupport::ScopedFileSizeLimit limit(1024);
+            EXPECT_FALSE(player.SaveWav(path)) << c.name;
+        }
+        EXPECT_EQ(QFileInfo::exists(path), !c.before.isEmpty()) << c.name;
+        if (!c.before.isEmpty()) {
+            EXPECT_EQ(testsupport::ReadBytes(path), c.before) << c.name;
+        }
+    }
+    // Nothing of the failed writes is left beside them.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("kept.wav")});
 }
 
 TEST(WavePlayerTest, PlayingWithoutAnAudioDeviceAnswersFalseAtOnce) {

@@ -19,6 +19,7 @@
 #include "support/TestSupport.h"
 #include "tools/HarmAnalysis.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -29,12 +30,14 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <numbers>
 #include <set>
+#include <sys/resource.h>
 
 namespace {
 
@@ -1259,6 +1262,26 @@ TEST_F(SamplePlantTest, SecondBuildGivesTheSameContent) {
     }
     EXPECT_EQ(testsupport::ReadBytes(out.file(QStringLiteral("dbIniBckp.ini"))),
               testsupport::ReadBytes(QStringLiteral(ORVEX_INSTALL_ROOT "/data/dbIniBckp.ini")));
+}
+
+// On a disk that fills up, at the plant or before it, the tool fails and publishes nothing: the
+// build would ship an empty sample database as made.
+TEST(SamplePlantToolTest, AFullDiskFailsTheToolAndPublishesNothing) {
+    for (const rlim_t limit : {rlim_t(256 * 1024), rlim_t(2 * 1024 * 1024)}) {
+        testsupport::TempFolder out;
+        QProcess tool;
+        tool.setChildProcessModifier([limit] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit size{};
+            size.rlim_cur = size.rlim_max = limit;
+            ::setrlimit(RLIMIT_FSIZE, &size);
+        });
+        tool.start(kTool, {out.path()});
+        ASSERT_TRUE(tool.waitForFinished(60000)) << limit;
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit) << limit;
+        EXPECT_NE(tool.exitCode(), 0) << limit;
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << limit;
+    }
 }
 
 } // namespace

@@ -15,6 +15,9 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace tremorytest;
 
 namespace {
@@ -84,6 +87,41 @@ TEST(FfmpegPluginTest, DemoCopiesAndTheBuiltDemoVibratesAtSevenAndAHalfHertz) {
         EXPECT_TRUE(QFileInfo::exists(GetDemoPath()));
     }
     EXPECT_FALSE(CopyDemoIfMissing()) << "nothing to copy a second time, or nothing shipped";
+}
+
+// On a disk that fills up part-way the tool fails and leaves no cut video at its output: the
+// build would take one for made and never run it again.
+TEST(FfmpegPluginTest, TheDemoMakerFailsWithoutACutVideoWhenTheDiskIsFull) {
+    struct Case {
+        const char* name;
+        QByteArray before; // empty: no file at the output before
+    };
+    const Case cases[] = {{"no older video", {}}, {"an older video", QByteArray("an older demonstration")}};
+    for (const Case& c : cases) {
+        testsupport::TempFolder folder;
+        const QString demo = folder.file(QStringLiteral("tm_demo.mp4"));
+        if (!c.before.isEmpty()) {
+            ASSERT_TRUE(testsupport::WriteBytes(demo, c.before));
+        }
+        QProcess maker;
+        maker.setChildProcessModifier([] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = 100 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        maker.start(QStringLiteral(ORVEX_MAKE_DEMO_VIDEO), {demo});
+        ASSERT_TRUE(maker.waitForFinished(120000)) << c.name;
+        EXPECT_EQ(maker.exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_NE(maker.exitCode(), 0) << c.name;
+        EXPECT_EQ(QFileInfo::exists(demo), !c.before.isEmpty()) << c.name;
+        if (!c.before.isEmpty()) {
+            EXPECT_EQ(testsupport::ReadBytes(demo), c.before) << c.name;
+        }
+        const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left, c.before.isEmpty() ? QStringList() : QStringList{QStringLiteral("tm_demo.mp4")})
+            << c.name;
+    }
 }
 
 } // namespace

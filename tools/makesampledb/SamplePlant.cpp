@@ -1342,9 +1342,15 @@ bool WriteSamplePlant(I_Db& db, QString& failure) {
     // the disk. A failure leaves the file as it was.
     CDbTransaction transaction(&db);
     PlantWriter writer(db, failure);
-    if (writer.Write())
+    if (!writer.Write()) {
+        transaction.Rollback();
+        return false;
+    }
+    // The rows reach the file only with the commit: a full disk fails it, and the plant is
+    // not written.
+    if (transaction.Commit())
         return true;
-    transaction.Rollback();
+    failure = QStringLiteral("the commit");
     return false;
 }
 
