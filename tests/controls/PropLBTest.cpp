@@ -307,6 +307,32 @@ TEST(PropLBTest, FloatingEditsOfTheCells) {
     EXPECT_EQ(f.changes.size(), 2u);
 }
 
+// A paste through the edit's context menu is part of the edit: the menu leaves the edit open,
+// and Enter stores the pasted number.
+TEST(PropLBTest, TheEditsContextMenuKeepsTheEdit) {
+    const ScopedRegionalSettings english(EnglishSettings());
+    ListFixture f;
+    f.Columns(2);
+    QString value = "5";
+    int tag = 0;
+    f.list->AddRow("Count", 1, 1);
+    f.list->AddEdit(&value, 2, f.Recorder(), &tag);
+    Settle();
+    const ScopedClipboardText clipboard("1234");
+    ClickCell(f.list, 0, 1);
+    QPointer<CFloatingEdit> editor = OpenEditor<CFloatingEdit>(f.list);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(PasteThroughContextMenu(editor, "PropLBEditMenu"));
+    EXPECT_EQ(editor->text(), "1234");
+    EXPECT_EQ(value, "5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    EXPECT_FALSE(editor);
+    EXPECT_EQ(value, "1,234");
+    EXPECT_EQ(f.changes, std::vector<void*>{&tag});
+    controlstest::SaveArtefact(&f.dialog, "PropLBPastedValue");
+}
+
 namespace {
 
 // Counts the notices of the editors it answers for.
