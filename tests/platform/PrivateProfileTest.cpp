@@ -21,7 +21,10 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
+#include <linux/fuse.h>
 #include <memory>
+#include <poll.h>
 #include <random>
 #include <sched.h>
 #include <sys/fanotify.h>
@@ -1114,6 +1117,84 @@ TEST(PrivateProfile, AMountOverTheFolderIsSeen) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 2)
         GTEST_SKIP() << "no mount namespace of our own here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Reads one request of the kernel from the FUSE device within the wait; its opcode and id, or
+// false when none came.
+bool NextFuseRequest(int fuse, std::vector<char>& buffer, fuse_in_header& header, int waitMs) {
+    pollfd ready{fuse, POLLIN, 0};
+    if (::poll(&ready, 1, waitMs) != 1)
+        return false;
+    const ssize_t n = ::read(fuse, buffer.data(), buffer.size());
+    if (n < ssize_t(sizeof header))
+        return false;
+    std::memcpy(&header, buffer.data(), sizeof header);
+    return true;
+}
+
+void AnswerFuse(int fuse, uint64_t unique, int error, const void* body, size_t size) {
+    std::vector<char> reply(sizeof(fuse_out_header) + size);
+    const fuse_out_header out{uint32_t(reply.size()), -error, unique};
+    std::memcpy(reply.data(), &out, sizeof out);
+    if (size)
+        std::memcpy(reply.data() + sizeof out, body, size);
+    (void)!::write(fuse, reply.data(), reply.size());
+}
+
+// An ini file in a folder that stopped answering (a network share whose server went away; here a
+// FUSE file system whose server answers its start and then nothing) holds up its own read only:
+// another thread reads and writes a local ini file meanwhile.
+TEST(PrivateProfile, AFolderThatStopsAnsweringHoldsUpOnlyItsOwnFile) {
+    TempFolder dir;
+    const QString share = dir.file(u"share"_s), local = dir.file(u"local/f.ini"_s);
+    ASSERT_TRUE(QDir().mkpath(share) && QDir().mkpath(dir.file(u"local"_s)));
+    ASSERT_TRUE(WriteBytes(local, "[S]\r\nA=one\r\n"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // In a mount namespace of its own, so that nothing outside the child sees the mount.
+        const QByteArray native = QFile::encodeName(share);
+        const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        const QByteArray options = "fd=" + QByteArray::number(fuse) + ",rootmode=40000,user_id=0,group_id=0";
+        if (fuse < 0 || ::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("silent", native.constData(), "fuse", MS_NOSUID | MS_NODEV, options.constData()) != 0)
+            ::_exit(2);
+        std::vector<char> buffer(size_t(1) << 17);
+        fuse_in_header request{};
+        if (!NextFuseRequest(fuse, buffer, request, 30000) || request.opcode != FUSE_INIT)
+            ::_exit(3);
+        fuse_init_in start{};
+        std::memcpy(&start, buffer.data() + sizeof request, sizeof start);
+        fuse_init_out answer{};
+        answer.major = FUSE_KERNEL_VERSION;
+        answer.minor = std::min<uint32_t>(start.minor, FUSE_KERNEL_MINOR_VERSION);
+        answer.max_readahead = start.max_readahead;
+        answer.max_write = 4096;
+        AnswerFuse(fuse, request.unique, 0, &answer, sizeof answer);
+
+        // The read on the share waits for the first answer that never comes.
+        std::thread stuck([&] { GetPrivateProfileString(u"S"_s, u"A"_s, {}, share + u"/db.ini"_s); });
+        const bool waiting = NextFuseRequest(fuse, buffer, request, 30000) && request.opcode == FUSE_STATFS;
+        auto other = std::async(std::launch::async, [&] {
+            return GetPrivateProfileString(u"S"_s, u"A"_s, {}, local) == u"one"_s &&
+                   WritePrivateProfileString(u"S"_s, u"A"_s, u"two"_s, local) &&
+                   GetPrivateProfileString(u"S"_s, u"A"_s, {}, local) == u"two"_s;
+        });
+        const bool done = other.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        // The server goes: the waiting call fails, as it does when the share is given up.
+        ::close(fuse);
+        stuck.join();
+        const bool ok = other.get();
+        ::umount2(native.constData(), MNT_DETACH);
+        ::_exit(waiting && done && ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "no FUSE mount in a mount namespace of our own here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
