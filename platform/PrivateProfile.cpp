@@ -1186,13 +1186,24 @@ bool FileHolds(int fd, const QByteArray& bytes) {
 
 // CachedSame for a file that is open, when the cached bytes have its size: the comparison
 // reads the file in pieces, so a file read again and again within its time step costs no
-// copy of it.
+// copy of it. The file is read without the cache's lock: one on a network share that stops
+// answering holds up its own reader only.
 std::shared_ptr<const Profile> CachedSameFile(const QString& file, const FileId& id, int64_t stepNs, int fd,
                                               int64_t readNs, uint64_t epoch) {
     Cache& c = TheCache();
+    std::shared_ptr<const Profile> compared;
+    {
+        std::lock_guard lock(c.mutex);
+        const auto it = c.entries.find(file);
+        if (it == c.entries.end() || it->profile->bytes.size() != id.size)
+            return nullptr;
+        compared = it->profile;
+    }
+    if (!FileHolds(fd, compared->bytes))
+        return nullptr;
     std::lock_guard lock(c.mutex);
     const auto it = c.entries.find(file);
-    if (it == c.entries.end() || it->profile->bytes.size() != id.size || !FileHolds(fd, it->profile->bytes))
+    if (it == c.entries.end() || it->profile != compared) // written or read anew meanwhile
         return nullptr;
     it->id = id;
     it->stepNs = stepNs;
