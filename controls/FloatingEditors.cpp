@@ -7,6 +7,7 @@
 #include "platform/ui/DialogTemplate.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTimer>
@@ -36,6 +37,17 @@ void FocusLater(QWidget* editor, QWidget* target, const bool* closed, std::funct
         if (!hadFocus && !*closed && noFocusEnd)
             noFocusEnd();
     });
+}
+
+// The focus goes to a pop-up the editor itself opened, its context menu: the edit goes on there
+// (a paste, a select all) and the focus comes back when the menu closes.
+bool IsOwnMenuFocusLoss(const QWidget* editor, const QFocusEvent* event) {
+    if (event->reason() != Qt::PopupFocusReason)
+        return false;
+    for (const QWidget* w = QApplication::activePopupWidget(); w; w = w->parentWidget())
+        if (w == editor)
+            return true;
+    return false;
 }
 
 void SetUpCombo(QComboBox* combo, uint32_t style) {
@@ -132,7 +144,7 @@ void CFloatingEditBox::Close() {
 
 void CFloatingEditBox::focusOutEvent(QFocusEvent* event) {
     Wnd<QLineEdit>::focusOutEvent(event);
-    if (m_committing || m_closing)
+    if (m_committing || m_closing || IsOwnMenuFocusLoss(this, event))
         return;
     Commit();
     Close();
@@ -348,7 +360,8 @@ void CFloatingEdit::EndEdit() {
 
 void CFloatingEdit::focusOutEvent(QFocusEvent* event) {
     Wnd<QLineEdit>::focusOutEvent(event);
-    EndEdit();
+    if (!IsOwnMenuFocusLoss(this, event))
+        EndEdit();
 }
 
 void CFloatingEdit::keyPressEvent(QKeyEvent* event) {

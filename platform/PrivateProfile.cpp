@@ -738,11 +738,41 @@ uint64_t ProcessGeneration() {
 // watches the folders.
 // Only for plain absolute paths on local file systems, where every change passes through this
 // kernel and so reaches the queue before the call that made it returns. Used with the cache's
-// mutex held.
+// mutex held, but for the static helpers.
 class FileWatch {
 public:
     // Begin's answer for a path that names nothing.
     static constexpr uint64_t kMissing = ~uint64_t(0);
+
+    // What the file system says about a folder not watched yet, asked before the cache's lock
+    // is taken: a folder on a network share that stopped answering then holds up the read of
+    // its own file, not every reader and writer of the process.
+    struct FolderProbe {
+        int error = 0; // of statfs
+        bool local = false;
+        dev_t dev = 0;
+    };
+    static FolderProbe ProbeFolder(const QByteArray& folder) {
+        FolderProbe probe;
+        struct statfs fs {};
+        if (::statfs(folder.constData(), &fs) != 0) {
+            probe.error = errno;
+            return probe;
+        }
+        struct stat st {};
+        probe.local = IsLocalFileSystem(fs) && ::stat(folder.constData(), &st) == 0;
+        probe.dev = st.st_dev;
+        return probe;
+    }
+    static QByteArray FolderOf(const QByteArray& native) {
+        const qsizetype slash = native.lastIndexOf('/');
+        return slash == 0 ? QByteArray("/") : native.left(slash);
+    }
+    // Whether Begin needs a probe of the path's folder first.
+    bool NeedsProbe(const QByteArray& native) {
+        Adopt();
+        return IsPlainAbsolute(native) && !m_folders.contains(FolderOf(native));
+    }
 
     FileWatch() = default;
     FileWatch(const FileWatch&) = delete;
@@ -765,19 +795,20 @@ public:
     // Before a file is verified: watches its folders, empties the queue and then watches the
     // inode the path names. The epoch the verification belongs to (changes
     // from now on reach the queue), 0 when the file cannot be watched, kMissing when the
-    // path names nothing. folderDev receives the device of the file's folder.
-    uint64_t Begin(const QByteArray& native, dev_t& folderDev) {
+    // path names nothing. folderDev receives the device of the file's folder. A folder not
+    // watched yet is watched only with its probe, taken just before.
+    uint64_t Begin(const QByteArray& native, dev_t& folderDev, const FolderProbe* probe) {
         Adopt();
         if (!IsPlainAbsolute(native))
             return 0;
-        const qsizetype slash = native.lastIndexOf('/');
-        const QByteArray folder = slash == 0 ? QByteArray("/") : native.left(slash);
+        const QByteArray folder = FolderOf(native);
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (m_files.size() >= kMaxFiles)
                 Close();
             if (!Open())
                 return 0;
-            const Folder* f = WatchFolder(folder);
+            // After the mounts changed the probe may tell of another file system.
+            const Folder* f = WatchFolder(folder, attempt == 0 ? probe : nullptr);
             if (f == &m_gone)
                 return kMissing;
             if (!f || !f->watched)
@@ -889,17 +920,17 @@ private:
 
     // The folder's watch, set up with the folders above it; null when the folder cannot be
     // watched now (&m_gone when it does not exist).
-    const Folder* WatchFolder(const QByteArray& folder) {
+    const Folder* WatchFolder(const QByteArray& folder, const FolderProbe* probe) {
         if (const auto it = m_folders.constFind(folder); it != m_folders.cend())
             return &*it;
-        struct statfs fs {};
-        if (::statfs(folder.constData(), &fs) != 0)
-            return errno == ENOENT || errno == ENOTDIR ? &m_gone : nullptr;
+        if (!probe)
+            return nullptr;
+        if (probe->error != 0)
+            return probe->error == ENOENT || probe->error == ENOTDIR ? &m_gone : nullptr;
         if (m_folders.size() >= kMaxFolders)
             return nullptr;
         Folder f;
-        struct stat st {};
-        if (IsLocalFileSystem(fs) && ::stat(folder.constData(), &st) == 0) {
+        if (probe->local) {
             // From the root down: a folder above that moves once it is watched is seen. Each
             // folder is watched once, however many files below it are read.
             bool ok = folder == "/" || Watch("/");
@@ -907,7 +938,7 @@ private:
                 if (folder[i] == '/')
                     ok = Watch(folder.left(i));
             f.watched = ok && Watch(folder);
-            f.dev = st.st_dev;
+            f.dev = probe->dev;
         }
         return &*m_folders.insert(folder, f);
     }
@@ -1095,8 +1126,14 @@ std::shared_ptr<const Profile> CachedUnchanged(const QString& file) {
 // See FileWatch::Begin.
 uint64_t BeginVerification(const QByteArray& native, dev_t& folderDev) {
     Cache& c = TheCache();
+    {
+        std::lock_guard lock(c.mutex);
+        if (!c.watch.NeedsProbe(native))
+            return c.watch.Begin(native, folderDev, nullptr);
+    }
+    const FileWatch::FolderProbe probe = FileWatch::ProbeFolder(FileWatch::FolderOf(native));
     std::lock_guard lock(c.mutex);
-    return c.watch.Begin(native, folderDev);
+    return c.watch.Begin(native, folderDev, &probe);
 }
 
 // The cached profile when it certainly matches the file with this id; otherwise null. A
@@ -1149,13 +1186,24 @@ bool FileHolds(int fd, const QByteArray& bytes) {
 
 // CachedSame for a file that is open, when the cached bytes have its size: the comparison
 // reads the file in pieces, so a file read again and again within its time step costs no
-// copy of it.
+// copy of it. The file is read without the cache's lock: one on a network share that stops
+// answering holds up its own reader only.
 std::shared_ptr<const Profile> CachedSameFile(const QString& file, const FileId& id, int64_t stepNs, int fd,
                                               int64_t readNs, uint64_t epoch) {
     Cache& c = TheCache();
+    std::shared_ptr<const Profile> compared;
+    {
+        std::lock_guard lock(c.mutex);
+        const auto it = c.entries.find(file);
+        if (it == c.entries.end() || it->profile->bytes.size() != id.size)
+            return nullptr;
+        compared = it->profile;
+    }
+    if (!FileHolds(fd, compared->bytes))
+        return nullptr;
     std::lock_guard lock(c.mutex);
     const auto it = c.entries.find(file);
-    if (it == c.entries.end() || it->profile->bytes.size() != id.size || !FileHolds(fd, it->profile->bytes))
+    if (it == c.entries.end() || it->profile != compared) // written or read anew meanwhile
         return nullptr;
     it->id = id;
     it->stepNs = stepNs;

@@ -48,6 +48,18 @@ struct ListFixture {
     }
 };
 
+// One row "Count" whose number cell edits the value, grouped when stored.
+struct CountEditFixture : ListFixture {
+    QString value = "5";
+    int tag = 0;
+    CountEditFixture() {
+        Columns(2);
+        list->AddRow("Count", 1, 1);
+        list->AddEdit(&value, 2, Recorder(), &tag);
+        Settle();
+    }
+};
+
 } // namespace
 
 TEST(PropLBTest, ThePlaceholdersRectangle) {
@@ -251,13 +263,9 @@ TEST(PropLBTest, DisabledRowsCtrlAndTheSelection) {
 
 TEST(PropLBTest, FloatingEditsOfTheCells) {
     const ScopedRegionalSettings english(EnglishSettings());
-    ListFixture f;
-    f.Columns(2);
-    QString value = "5";
-    int tag = 0;
-    f.list->AddRow("Count", 1, 1);
-    f.list->AddEdit(&value, 2, f.Recorder(), &tag);
-    Settle();
+    CountEditFixture f;
+    QString& value = f.value;
+    int& tag = f.tag;
     ClickCell(f.list, 0, 1);
     QPointer<CFloatingEdit> editor = OpenEditor<CFloatingEdit>(f.list);
     ASSERT_TRUE(editor);
@@ -305,6 +313,28 @@ TEST(PropLBTest, FloatingEditsOfTheCells) {
     EXPECT_FALSE(editor);
     EXPECT_EQ(value, "42");
     EXPECT_EQ(f.changes.size(), 2u);
+}
+
+// A paste through the edit's context menu is part of the edit: the menu leaves the edit open,
+// and Enter stores the pasted number.
+TEST(PropLBTest, TheEditsContextMenuKeepsTheEdit) {
+    const ScopedRegionalSettings english(EnglishSettings());
+    CountEditFixture f;
+    QString& value = f.value;
+    int& tag = f.tag;
+    const ScopedClipboardText clipboard("1234");
+    ClickCell(f.list, 0, 1);
+    QPointer<CFloatingEdit> editor = OpenEditor<CFloatingEdit>(f.list);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(PasteThroughContextMenu(editor, "PropLBEditMenu"));
+    EXPECT_EQ(editor->text(), "1234");
+    EXPECT_EQ(value, "5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    EXPECT_FALSE(editor);
+    EXPECT_EQ(value, "1,234");
+    EXPECT_EQ(f.changes, std::vector<void*>{&tag});
+    controlstest::SaveArtefact(&f.dialog, "PropLBPastedValue");
 }
 
 namespace {

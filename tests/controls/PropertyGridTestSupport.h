@@ -10,7 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 #include <functional>
@@ -92,6 +97,45 @@ template <class T> T* OpenEditor(QTreeView* view) {
         if (editor->isVisible())
             return editor;
     return nullptr;
+}
+
+// The text in the clipboard for the scope; the one before comes back at its end.
+class ScopedClipboardText {
+public:
+    explicit ScopedClipboardText(const QString& text) : m_before(QGuiApplication::clipboard()->text()) {
+        QGuiApplication::clipboard()->setText(text);
+    }
+    ~ScopedClipboardText() { QGuiApplication::clipboard()->setText(m_before); }
+
+private:
+    QString m_before;
+};
+
+// Pastes into the editor as a right click on it and the "Paste" of its menu do, and waits for
+// the focus to come back to it; the menu's picture is saved under the name. False when the
+// menu or the editor went before the paste.
+inline bool PasteThroughContextMenu(QLineEdit* editor, const QString& pictureName) {
+    QPointer<QLineEdit> edit(editor);
+    const QPoint at = editor->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, editor->mapToGlobal(at));
+    QApplication::sendEvent(editor, &event);
+    QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !QTest::qWaitFor([&] { return menu && menu->isVisible(); }, 5000))
+        return false;
+    // What the focus loss queued (a close, a deferred delete) runs while the menu is open.
+    Settle();
+    if (!menu || !edit || !edit->isVisible())
+        return false;
+    menu->grab().toImage().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(pictureName));
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(QStringLiteral("&Paste")))
+            paste = action;
+    if (!paste || !paste->isEnabled())
+        return false;
+    paste->trigger();
+    menu->close();
+    return QTest::qWaitFor([&] { return edit && edit->hasFocus(); }, 5000);
 }
 
 } // namespace gridtest

@@ -267,6 +267,27 @@ TEST(PropertyItemTest, TextItemsAndHiddenCells) {
     EXPECT_EQ(drawn, 1);
 }
 
+// A paste through the editor's context menu is part of the edit: the menu leaves the editor
+// open, and Enter stores the pasted text.
+TEST(PropertyItemTest, TheEditorsContextMenuKeepsTheEdit) {
+    ItemFixture f;
+    auto* text = f.Add(new CEditTextProperty(f.grid, "Name", "Pump 1", 1, &f.dialog));
+    const ScopedClipboardText clipboard("Fan 2");
+    f.Click(text);
+    QPointer<CFloatingEditBox> editor = OpenEditor<CFloatingEditBox>(f.grid);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(PasteThroughContextMenu(editor, "PropertyGridEditorMenu"));
+    EXPECT_EQ(editor->text(), "Fan 2");
+    EXPECT_EQ(f.dialog.CallsOf(text), 0);
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    EXPECT_FALSE(editor);
+    EXPECT_EQ(text->GetText(), "Fan 2");
+    EXPECT_EQ(f.dialog.CallsOf(text), 1);
+    EXPECT_EQ(f.Render(text), f.RenderText(text, "Fan 2", kWindowText));
+    controlstest::SaveArtefact(&f.dialog, "PropertyGridPastedValue");
+}
+
 // --- check box ---
 
 TEST(PropertyItemTest, CheckBoxPicturesAndToggling) {

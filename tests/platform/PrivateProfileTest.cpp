@@ -16,12 +16,17 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
+#include <linux/fuse.h>
 #include <memory>
+#include <mutex>
+#include <poll.h>
 #include <random>
 #include <sched.h>
 #include <sys/fanotify.h>
@@ -1115,6 +1120,219 @@ TEST(PrivateProfile, AMountOverTheFolderIsSeen) {
     if (WEXITSTATUS(status) == 2)
         GTEST_SKIP() << "no mount namespace of our own here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Reads one request of the kernel from the FUSE device within the wait; its opcode and id, or
+// false when none came.
+bool NextFuseRequest(int fuse, std::vector<char>& buffer, fuse_in_header& header, int waitMs) {
+    pollfd ready{fuse, POLLIN, 0};
+    if (::poll(&ready, 1, waitMs) != 1)
+        return false;
+    const ssize_t n = ::read(fuse, buffer.data(), buffer.size());
+    if (n < ssize_t(sizeof header))
+        return false;
+    std::memcpy(&header, buffer.data(), sizeof header);
+    return true;
+}
+
+void AnswerFuse(int fuse, uint64_t unique, int error, const void* body, size_t size) {
+    std::vector<char> reply(sizeof(fuse_out_header) + size);
+    const fuse_out_header out{uint32_t(reply.size()), -error, unique};
+    std::memcpy(reply.data(), &out, sizeof out);
+    if (size)
+        std::memcpy(reply.data() + sizeof out, body, size);
+    (void)!::write(fuse, reply.data(), reply.size());
+}
+
+// A FUSE file system of one folder with one file "db.ini", served by a thread of its own whose
+// file times are the time of each question; once told, it leaves the questions of one kind
+// unanswered, as a network share whose server went away.
+class OneFileFuse {
+public:
+    explicit OneFileFuse(QByteArray content) : m_content(std::move(content)) {}
+    ~OneFileFuse() { Stop(); }
+
+    // False when no FUSE file system can be mounted here.
+    bool Mount(const QByteArray& folder) {
+        m_fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        const QByteArray options =
+            "fd=" + QByteArray::number(m_fuse) + ",rootmode=40000,user_id=0,group_id=0";
+        if (m_fuse < 0 || ::pipe2(m_stop, O_CLOEXEC) != 0 ||
+            ::mount("onefile", folder.constData(), "fuse", MS_NOSUID | MS_NODEV, options.constData()) != 0)
+            return false;
+        m_server = std::thread([this] { Serve(); });
+        return true;
+    }
+    // The questions of this kind (FUSE_READ, FUSE_STATFS) go unanswered from now on.
+    void Stall(uint32_t opcode) { m_stall = opcode; }
+    bool WaitForStalledQuestion(int waitMs) {
+        std::unique_lock lock(m_mutex);
+        return m_stalled.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return m_stalledOne; });
+    }
+    // The server goes: the calls waiting on the file system fail.
+    void Stop() {
+        if (!m_server.joinable())
+            return;
+        (void)!::write(m_stop[1], "x", 1);
+        m_server.join();
+    }
+
+private:
+    void Serve() {
+        std::vector<char> buffer(size_t(1) << 17);
+        fuse_in_header request{};
+        for (;;) {
+            pollfd ready[2] = {{m_fuse, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+            if (::poll(ready, 2, -1) < 0 && errno == EINTR)
+                continue;
+            if (ready[1].revents != 0 || (ready[0].revents & (POLLERR | POLLHUP)) ||
+                !NextFuseRequest(m_fuse, buffer, request, 0))
+                break;
+            Answer(request, buffer.data() + sizeof request);
+        }
+        ::close(m_fuse); // the last open of the device: the kernel gives up what still waits
+    }
+
+    fuse_attr AttrOf(uint64_t node) const {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        fuse_attr attr{};
+        attr.ino = node;
+        attr.mode = node == FUSE_ROOT_ID ? S_IFDIR | 0755 : S_IFREG | 0644;
+        attr.nlink = node == FUSE_ROOT_ID ? 2 : 1;
+        attr.size = node == FUSE_ROOT_ID ? 0 : uint64_t(m_content.size());
+        attr.mtime = attr.ctime = attr.atime = uint64_t(now.tv_sec);
+        attr.mtimensec = attr.ctimensec = attr.atimensec = uint32_t(now.tv_nsec);
+        attr.blksize = 4096;
+        return attr;
+    }
+
+    void Answer(const fuse_in_header& request, const char* body) {
+        if (request.opcode == m_stall) {
+            const std::lock_guard lock(m_mutex);
+            m_stalledOne = true;
+            m_stalled.notify_all();
+            return;
+        }
+        switch (request.opcode) {
+        case FUSE_INIT: {
+            fuse_init_in start{};
+            std::memcpy(&start, body, sizeof start);
+            fuse_init_out answer{};
+            answer.major = FUSE_KERNEL_VERSION;
+            answer.minor = std::min<uint32_t>(start.minor, FUSE_KERNEL_MINOR_VERSION);
+            answer.max_readahead = start.max_readahead;
+            answer.max_write = 4096;
+            return AnswerFuse(m_fuse, request.unique, 0, &answer, sizeof answer);
+        }
+        case FUSE_LOOKUP: {
+            if (request.nodeid != FUSE_ROOT_ID || std::strcmp(body, "db.ini") != 0)
+                return AnswerFuse(m_fuse, request.unique, ENOENT, nullptr, 0);
+            fuse_entry_out entry{};
+            entry.nodeid = 2;
+            entry.attr = AttrOf(2);
+            return AnswerFuse(m_fuse, request.unique, 0, &entry, sizeof entry);
+        }
+        case FUSE_GETATTR: {
+            fuse_attr_out answer{};
+            answer.attr = AttrOf(request.nodeid);
+            return AnswerFuse(m_fuse, request.unique, 0, &answer, sizeof answer);
+        }
+        case FUSE_OPEN: {
+            fuse_open_out open{};
+            open.fh = 1;
+            open.open_flags = FOPEN_DIRECT_IO; // every read asks the server
+            return AnswerFuse(m_fuse, request.unique, 0, &open, sizeof open);
+        }
+        case FUSE_READ: {
+            fuse_read_in read{};
+            std::memcpy(&read, body, sizeof read);
+            const QByteArray part = m_content.mid(qsizetype(read.offset), qsizetype(read.size));
+            return AnswerFuse(m_fuse, request.unique, 0, part.constData(), size_t(part.size()));
+        }
+        case FUSE_STATFS: {
+            fuse_statfs_out answer{};
+            answer.st.bsize = answer.st.frsize = 4096;
+            answer.st.namelen = 255;
+            return AnswerFuse(m_fuse, request.unique, 0, &answer, sizeof answer);
+        }
+        case FUSE_FORGET:
+        case FUSE_BATCH_FORGET:
+        case FUSE_INTERRUPT:
+            return; // no answer is asked for
+        case FUSE_FLUSH:
+        case FUSE_RELEASE:
+            return AnswerFuse(m_fuse, request.unique, 0, nullptr, 0);
+        default:
+            return AnswerFuse(m_fuse, request.unique, ENOSYS, nullptr, 0);
+        }
+    }
+
+    const QByteArray m_content;
+    int m_fuse = -1;
+    int m_stop[2] = {-1, -1};
+    std::thread m_server;
+    std::atomic<uint32_t> m_stall{0};
+    std::mutex m_mutex;
+    std::condition_variable m_stalled;
+    bool m_stalledOne = false;
+};
+
+// An ini file on a share that stops answering (a network share whose server went away; here a
+// FUSE file system) holds up its own read only, wherever the read waits: at the first look at
+// its folder, or at the comparison with the cached copy that a read within a moment of the
+// file's change makes. Another thread reads and writes a local ini file meanwhile.
+TEST(PrivateProfile, AShareThatStopsAnsweringHoldsUpOnlyTheReadOfItsFile) {
+    struct Case {
+        const char* where;
+        uint32_t stalled;
+        bool readBefore;
+    } cases[] = {{"the folder's file system", FUSE_STATFS, false}, {"the file's bytes", FUSE_READ, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        TempFolder dir;
+        const QString share = dir.file(u"share"_s), local = dir.file(u"local/f.ini"_s);
+        ASSERT_TRUE(QDir().mkpath(share) && QDir().mkpath(dir.file(u"local"_s)));
+        ASSERT_TRUE(WriteBytes(local, "[S]\r\nA=one\r\n"));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // In a mount namespace of its own, so that nothing outside the child sees the mount.
+            const QByteArray native = QFile::encodeName(share);
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                ::_exit(2);
+            int code = 1;
+            {
+                OneFileFuse fuse("[S]\r\nA=far\r\n");
+                if (!fuse.Mount(native))
+                    ::_exit(2);
+                const QString remote = share + u"/db.ini"_s;
+                bool ok = !c.readBefore || GetPrivateProfileString(u"S"_s, u"A"_s, {}, remote) == u"far"_s;
+                fuse.Stall(c.stalled);
+                std::thread stuck([&] { GetPrivateProfileString(u"S"_s, u"A"_s, {}, remote); });
+                ok = fuse.WaitForStalledQuestion(30000) && ok;
+                auto other = std::async(std::launch::async, [&] {
+                    return GetPrivateProfileString(u"S"_s, u"A"_s, {}, local) == u"one"_s &&
+                           WritePrivateProfileString(u"S"_s, u"A"_s, u"two"_s, local) &&
+                           GetPrivateProfileString(u"S"_s, u"A"_s, {}, local) == u"two"_s;
+                });
+                ok = other.wait_for(std::chrono::seconds(20)) == std::future_status::ready && ok;
+                fuse.Stop();
+                stuck.join();
+                ok = other.get() && ok;
+                code = ok ? 0 : 1;
+            }
+            ::umount2(native.constData(), MNT_DETACH);
+            ::_exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2)
+            GTEST_SKIP() << "no FUSE mount in a mount namespace of our own here";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 // An inode as this process's watch descriptors show it in their fdinfo: the kernel's device
