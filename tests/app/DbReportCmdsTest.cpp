@@ -600,6 +600,9 @@ TEST_F(DbReportCmdsTest, AReportPageThatCannotTakeTheReportIsToldAndClosed) {
             EXPECT_FALSE(Tabs()->GetPageAt(i)->IsHtmlPage())
                 << Tabs()->GetPageAt(i)->GetTitle().toStdString();
     }
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    m_frame.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/dbwindow-report-page-not-written.png"));
     // With its folder back the report has its page.
     Select({m_tree->GetRootItem()});
     BoxAnswerer boxes;
