@@ -979,7 +979,7 @@ public:
     // With "ReportCopyToClipboard" on: the span of the element's tags as a styled page on the
     // clipboard.
     void CopyReportTableToClipboard(const QString& html, const QString& element);
-    // A new report page of that name with the html, made active; false when no page could be made.
+    // A new report page with the html, made active; false without a page or when it took no html.
     bool ShowReportPage(const QString& name, const QString& html);
     // The date intervals of the statistics and spectrum-peak reports, kept for the program's run.
     struct ReportInterval {

@@ -54,9 +54,23 @@ void ShowWarning(QWidget* owner, const QString& text) {
     ShowMessageBox(owner, text, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
 }
 
+// The report on its new page, which becomes the active one. A page that could not take the
+// report (its page file could not be written) would stay empty: it goes, and the user is told.
+bool ShowOnNewPage(QWidget* owner, CGraphTabCtrl& tabs, HTMLTab* page, const QString& html) {
+    if (!page->AddReport(html)) {
+        CTab* failed = page;
+        tabs.ClosePage(failed);
+        ShowWarning(owner, g_strHTML_Protocol.ProtocolFailed);
+        return false;
+    }
+    tabs.ActivatePage(page);
+    return true;
+}
+
 // Steps 3 to 8 of a report run once its report holds the items: the HTML under the wait
 // cursor, the failure box, the copy of the tables and the new page.
-// An empty failure text leaves the telling to the caller. True when the page was shown.
+// An empty failure text leaves the telling to the caller. True when the report was made; a
+// page that could not show it has told so itself.
 bool FinishReport(CDBChild& window, HTMLReport& report, const std::function<bool(QString&)>& generate,
                   const QString& failureText) {
     QString html;
@@ -158,11 +172,7 @@ void CDBChild::CopyReportTableToClipboard(const QString& html, const QString& el
 bool CDBChild::ShowReportPage(const QString& name, const QString& html) {
     CGraphTabCtrl* tabs = GetGraphTabCtrl();
     auto* page = tabs ? dynamic_cast<HTMLTab*>(tabs->CreateHtmlPage(name)) : nullptr;
-    if (!page)
-        return false;
-    page->AddReport(html);
-    tabs->ActivatePage(page);
-    return true;
+    return page && ShowOnNewPage(this, *tabs, page, html);
 }
 
 void CDBChild::OnReportAlarm() {
@@ -383,8 +393,7 @@ void CDBChild::OnReportBands() {
         return;
     QString html;
     report.Generate(html);
-    page->AddReport(html);
-    tabs->ActivatePage(page);
+    ShowOnNewPage(this, *tabs, page, html);
 }
 
 void CDBChild::OnReportChnMachine() {

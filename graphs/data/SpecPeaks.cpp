@@ -141,7 +141,10 @@ bool CProviderAmplitude::BuildModeLabels(int mode, ICCursor* cursor) {
 
 void CProviderAmplitude::BuildSpeedLabel(double speedHz) {
     const int code = GetXUnitCode();
-    const k220::PhysicalUnit& speedUnit = g_UserGlobalSettings.Speed;
+    // No speed unit set reads as Hz, as the caption does: a bracket without a unit tells nothing.
+    k220::PhysicalUnit speedUnit = g_UserGlobalSettings.Speed;
+    if (k220::IsUnitUndefined(speedUnit))
+        speedUnit = k220::UnitHz;
     const QString inSpeedUnit = QStringLiteral(" (") + FormatSpecValue(GetSpeedInUnit(speedUnit)) +
                                 UnitToText(speedUnit) + QLatin1Char(')');
     QString text;

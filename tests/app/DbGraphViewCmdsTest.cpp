@@ -6,10 +6,13 @@
 
 #include "BoxAnswerer.h"
 #include "ModalDriver.h"
+#include "SamplePlantWindow.h"
 #include "controls/AxisTransform.h"
 #include "controls/DialogDriving.h"
 #include "controls/GraphStyleSet.h"
 #include "core/FormatString.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/ProgramFolders.h"
 #include "core/ProgramLog.h"
 #include "core/gui/PcmPlayback.h"
 #include "core/gui/SoundMgr.h"
@@ -224,6 +227,8 @@ protected:
         return page;
     }
 
+    // Put back after the frame's end, which saves the settings as they are then.
+    testsupport::ScopedFileRestore m_keptIni{GetCfgIniPath()};
     testsupport::TempFolder m_folder;
     QString m_path;
     std::unique_ptr<DB_SQLite> db;
@@ -971,6 +976,49 @@ TEST_F(SamplePlantCommands, DefragmentationTellsWhatItDidAndKeepsTheSelectionAnd
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
     EXPECT_TRUE(frame.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/dbwindow-after-defragmentation.png")));
     CloseLog();
+}
+
+// A fixture's set-up and end once, as the test runner runs them: the end also after a set-up
+// that failed, and the fixture's members go last.
+template <class Fixture> void RunFixtureOnce() {
+    struct Run : Fixture {
+        void TestBody() override {}
+        using Fixture::SetUp;
+        using Fixture::TearDown;
+    } run;
+    run.SetUp();
+    run.TearDown();
+}
+
+// The main frame saves the settings at its end, after the fixture has put back those it found
+// in memory: once the data folder exists (the program log makes it) that save reaches the file.
+// The next test's first-start load must read the file as this one found it: a unit it held
+// stays, not replaced by the unset one of the memory.
+TEST(SamplePlantFixturesEnd, TheSettingsFileIsLeftAsItWasFound) {
+    const QString ini = GetCfgIniPath();
+    testsupport::ScopedFileRestore keptFile(ini);
+    const cUserGlobalSettings kept = g_UserGlobalSettings;
+    ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
+    const struct {
+        const char* name;
+        void (*run)();
+    } cases[] = {{"graph view commands", RunFixtureOnce<SamplePlantCommands>},
+                 {"sample plant window", RunFixtureOnce<sampleplant::SamplePlantWindowTest>}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(g_UserGlobalSettings.Load());
+        g_UserGlobalSettings.Speed = k220::UnitRpm;
+        ASSERT_TRUE(g_UserGlobalSettings.Save());
+        g_UserGlobalSettings = kept;
+        const QString before = testsupport::ReadUtf16LeText(ini);
+        ASSERT_FALSE(before.isEmpty());
+        c.run();
+        EXPECT_EQ(testsupport::ReadUtf16LeText(ini).toStdString(), before.toStdString());
+        EXPECT_TRUE(g_UserGlobalSettings.Load());
+        EXPECT_EQ(UnitToText(g_UserGlobalSettings.Speed).toStdString(),
+                  UnitToText(k220::UnitRpm).toStdString());
+        g_UserGlobalSettings = kept;
+    }
 }
 
 // Pump P2's envelope spectrum with a complete grid, a zoom to 0 .. 200 Hz and a harmonic

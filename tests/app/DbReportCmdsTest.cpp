@@ -549,6 +549,71 @@ TEST_F(DbReportCmdsTest, TheBandsReportMakesItsPageOnlyForAChosenSetup) {
     EXPECT_TRUE(Dom(page, QStringLiteral("document.body.innerText")).contains(QStringLiteral("ISO")));
 }
 
+// The report pages' folder gone under the running program, as a cleaner of the temporary
+// folder leaves it: put aside while the object lives, back in place after.
+class ReportFolderAside {
+public:
+    ReportFolderAside() : m_path(GetReportTempFolder()), m_aside(m_path + QStringLiteral("-aside")) {
+        m_moved = !m_path.isEmpty() && QDir().rename(m_path, m_aside);
+    }
+    ~ReportFolderAside() {
+        if (m_moved)
+            QDir().rename(m_aside, m_path);
+    }
+    bool Moved() const { return m_moved; }
+
+private:
+    QString m_path, m_aside;
+    bool m_moved = false;
+};
+
+// A report whose page file cannot be written: the window says the report failed and leaves no
+// empty page; the page that was active stays so.
+TEST_F(DbReportCmdsTest, AReportPageThatCannotTakeTheReportIsToldAndClosed) {
+    QDir().mkpath(GetDataFolder());
+    g_UserGlobalSettings.WriteBase64Text(QStringLiteral("Other_v2"), QStringLiteral("SpecAnalysisJ"),
+                                         WriteSpecAnalysisSetups({MakeExampleSpecAnalysisSetup()}));
+    const auto chooseFirstSetup = [](QWidget* modal) {
+        Item<QListWidget>(modal, CReportSpecAnalysisSetup::IDC_LIST)->setCurrentRow(0);
+        modaltest::PressOk(modal);
+    };
+    struct Case {
+        uint32_t id;
+        QStringList selected; // empty: the tree's root
+        std::function<void(QWidget*)> dialog;
+    };
+    const Case cases[] = {{33359, {}, nullptr}, {34466, kP1, nullptr}, {34580, {}, chooseFirstSetup}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Select({c.selected.isEmpty() ? m_tree->GetRootItem() : At(c.selected)});
+        CTab* const active = Tabs()->GetActiveTab();
+        ReportFolderAside aside;
+        ASSERT_TRUE(aside.Moved());
+        BoxAnswerer boxes;
+        boxes.onOther = c.dialog;
+        ASSERT_TRUE(Run(c.id));
+        EXPECT_WITHIN_MS(5000, !boxes.boxes.empty());
+        ASSERT_EQ(boxes.Texts(), QStringList{g_strHTML_Protocol.ProtocolFailed});
+        EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(Tabs()->GetActiveTab(), active);
+        for (int i = 0; i < Tabs()->GetTabCount(); ++i)
+            EXPECT_FALSE(Tabs()->GetPageAt(i)->IsHtmlPage())
+                << Tabs()->GetPageAt(i)->GetTitle().toStdString();
+    }
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    m_frame.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/dbwindow-report-page-not-written.png"));
+    // With its folder back the report has its page.
+    Select({m_tree->GetRootItem()});
+    BoxAnswerer boxes;
+    ASSERT_TRUE(Run(33359));
+    HTMLTab* page = ActiveReport();
+    ASSERT_NE(page, nullptr);
+    EXPECT_WITHIN_MS(20000,
+                     Dom(page, QStringLiteral("document.body.innerHTML")).contains(QStringLiteral("myH1")));
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.Texts().join('|').toStdString();
+}
+
 TEST_F(DbReportCmdsTest, TheTextExportProposesALowerCaseNameAndSaysWhereItWroteOrThatItWroteNothing) {
     UseBasicSettings(false);
     platform::SetLocalTimeSource(&FixedClock);

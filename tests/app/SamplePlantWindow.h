@@ -64,6 +64,8 @@ protected:
     virtual void BeforeWindow() {}
     virtual void BeforeChild() {}
 
+    // Put back after the frame's end, which saves the settings as they are then.
+    testsupport::ScopedFileRestore m_keptIni{GetCfgIniPath()};
     testsupport::TempFolder m_folder;
     std::unique_ptr<DB_SQLite> m_db;
     CMainFrame m_frame;

@@ -95,6 +95,9 @@ protected:
         double x;
         int kind;
         bool operator==(const Shown&) const = default;
+        friend void PrintTo(const Shown& s, std::ostream* os) {
+            *os << s.key.toStdString() << " \"" << s.text.toStdString() << "\" " << s.x << " " << s.kind;
+        }
     };
     // The labels of a mode built on the record of the cell.
     std::vector<Shown> ModeLabels(CDataCell* cell, int mode, ICCursor* cursor = nullptr) {
@@ -183,15 +186,29 @@ TEST_F(SpecPeaksTest, InductionMotorLabelsFromTheMachine) {
 
 TEST_F(SpecPeaksTest, SpeedLabelInHertzAndInOrders) {
     CDataCellSpec* cell = FlatCell(25.0);
-    PlainView(5);
     const QString hz = FormatValueText(25.0, 3) + QStringLiteral("Hz)");
-    EXPECT_EQ(ModeLabels(cell, 6), (std::vector<Shown>{{QStringLiteral("spdguid"),
-                                                        QStringLiteral("Speed 1x Speed (") + hz, 1.0, 6}}));
-    PlainView(1);
-    EXPECT_EQ(ModeLabels(cell, 6), (std::vector<Shown>{{QStringLiteral("spdguid"),
-                                                        QStringLiteral("Speed ") + FormatValueText(25.0, 3) +
-                                                            QStringLiteral("Hz (") + hz,
-                                                        25.0, 6}}));
+    const QString rpm = FormatValueText(1500.0, 3) + UnitToText(k220::UnitRpm) + QStringLiteral(")");
+    const QString inHz = QStringLiteral("Speed ") + FormatValueText(25.0, 3) + QStringLiteral("Hz (");
+    struct Case {
+        int xUnit;
+        k220::PhysicalUnit speedUnit;
+        QString text;
+        double x;
+    };
+    const Case cases[] = {
+        {5, k220::UnitHz, QStringLiteral("Speed 1x Speed (") + hz, 1.0},
+        {1, k220::UnitHz, inHz + hz, 25.0},
+        {1, k220::UnitRpm, inHz + rpm, 25.0},
+        // No speed unit set reads as Hz: a bracket without a unit tells nothing.
+        {5, k220::PhysicalUnit{}, QStringLiteral("Speed 1x Speed (") + hz, 1.0},
+        {1, k220::PhysicalUnit{}, inHz + hz, 25.0},
+    };
+    for (const Case& c : cases) {
+        PlainView(c.xUnit);
+        g_UserGlobalSettings.Speed = c.speedUnit;
+        EXPECT_EQ(ModeLabels(cell, 6), (std::vector<Shown>{{QStringLiteral("spdguid"), c.text, c.x, 6}}))
+            << c.xUnit << " " << UnitToText(c.speedUnit).toStdString();
+    }
 }
 
 TEST_F(SpecPeaksTest, TopPeakLabelsFollowTheirSetting) {

@@ -235,11 +235,13 @@ protected:
         int32_t topPeaks = g_UserGlobalSettings.TopPeakCnt;
         int32_t topPeakLabels = g_UserGlobalSettings.TopPeakLbl;
         double lineHz = g_UserGlobalSettings.PowerLineFreqHz;
+        k220::PhysicalUnit speedUnit = g_UserGlobalSettings.Speed;
         ~KeptAmplitudeSettings() {
             g_UserGlobalSettings.HarmonicCount = harmonics;
             g_UserGlobalSettings.TopPeakCnt = topPeaks;
             g_UserGlobalSettings.TopPeakLbl = topPeakLabels;
             g_UserGlobalSettings.PowerLineFreqHz = lineHz;
+            g_UserGlobalSettings.Speed = speedUnit;
         }
     };
     // --- End of amplitude-line helpers ---
