@@ -53,7 +53,7 @@ private:
     void EvaluateZone(DVValueItem& row) const;
 
     std::vector<DVValueItem> m_Rows;
-    k220::PhysicalUnit m_Unit{0, 4, {}, 0};
+    k220::PhysicalUnit m_Unit{};
     int m_Detection = 0;
     bool m_AllDetect = true;
     double m_LimitFraction = 0.05;

@@ -86,7 +86,7 @@ private:
 
     std::vector<DVOrdTblRow> m_Rows;
     std::vector<int> m_ValueCodes;
-    k220::PhysicalUnit m_Unit{0, 4, {}, 0};
+    k220::PhysicalUnit m_Unit{};
     int m_Detection = 1;
     std::vector<DVOrderDef> m_Orders;
     int m_SelectedIndex = 0;

@@ -221,7 +221,7 @@ void DVGraphTrend::LoadRealTime() {
         int32_t code = 0;
         MeasValue value{};
         InitMeasValue(value);
-        k220::PhysicalUnit unit{0, 4, {}, 0};
+        k220::PhysicalUnit unit{};
         if (!db->GetMeasureNowValue(series.cell, code, value, unit)) {
             error = DV_STATE_READING_FAILED;
             continue;

@@ -7,12 +7,12 @@
 #include "controls/DrawPrimitivesToolkitText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
+#include "database/I_Db.h"
 #include "dataviewer/layout/DvCellGetter.h"
 #include "dataviewer/layout/DvKeys.h"
 #include "dataviewer/layout/DvStyleValues.h"
 #include "dataviewer/live/DvLiveRequests.h"
 #include "dataviewer/widgets/DvLimits.h"
-#include "database/I_Db.h"
 #include "model/cells/BandQueries.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/MeasValue.h"
@@ -42,7 +42,7 @@ bool DVGraphValueTable::ReadJson(const Json::Value& element) {
         return false;
     m_Header = DvReadText(element, dvkey::kHeader).value_or(QString());
     m_Rows.clear();
-    m_TableUnit = k220::PhysicalUnit{0, 4, {}, 0};
+    m_TableUnit = k220::PhysicalUnit{};
     m_TableDetection = 0;
     const Json::Value& rows = DvMember(element, dvkey::kRow);
     if (!rows.isArray())
@@ -83,7 +83,9 @@ int DVGraphValueTable::UpdateData(bool force) {
     return 1;
 }
 
-double DVGraphValueTable::GetDataTime() { return DvItemsDataTime(*this, m_Rows); }
+double DVGraphValueTable::GetDataTime() {
+    return DvItemsDataTime(*this, m_Rows);
+}
 
 bool DVGraphValueTable::Evaluate(const DVValueItem& row, double& limit, COLORREF& color, int& severity) {
     DVLimits limits;
@@ -166,7 +168,8 @@ int DVGraphValueTable::ReloadRealTime() {
         row.state = OnlineCodeToDataState(code);
         if (row.state != DV_STATE_OK && row.state != DV_STATE_ICP_ERROR)
             continue;
-        if (interval.anchored && GetLocalTimeMs() + 60000 - GetIntervalSpanMs(interval) > GetRecordTimeMs(record)) {
+        if (interval.anchored &&
+            GetLocalTimeMs() + 60000 - GetIntervalSpanMs(interval) > GetRecordTimeMs(record)) {
             row.state = DV_STATE_NO_DATA;
             continue;
         }
@@ -194,7 +197,8 @@ QString DVGraphValueTable::GetValueText(const DVValueItem& row) const {
 }
 
 QString DVGraphValueTable::GetUnitText() const {
-    return k220::IsUnitUndefined(m_TableUnit) ? QString() : FormatUnitLabel(m_TableUnit, m_TableDetection, true);
+    return k220::IsUnitUndefined(m_TableUnit) ? QString()
+                                              : FormatUnitLabel(m_TableUnit, m_TableDetection, true);
 }
 
 int DVGraphValueTable::DrawContent(platform::ui::Dc* dc, const RECT* area) {

@@ -35,6 +35,6 @@ private:
 
     QString m_Header;
     std::vector<DVValueItem> m_Rows;
-    k220::PhysicalUnit m_TableUnit{0, 4, {}, 0};
+    k220::PhysicalUnit m_TableUnit{};
     int m_TableDetection = 0;
 };

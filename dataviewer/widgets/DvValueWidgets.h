@@ -19,7 +19,7 @@ struct DVValueItem {
     QString name;
     double value = DBL_MAX;
     double time = DBL_MAX;
-    k220::PhysicalUnit unit{0, 4, {}, 0};
+    k220::PhysicalUnit unit{};
     int detection = 0;
     DVDataState state = DV_STATE_UNDEFINED;
     int color = -1;

@@ -728,9 +728,13 @@ void RibbonBar::SyncView(RibbonElement& element, QObject* view) {
             }
             button->setPopupMode(OpensMenuOnly(element) ? QToolButton::InstantPopup
                                                         : QToolButton::MenuButtonPopup);
-        } else if (QMenu* menu = button->menu()) {
-            button->setMenu(nullptr);
-            menu->deleteLater();
+        } else {
+            if (QMenu* menu = button->menu()) {
+                button->setMenu(nullptr);
+                menu->deleteLater();
+            }
+            // The split mode alone still draws the arrow and keeps its room.
+            button->setPopupMode(QToolButton::DelayedPopup);
         }
         button->updateGeometry();
         return;

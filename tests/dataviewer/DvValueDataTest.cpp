@@ -345,3 +345,32 @@ TEST_F(DvValueData, AValueInNoZoneIsShownWithoutLamp) {
 }
 
 } // namespace
+
+// A table without rows has no unit: its header holds no unit text, on screen neither.
+TEST_F(DvValueData, ATableWithoutRowsShowsNoUnit) {
+    const std::vector<std::string> cases = {"", R"(, "row": {"cell_id": 12})", R"(, "row": [])",
+                                            R"(, "row": [{"name": "None"}])"};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string& rows = cases[i];
+        SCOPED_TRACE(rows);
+        CellPage page;
+        page.resize(240, 120);
+        page.cells = m_Page.cells;
+        ASSERT_TRUE(page.Build(R"({"class": "graph_value_tbl", "header": "Overall")" + rows +
+                               R"js(, "graph_prop": {"color": "RGB(0,0,0)", "border_size": 0}})js"));
+        auto* table = dynamic_cast<DVGraphValueTable*>(page.root.get());
+        ASSERT_NE(table, nullptr);
+        page.show();
+        table->Refresh();
+        EXPECT_TRUE(k220::IsUnitUndefined(table->GetTableUnit()));
+        EXPECT_EQ(table->GetUnitText(), QString());
+        const QImage image = page.grab().toImage();
+        dvtest::SaveArtefact(&page, QStringLiteral("value-table-without-rows-%1").arg(i));
+        // The header's right part, where the unit stands, holds no ink.
+        int ink = 0;
+        for (int y = 0; y < image.height() / 4; ++y)
+            for (int x = image.width() / 2; x < image.width(); ++x)
+                ink += qGray(image.pixel(x, y)) < 128;
+        EXPECT_EQ(ink, 0) << "dark pixels in the header's unit column";
+    }
+}

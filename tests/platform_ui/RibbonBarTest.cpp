@@ -589,6 +589,37 @@ TEST_F(RibbonBarTest, ChangesAfterTheBuildReachTheWidgets) {
     ASSERT_TRUE(bar->SetActiveCategory(tree));
 }
 
+// A button whose drop-down items were all removed looks as its twin that never had any: no
+// arrow left beside it, no room kept for one (the tree filter's button after the filter is off).
+TEST_F(RibbonBarTest, AButtonThatLostItsItemsDrawsNoArrow) {
+    RibbonPanel* twins = tree->AddPanel("Twins");
+    twins->Add(Make(RibbonElementKind::Button, 35001, "Filter", 15, 15));
+    RibbonElement* emptied = twins->Add(Make(RibbonElementKind::Button, 35002, "Filter", 15, 15));
+    bar->RecalcLayout();
+    auto* plain = Widget<QToolButton>(35001);
+    auto* button = Widget<QToolButton>(35002);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(button, nullptr);
+    const auto settled = [&](bool arrow) {
+        bar->RecalcLayout();
+        return QTest::qWaitFor([&] { return (button->width() != plain->width()) == arrow; }, 5000);
+    };
+    emptied->AddSubItem(Make(RibbonElementKind::Button, 35003, "Turn Off Filter"));
+    ASSERT_TRUE(settled(true)) << "the arrow takes no room";
+    const QImage withItems = button->grab().toImage();
+    emptied->RemoveAllSubItems();
+    EXPECT_TRUE(settled(false)) << button->width() << " px beside " << plain->width() << " px";
+    const QImage twin = plain->grab().toImage();
+    const QImage picture = button->grab().toImage();
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    withItems.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/ribbon_button_with_items.png"));
+    picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/ribbon_button_items_removed.png"));
+    twin.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/ribbon_button_never_had_items.png"));
+    EXPECT_FALSE(withItems == twin);
+    EXPECT_TRUE(picture == twin) << "the emptied button is drawn otherwise than its twin";
+    EXPECT_NE(button->popupMode(), QToolButton::MenuButtonPopup);
+}
+
 // A panel's name is shown as it is spelt: the "&" of "Measure&Save" on its collapsed button is
 // drawn, not taken as a mnemonic's mark.
 TEST(RibbonBarCollapsedTest, TheCollapsedPanelShowsTheAmpersandOfItsName) {
