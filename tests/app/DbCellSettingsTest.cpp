@@ -333,10 +333,11 @@ TEST_F(DbCopyCellPropsTest, ATargetWhoseReferenceOrRowDoesNotStoreKeepsWhatTheFi
             ASSERT_TRUE(c.source == Source::None ? k.source->SaveRefValues({})
                                                  : SaveReference(k.source, {7.5, 8.5}));
             // Bytes that are neither whole values nor a packed reference spectrum.
-            if (c.source == Source::Unreadable)
+            if (c.source == Source::Unreadable) {
                 ASSERT_TRUE(
                     RunOnFile(plant.path, QStringLiteral("UPDATE Tbl_Cell SET Ref = X'010203' WHERE ID = %1;")
                                               .arg(k.source->GetId())));
+            }
             // Each case begins from the cells as the fixture made them.
             t1->SetLimitPacks(LimPackVect{});
             ASSERT_TRUE(t1->InsertIntoDb());

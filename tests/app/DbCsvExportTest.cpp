@@ -160,9 +160,10 @@ TEST_F(DbCsvExportTest, ACellWhoseFileCannotBeWrittenIsListedAndNotCounted) {
         EXPECT_TRUE(QFileInfo(c.blocked).isDir());
         EXPECT_EQ(launcher.calls.size(), size_t(c.exported));
         // The static cell, written beside the spectrum, is there whole.
-        if (c.wholePoint)
+        if (c.wholePoint) {
             EXPECT_EQ(FilesBelow(target).filter(QStringLiteral(".csv")),
                       QStringList{QDir(target).relativeFilePath(CsvCellFilePath(wide, pointFolder))});
+        }
     }
 }
 

@@ -493,7 +493,7 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
                         .arg(pack.ignore)
                         .arg(values.join(' '));
         }
-        return text.join(QLatin1Char('; '));
+        return text.join(QStringLiteral("; "));
     };
     struct Case {
         const char* name;
