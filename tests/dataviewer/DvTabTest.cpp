@@ -523,9 +523,10 @@ TEST_F(DvTab, AReloadOfAFileThatNoLongerReadsKeepsTheDashboardAndSaysWhy) {
             if (c.hot)
                 WriteAt(file, Layout("0.2", fixed, extra), now.addSecs(10));
         }
-        if (c.hot)
+        if (c.hot) {
             EXPECT_WITHIN_MS(10000, Counter(tab->GetRootElement()) &&
                                         Counter(tab->GetRootElement())->tag == QStringLiteral("fixed"));
+        }
         CTab* page = tab;
         m_Pane->GetTabCtrl()->ClosePage(page);
     }
