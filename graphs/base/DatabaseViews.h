@@ -18,8 +18,9 @@ void RefreshDatabaseViews(IGraphWnd* window, CDataCell* cell);
 // After cells were evaluated again (kept: the evaluation's commit took), their rows are stored
 // once more as the database window's commands do: a cell whose new alarm state the file does not
 // hold shows the state it holds again. The answer names those cells (and those whose stored
-// state could not be read), for TellEvaluationNotStored once the views show the cells; empty
-// when the file holds every new state.
+// state could not be read), and the lock held elsewhere when a wait for it ran out, for
+// TellEvaluationNotStored once the views show the cells; empty when the file holds every new
+// state.
 QString StoreEvaluatedCells(const std::vector<CDataCell*>& cells, bool kept = true);
 // The cells evaluated again under the progress window after a graph changed their limits or
 // bands, then stored as above.

@@ -4,6 +4,7 @@
 // a later save writes no part of the edit. The same edit with the lock free is stored and
 // evaluated.
 #include "controls/AxisTransform.h"
+#include "core/texts/StrDb.h"
 #include "core/texts/StrTreeAction.h"
 #include "database/DbRecords.h"
 #include "database/sqlite/SqliteDb.h"
@@ -29,6 +30,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
+#include <thread>
 
 using namespace specwnd_test;
 using controlstest::AnswerBox;
@@ -347,17 +350,12 @@ TEST_F(GraphWndSpecFailedSaveTest, AnEvaluationWhoseRowsTheFileRefusesLeavesTheC
             ASSERT_TRUE(cell->InsertIntoDb());
             cell->RefreshParentSeverity();
         }
-        ASSERT_EQ(
-            graphtest::SqliteTool(
-                m_Path, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF MaxSeverityId ON Tbl_Cell "
-                                       "WHEN NEW.MaxSeverityId IS NOT OLD.MaxSeverityId BEGIN SELECT "
-                                       "RAISE(ABORT, 'refused'); END;")),
-            QString());
+        ASSERT_TRUE(RefuseCellStates());
         const QString before = Stored(id);
         BoxSeen box;
         evaluations = 0;
         const bool edited = c.edit({AnswerBox(box)});
-        ASSERT_EQ(graphtest::SqliteTool(m_Path, QStringLiteral("DROP TRIGGER refuse;")), QString());
+        AllowCellStates();
         EXPECT_TRUE(edited);
         EXPECT_EQ(evaluations, c.evaluated);
         // The edit itself stored.
@@ -386,6 +384,45 @@ TEST_F(GraphWndSpecFailedSaveTest, AnEvaluationWhoseRowsTheFileRefusesLeavesTheC
         EXPECT_EQ(m_Point->GetSeverityId(), point);
         EXPECT_EQ(m_Machine->GetSeverityId(), machine);
     }
+}
+
+// The same refusal, where another program takes the file's write lock as the evaluation ends:
+// the store of the row after it waits for the lock once, and the box says why as well.
+TEST_F(GraphWndSpecFailedSaveTest, ARowStoreAfterTheEvaluationThatFindsTheLockHeldTellsIt) {
+    const int32_t id = MakeCell();
+    ASSERT_NE(Overlay(), nullptr);
+    CDataCell* cell = m_Db->FindCell(id);
+    const int32_t marker = levels.back().Id;
+    cell->SetSeverityId(marker);
+    ASSERT_TRUE(cell->InsertIntoDb());
+    ASSERT_TRUE(RefuseCellStates());
+    std::unique_ptr<testsupport::SqliteWriteHolder> other;
+    SetProgressRunner([&](CProgress&, ProgressJob& job) {
+        std::thread worker(job.worker, &job);
+        worker.join();
+        other = std::make_unique<testsupport::SqliteWriteHolder>(m_Path);
+    });
+    BoxSeen box;
+    LimitDialogSeen seen;
+    {
+        ModalSequence sequence({LimitDialog(seen, QStringLiteral("3.5")), AnswerBox(box)});
+        const POINT at{XOf(m_Window->ampPainter, 20.0), YOf(m_Window->ampPainter, 3.5)};
+        EXPECT_TRUE(m_Window->AddBandLimitValue(m_Window->ampPainter, Overlay(), at));
+        Idle();
+    }
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->held());
+    other.reset();
+    AllowCellStates();
+    EXPECT_EQ(box.text.toStdString(),
+              (g_strTreeAction.CellsKeepAlarmState + QLatin1Char('\n') + GetTreeItemPath(cell, true) +
+               QStringLiteral("\n\n") + g_strDb.DataBusy)
+                  .toStdString());
+    EXPECT_EQ(cell->GetSeverityId(), marker);
+    CloseWindow();
+    Reopen();
+    ASSERT_NE(m_Db->FindCell(id), nullptr);
+    EXPECT_EQ(m_Db->FindCell(id)->GetSeverityId(), marker);
 }
 
 } // namespace

@@ -139,6 +139,14 @@ protected:
         m_Window->activePainter = p;
         m_Window->clickValue = At(seconds);
     }
+    // The limit overlay of the window's first cell.
+    CMovableTrendLimit* Overlay() { return m_Window->buffer->GetGeneratorAt(0)->GetLimitOverlay(); }
+    // The painter's pixel of the value at the time.
+    QPoint PixelOf(double seconds, double value) {
+        CGraphNStatic* p = Painter();
+        return QPoint(int(p->GetXTransform()->Transform(At(seconds))),
+                      int(p->GetActiveYTransform()->Transform(value)));
+    }
     void AddLimit(std::vector<std::function<void(QWidget*)>> steps) {
         Driven(std::move(steps),
                [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_ADD, 0); });
@@ -476,12 +484,6 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
     heldpress_test::HeldPressClock clock;
     g_UserGlobalSettings.EditLimByMouse = 1;
     g_UserGlobalSettings.ChangeLimitsByMouse = true;
-    auto overlay = [&] { return m_Window->buffer->GetGeneratorAt(0)->GetLimitOverlay(); };
-    auto pixelOf = [&](double seconds, double value) {
-        CGraphNStatic* p = Painter();
-        return QPoint(int(p->GetXTransform()->Transform(At(seconds))),
-                      int(p->GetActiveYTransform()->Transform(value)));
-    };
     auto packText = [&](int32_t id) {
         QStringList text;
         for (const GraphWndStatic2LimitsStoredPack& pack : Packs(id)) {
@@ -507,15 +509,15 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
         {"dragged",
          [&] {
              // The upper line taken with the mouse and let go at 4 after half a second.
-             heldpress_test::DragHeld(Painter(), pixelOf(60, 5), pixelOf(60, 4), clock, [&] { Idle(); });
+             heldpress_test::DragHeld(Painter(), PixelOf(60, 5), PixelOf(60, 4), clock, [&] { Idle(); });
          },
          {2, 4}},
         {"edited",
          [&] {
-             overlay()->m_Selected = 1;
+             Overlay()->m_Selected = 1;
              LimitDialogSeen seen;
              Driven({LimitDialog(seen, QStringLiteral("4"))}, [&] {
-                 m_Window->menuItem.Set(m_Window->activePainter, overlay());
+                 m_Window->menuItem.Set(m_Window->activePainter, Overlay());
                  m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_EDIT, 0);
              });
              EXPECT_TRUE(seen.shown);
@@ -523,10 +525,10 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
          {2, 4}},
         {"deleted",
          [&] {
-             overlay()->m_Selected = 1;
+             Overlay()->m_Selected = 1;
              BoxSeen sure;
              Driven({AnswerBox(sure, QMessageBox::Yes)}, [&] {
-                 m_Window->menuItem.Set(m_Window->activePainter, overlay());
+                 m_Window->menuItem.Set(m_Window->activePainter, Overlay());
                  m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_DELETE, 0);
              });
          },
@@ -541,8 +543,8 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
         const std::vector<std::pair<double, int32_t>> states = Stored(cell);
         MakeWindow({cell}, [](GraphView* view) { view->LimitViewType = 3; });
         m_Window->activePainter = Painter();
-        ASSERT_NE(overlay(), nullptr);
-        ASSERT_EQ(overlay()->m_Editable, 1);
+        ASSERT_NE(Overlay(), nullptr);
+        ASSERT_EQ(Overlay()->m_Editable, 1);
         runs.clear();
         {
             testsupport::SqliteWriteHolder other(m_Path);
@@ -550,8 +552,8 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
             c.edit();
         }
         EXPECT_TRUE(runs.empty()) << "nothing is evaluated against limits the file does not hold";
-        ASSERT_NE(overlay(), nullptr);
-        EXPECT_EQ(overlay()->m_Limits.thresholds, (std::vector<double>{2, 5}));
+        ASSERT_NE(Overlay(), nullptr);
+        EXPECT_EQ(Overlay()->m_Limits.thresholds, (std::vector<double>{2, 5}));
         EXPECT_EQ(packText(cell), packs) << "the cell in memory holds the stored pack";
         // A later save of the cell for another reason writes nothing of the refused change.
         ASSERT_TRUE(m_Db->FindCell(cell)->InsertIntoDb());
@@ -562,7 +564,7 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
         // With the lock free the same edit is stored and evaluated.
         MakeWindow({cell}, [](GraphView* view) { view->LimitViewType = 3; });
         m_Window->activePainter = Painter();
-        ASSERT_NE(overlay(), nullptr);
+        ASSERT_NE(Overlay(), nullptr);
         c.edit();
         EXPECT_FALSE(runs.empty());
         CloseAndReopen();
@@ -581,12 +583,6 @@ TEST_F(GraphWndStatic2LimitsTest, AnEvaluationWhoseRowTheFileRefusesLeavesTheCel
     heldpress_test::HeldPressClock clock;
     g_UserGlobalSettings.EditLimByMouse = 1;
     g_UserGlobalSettings.ChangeLimitsByMouse = true;
-    auto overlay = [&] { return m_Window->buffer->GetGeneratorAt(0)->GetLimitOverlay(); };
-    auto pixelOf = [&](double seconds, double value) {
-        CGraphNStatic* p = Painter();
-        return QPoint(int(p->GetXTransform()->Transform(At(seconds))),
-                      int(p->GetActiveYTransform()->Transform(value)));
-    };
     using Steps = std::vector<std::function<void(QWidget*)>>;
     const auto then = [](Steps first, const Steps& after) {
         first.insert(first.end(), after.begin(), after.end());
@@ -603,23 +599,23 @@ TEST_F(GraphWndStatic2LimitsTest, AnEvaluationWhoseRowTheFileRefusesLeavesTheCel
         {"dragged",
          [&](const Steps& after) {
              ModalSequence sequence(after);
-             heldpress_test::DragHeld(Painter(), pixelOf(60, 5), pixelOf(60, 4), clock, [&] { Idle(); });
+             heldpress_test::DragHeld(Painter(), PixelOf(60, 5), PixelOf(60, 4), clock, [&] { Idle(); });
          }},
         {"edited",
          [&](const Steps& after) {
-             overlay()->m_Selected = 1;
+             Overlay()->m_Selected = 1;
              LimitDialogSeen seen;
              Driven(then({LimitDialog(seen, QStringLiteral("4"))}, after), [&] {
-                 m_Window->menuItem.Set(m_Window->activePainter, overlay());
+                 m_Window->menuItem.Set(m_Window->activePainter, Overlay());
                  m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_EDIT, 0);
              });
          }},
         {"deleted",
          [&](const Steps& after) {
-             overlay()->m_Selected = 1;
+             Overlay()->m_Selected = 1;
              BoxSeen sure;
              Driven(then({AnswerBox(sure, QMessageBox::Yes)}, after), [&] {
-                 m_Window->menuItem.Set(m_Window->activePainter, overlay());
+                 m_Window->menuItem.Set(m_Window->activePainter, Overlay());
                  m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_DELETE, 0);
              });
          }},
@@ -649,16 +645,11 @@ TEST_F(GraphWndStatic2LimitsTest, AnEvaluationWhoseRowTheFileRefusesLeavesTheCel
         ASSERT_TRUE(m_Db->FindCell(cell)->InsertIntoDb());
         MakeWindow({cell}, [](GraphView* view) { view->LimitViewType = 3; });
         m_Window->activePainter = Painter();
-        ASSERT_NE(overlay(), nullptr);
-        ASSERT_EQ(
-            graphtest::SqliteTool(
-                m_Path, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF MaxSeverityId ON Tbl_Cell "
-                                       "WHEN NEW.MaxSeverityId IS NOT OLD.MaxSeverityId BEGIN SELECT "
-                                       "RAISE(ABORT, 'refused'); END;")),
-            QString());
+        ASSERT_NE(Overlay(), nullptr);
+        ASSERT_TRUE(RefuseCellStates());
         BoxSeen box;
         c.edit({AnswerBox(box)});
-        ASSERT_EQ(graphtest::SqliteTool(m_Path, QStringLiteral("DROP TRIGGER refuse;")), QString());
+        AllowCellStates();
         EXPECT_EQ(box.text.toStdString(), (g_strTreeAction.CellsKeepAlarmState + QLatin1Char('\n') +
                                            GetTreeItemPath(m_Db->FindCell(cell), true))
                                               .toStdString());
