@@ -358,6 +358,8 @@ TEST_F(GraphWndSpecFailedSaveTest, AnEvaluationWhoseRowsTheFileRefusesLeavesTheC
         AllowCellStates();
         EXPECT_TRUE(edited);
         EXPECT_EQ(evaluations, c.evaluated);
+        Save(PainterPicture(Painter()), QStringLiteral("graphs-spec-refused-state-%1.png")
+                                            .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), '-')));
         // The edit itself stored.
         EXPECT_NE(Stored(id), before);
         EXPECT_TRUE(box.shown);

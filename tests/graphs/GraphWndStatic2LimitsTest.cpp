@@ -650,6 +650,9 @@ TEST_F(GraphWndStatic2LimitsTest, AnEvaluationWhoseRowTheFileRefusesLeavesTheCel
         BoxSeen box;
         c.edit({AnswerBox(box)});
         AllowCellStates();
+        graphwnd_test::SaveArtefact(Painter()->grab().toImage(),
+                                    QStringLiteral("graphs-static2-refused-state-%1.png")
+                                        .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), '-')));
         EXPECT_EQ(box.text.toStdString(), (g_strTreeAction.CellsKeepAlarmState + QLatin1Char('\n') +
                                            GetTreeItemPath(m_Db->FindCell(cell), true))
                                               .toStdString());
