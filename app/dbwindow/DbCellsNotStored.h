@@ -3,6 +3,7 @@
 // The cells of a tree command whose changed settings did not store: the change goes back in
 // memory, so that the views and the next save show what the file holds, and the cells are told
 // together once the command is done.
+#include "model/alarms/CellReevaluation.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/TreeXml.h"
 
@@ -26,24 +27,6 @@ private:
 // Stores the cell's row with its new limits; a row that does not store (a lock held elsewhere
 // past its wait, a row deleted meanwhile) gets the limits before back.
 bool StoreLimitsOrPutBack(CDataCell* cell, const CellLimitsBefore& before);
-
-// The cells of an evaluation whose new alarm state the file does not hold: those given back the
-// state their file holds, and those whose stored state could not be read either; and the cells
-// evaluated and stored whose rows did not store again afterwards and whose stored state could
-// not be read, which show the new state.
-struct EvaluatedNotStored {
-    std::vector<CDataCell*> keptState;
-    std::vector<CDataCell*> notRead;
-    std::vector<CDataCell*> unread;
-};
-
-// Stores the rows of cells evaluated again; `kept` is what the evaluation answered (false when
-// its commit failed and it told nothing itself). A cell whose row did not store and whose file
-// holds another alarm state than it shows (its evaluation did not store either) is given the
-// stored state back and goes to keptState, one whose stored state could not be read to unread.
-// After an evaluation the file did not keep, no row is written again: every cell gets the state
-// its file holds and goes to keptState, or to notRead when that could not be read.
-void StoreEvaluatedRows(const std::vector<CDataCell*>& cells, bool kept, EvaluatedNotStored& notStored);
 
 // The cells a command left as they were because what it needed could not be read: what they
 // were to get from the source cell, or their own values.

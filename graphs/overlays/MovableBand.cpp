@@ -328,29 +328,29 @@ void CMovableBand::ReleaseRange(Owner*) {
         if (answer == kInOriginalLocation) {
             if (!m_pProvider->ApplyBandRange(this))
                 return;
-            RecalculateCellsWithProgress(db, &cells);
+            const QString notStored = EvaluateCellsAndStoreRows(db, cells);
             if (m_pGraphWnd) {
                 RefreshDatabaseViews(m_pGraphWnd, cell);
                 m_pGraphWnd->RefreshBandInOtherWindows(m_Name);
             }
+            TellEvaluationNotStored(QApplication::activeWindow(), notStored);
         } else if (answer == kMakeLocalCopy) {
             if (!m_pProvider->CopyBandToCell(this, m_Name))
                 return;
-            RecalculateCellsWithProgress(db, &cells);
+            const QString notStored = EvaluateCellsAndStoreRows(db, cells);
             if (m_pGraphWnd)
                 RefreshDatabaseViews(m_pGraphWnd, cell);
+            TellEvaluationNotStored(QApplication::activeWindow(), notStored);
         }
         return;
     }
     const int owned = m_pProvider->CellOwnsBand(this);
     if (!m_pProvider->ApplyBandRange(this))
         return;
-    if (owned) {
-        std::vector<CDataCell*> cells{cell};
-        RecalculateCellsWithProgress(db, &cells);
-    }
+    const QString notStored = owned ? EvaluateCellsAndStoreRows(db, {cell}) : QString();
     if (m_pGraphWnd)
         RefreshDatabaseViews(m_pGraphWnd, cell);
+    TellEvaluationNotStored(QApplication::activeWindow(), notStored);
 }
 
 bool CMovableBand::ReleaseLevels() {
@@ -358,6 +358,7 @@ bool CMovableBand::ReleaseLevels() {
     I_Db* db = m_pProvider->GetDb();
     if (!cell || !db)
         return true;
+    bool kept = false;
     {
         CDbTransaction transaction(db);
         SortLevelThresholds(m_Levels);
@@ -367,9 +368,12 @@ bool CMovableBand::ReleaseLevels() {
             return false;
         }
         Run(&EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell, false);
+        kept = transaction.Commit();
     }
+    const QString notStored = kept ? StoreEvaluatedCells({cell}) : QString();
     if (m_pGraphWnd)
         RefreshDatabaseViews(m_pGraphWnd, cell);
+    TellEvaluationNotStored(QApplication::activeWindow(), notStored);
     return true;
 }
 

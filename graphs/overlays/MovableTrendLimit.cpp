@@ -12,6 +12,8 @@
 #include "model/cells/DataCell.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QApplication>
+
 using platform::ui::Dc;
 
 CMovableTrendLimit::CMovableTrendLimit(ITrendLimitOwner* provider, int32_t identifier, I_Db* db,
@@ -134,8 +136,10 @@ bool CMovableTrendLimit::StoreAndEvaluate(Owner* window, int force) {
     if (!cell)
         return true;
     Run(&EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell, false);
+    const QString notStored = StoreEvaluatedCells({cell});
     if (m_pGraphWnd)
         RefreshDatabaseViews(m_pGraphWnd, cell);
+    TellEvaluationNotStored(QApplication::activeWindow(), notStored);
     return true;
 }
 

@@ -159,10 +159,12 @@ bool GraphWnd_Static2::AddLimitValue(IGraph* painter, double click) {
         return false;
     Run(&GraphWnd_Static2::EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell,
         false);
+    const QString notStored = StoreEvaluatedCells({cell});
     packs.reset();
     IGraphHost* host = GetOwnerTab();
     if (host)
         host->RefreshTreeStates();
+    TellEvaluationNotStored(this, notStored);
     setFocus();
     TryRequestUpdate(2);
     return host != nullptr;
@@ -280,6 +282,7 @@ void GraphWnd_Static2::DeleteValuesBeyond(bool above) {
             cellDb->BeginTransaction();
         }
     }
+    const QString notStored = committed ? StoreEvaluatedCells({cell}) : QString();
     FinishPendingUpdate();
     ReloadData(1, 0);
     WaitUntilIdle();
@@ -291,4 +294,5 @@ void GraphWnd_Static2::DeleteValuesBeyond(bool above) {
     // The window shows the values the file kept; the user learns that none went.
     if (!committed)
         ShowMessageBox(g_strCommon.MsgActionFailed, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+    TellEvaluationNotStored(this, notStored);
 }

@@ -83,6 +83,41 @@ bool RecalculateCellsWithProgress(I_Db* db, const std::vector<CDataCell*>* cells
     return evaluator.Kept();
 }
 
+void StoreEvaluatedRows(const std::vector<CDataCell*>& cells, bool kept, EvaluatedNotStored& notStored) {
+    for (CDataCell* cell : cells) {
+        // A failed evaluation's rows hold nothing new to write again.
+        if (kept && cell->InsertIntoDb())
+            continue;
+        // A kept evaluation stored the row itself: only a state the file does not hold is told.
+        const int32_t shown = cell->GetSeverityId();
+        int32_t stored = -1;
+        if (!cell->ReadMaxSeverity(stored)) {
+            (kept ? notStored.unread : notStored.notRead).push_back(cell);
+        } else if (stored != shown || !kept) {
+            cell->RefreshParentSeverity();
+            notStored.keptState.push_back(cell);
+        }
+    }
+}
+
+void AddCellList(QString& text, const QString& heading, const std::vector<CDataCell*>& cells) {
+    if (cells.empty())
+        return;
+    std::vector<QString> paths;
+    paths.reserve(cells.size());
+    for (const CDataCell* cell : cells)
+        paths.push_back(GetTreeItemPath(cell, true));
+    text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + heading + CellPathLines(paths);
+}
+
+QString EvaluatedNotStoredText(const EvaluatedNotStored& evaluated) {
+    QString text;
+    AddCellList(text, g_strTreeAction.CellsKeepAlarmState, evaluated.keptState);
+    AddCellList(text, g_strTreeAction.CellsAlarmStateNotRead, evaluated.notRead);
+    AddCellList(text, g_strTreeAction.CellsAlarmStateUnread, evaluated.unread);
+    return text;
+}
+
 bool GetNextSeverityLevel(I_Db* db, int32_t severityId, SeverityRec& level) {
     if (!db || severityId <= 0)
         return false;

@@ -2,6 +2,8 @@
 
 #include "database/Progress.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -52,6 +54,31 @@ void PutBackSeverities(const std::vector<std::pair<CDataCell*, int32_t>>& before
 // named by the progress window unless tellNotKept is false (a caller that names them in a box
 // of its own).
 bool RecalculateCellsWithProgress(I_Db* db, const std::vector<CDataCell*>* cells, bool tellNotKept = true);
+
+// The cells of an evaluation whose new alarm state the file does not hold: those given back the
+// state their file holds, and those whose stored state could not be read either; and the cells
+// evaluated and stored whose rows did not store again afterwards and whose stored state could
+// not be read, which show the new state.
+struct EvaluatedNotStored {
+    std::vector<CDataCell*> keptState;
+    std::vector<CDataCell*> notRead;
+    std::vector<CDataCell*> unread;
+};
+
+// Stores the rows of cells evaluated again; `kept` is what the evaluation answered (false when
+// its commit failed and it told nothing itself). A cell whose row did not store and whose file
+// holds another alarm state than it shows (its evaluation did not store either) is given the
+// stored state back and goes to keptState, one whose stored state could not be read to unread.
+// After an evaluation the file did not keep, no row is written again: every cell gets the state
+// its file holds and goes to keptState, or to notRead when that could not be read.
+void StoreEvaluatedRows(const std::vector<CDataCell*>& cells, bool kept, EvaluatedNotStored& notStored);
+
+// Appends the heading and the cells' paths, each on a line of its own, after a blank line when
+// the text holds something already; nothing for no cells.
+void AddCellList(QString& text, const QString& heading, const std::vector<CDataCell*>& cells);
+// The lists of the cells whose new alarm state the file does not hold, as a box names them;
+// empty for none.
+QString EvaluatedNotStoredText(const EvaluatedNotStored& evaluated);
 
 // The first level in list order more severe than the level of the id; false for a missing
 // database, an id not above 0, no levels, an unknown id or no more severe level.

@@ -195,6 +195,16 @@ protected:
                QStringLiteral("refuse_values");
     }
     void AllowStoredValues() { SqliteTool(m_Path, QStringLiteral("DROP TRIGGER refuse_values;")); }
+    // The file refuses any other alarm state in a cell's row from now on (a rule another program
+    // put into it), while the rest of the row is still written; true when it does.
+    bool RefuseCellStates() {
+        SqliteTool(m_Path, QStringLiteral("CREATE TRIGGER refuse_states BEFORE UPDATE OF MaxSeverityId ON "
+                                          "Tbl_Cell WHEN NEW.MaxSeverityId IS NOT OLD.MaxSeverityId BEGIN "
+                                          "SELECT RAISE(ABORT, 'refused'); END;"));
+        return SqliteTool(m_Path, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger';")) ==
+               QStringLiteral("refuse_states");
+    }
+    void AllowCellStates() { SqliteTool(m_Path, QStringLiteral("DROP TRIGGER refuse_states;")); }
     // The names of the cells of the kind under the item, each of which must hold no value.
     template <class Cell> static std::vector<std::string> EmptyCellsUnder(const I_TreeItem* parent) {
         std::vector<std::string> names;

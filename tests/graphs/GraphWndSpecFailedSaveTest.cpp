@@ -4,6 +4,8 @@
 // a later save writes no part of the edit. The same edit with the lock free is stored and
 // evaluated.
 #include "controls/AxisTransform.h"
+#include "core/texts/StrDb.h"
+#include "core/texts/StrTreeAction.h"
 #include "database/DbRecords.h"
 #include "database/sqlite/SqliteDb.h"
 #include "graphs/data/SpecAmplitude.h"
@@ -11,6 +13,8 @@
 #include "graphs/painters/GraphSpec.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/LimitPacks.h"
+#include "model/tree/TreePaths.h"
+#include "model/tree/TreeSeverity.h"
 #include "model/tree/TreeXml.h"
 #include "tests/controls/DialogDriving.h"
 #include "tests/graphs/BandDialogDriving.h"
@@ -26,6 +30,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
+#include <thread>
 
 using namespace specwnd_test;
 using controlstest::AnswerBox;
@@ -59,8 +65,9 @@ protected:
     }
 
     // A cell with the band 10 to 30 Hz and its pack of limits 2 and 5, three records, below the
-    // machine's band 45 to 55 Hz; the window on it showing bands with their limits.
-    int32_t MakeCell() {
+    // machine's band 45 to 55 Hz (with inheritedLimits, limits of its own on that band too); the
+    // window on it showing bands with their limits.
+    int32_t MakeCell(bool inheritedLimits = false) {
         std::vector<std::unique_ptr<BandXml>> machineBands;
         machineBands.push_back(Band(kInheritedBand, QStringLiteral("Shaft"), 45, 55));
         m_Machine->SetBands(machineBands);
@@ -71,6 +78,10 @@ protected:
         packs.push_back(celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {2, 5},
                                                  {levels[0].Id, levels[1].Id, levels[2].Id}, k220::UnitMmPerS,
                                                  1, kOwnBand, 0));
+        if (inheritedLimits)
+            packs.push_back(celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {2, 5},
+                                                     {levels[0].Id, levels[1].Id, levels[2].Id},
+                                                     k220::UnitMmPerS, 1, kInheritedBand, 0));
         CDataCellSpec* cell =
             AddSpec(QStringLiteral("Bearing H"), k220::UnitMmPerS, std::move(bands), std::move(packs));
         records = StoreSeries(cell, 0, 3, 64);
@@ -115,9 +126,10 @@ protected:
         heldpress_test::DragHeld(Painter(), from, to, clock, [this] { Idle(); });
     }
     // The upper edge of the machine's band dragged to 58 Hz, the question about the inherited
-    // band answered with the button; true when the band no longer shows its stored edge.
-    bool DragInherited(int button) {
-        ModalSequence sequence({[button](QWidget* modal) {
+    // band answered with the button, the windows after it handled by the steps; true when the band no longer
+    // shows its stored edge.
+    bool DragInherited(int button, const std::vector<std::function<void(QWidget*)>>& after) {
+        std::vector<std::function<void(QWidget*)>> steps{[button](QWidget* modal) {
             auto* answer = modal->findChild<QAbstractButton*>(QString::number(button));
             if (!answer) {
                 ADD_FAILURE() << "no question about the inherited band";
@@ -125,7 +137,9 @@ protected:
                 return;
             }
             QTest::mouseClick(answer, Qt::LeftButton);
-        }});
+        }};
+        steps.insert(steps.end(), after.begin(), after.end());
+        ModalSequence sequence(steps);
         Drag(At(55.0, 1.0), At(58.0, 1.0));
         CMovableBand* inherited = AmplitudeBand(kInheritedBand);
         return !inherited || inherited->m_High != 55.0;
@@ -144,6 +158,104 @@ protected:
         return QPoint(XOf(m_Window->ampPainter, hz), YOf(m_Window->ampPainter, value));
     }
 
+    // The modal windows an edit raises after those of its own, each handled in turn.
+    using Steps = std::vector<std::function<void(QWidget*)>>;
+    static Steps Then(Steps first, const Steps& after) {
+        first.insert(first.end(), after.begin(), after.end());
+        return first;
+    }
+    struct Case {
+        const char* name;
+        // The edit through the window, the windows after its own handled by the steps; false
+        // when the window tells that nothing was done.
+        std::function<bool(const Steps& after)> edit;
+        // The evaluations the stored edit runs (a new band has no limits yet).
+        int evaluated;
+    };
+    // The edits of the cell's bands and band limits the window offers.
+    std::vector<Case> EditCases() {
+        return {
+            {"band added",
+             [this](const Steps& after) {
+                 BandDialogSeen seen;
+                 ModalSequence sequence(Then({BandDialog(seen)}, after));
+                 const bool added = m_Window->AddBandAtPoint(m_Window->ampPainter, POINT{0, 0});
+                 Idle();
+                 return added && seen.shown;
+             },
+             0},
+            {"band edited",
+             [this](const Steps& after) {
+                 BandDialogSeen seen;
+                 ModalSequence sequence(
+                     Then({BandDialog(seen, QStringLiteral("Wider"), QStringLiteral("45"))}, after));
+                 const bool edited = m_Window->EditBandFromPicture(m_Window->ampPainter, Overlay());
+                 Idle();
+                 return edited;
+             },
+             1},
+            {"band deleted",
+             [this](const Steps& after) {
+                 BoxSeen sure;
+                 ModalSequence sequence(Then({AnswerBox(sure, QMessageBox::Yes)}, after));
+                 const bool deleted = m_Window->DeleteBand(Overlay());
+                 Idle();
+                 return deleted;
+             },
+             1},
+            {"band limit added",
+             [this](const Steps& after) {
+                 LimitDialogSeen seen;
+                 ModalSequence sequence(Then({LimitDialog(seen, QStringLiteral("3.5"))}, after));
+                 const POINT at{XOf(m_Window->ampPainter, 20.0), YOf(m_Window->ampPainter, 3.5)};
+                 const bool added = m_Window->AddBandLimitValue(m_Window->ampPainter, Overlay(), at);
+                 Idle();
+                 return added;
+             },
+             1},
+            {"band limit edited",
+             [this](const Steps& after) {
+                 // The upper limit line hovered, its value typed in the dialog.
+                 CMovableBand* band = Overlay();
+                 const ITransform* x = nullptr;
+                 const ITransform* y = nullptr;
+                 m_Window->ampPainter->GetTransforms(&x, &y);
+                 platform::ui::RECT plot;
+                 m_Window->ampPainter->GetPlotClientRect(&plot);
+                 int hit = 0;
+                 const QPoint at = At(20.0, 5.0);
+                 band->UpdateHit(x, y, &plot, POINT{at.x(), at.y()}, &hit);
+                 band->SetHitState(hit);
+                 LimitDialogSeen seen;
+                 ModalSequence sequence(Then({LimitDialog(seen, QStringLiteral("6"))}, after));
+                 const bool edited = m_Window->EditBandLimitValue(m_Window->ampPainter, band, POINT{0, 0});
+                 Idle();
+                 return edited && seen.shown;
+             },
+             1},
+            {"band edge dragged",
+             [this](const Steps& after) {
+                 ModalSequence sequence(after);
+                 Drag(At(30.0, 1.0), At(40.0, 1.0));
+                 return Overlay() && Overlay()->m_High != 30.0;
+             },
+             1},
+            {"inherited band moved where it is defined",
+             [this](const Steps& after) { return DragInherited(CMovableBand::kInOriginalLocation, after); },
+             1},
+            {"inherited band copied into the cell",
+             [this](const Steps& after) { return DragInherited(CMovableBand::kMakeLocalCopy, after); }, 1},
+            {"band limit dragged",
+             [this](const Steps& after) {
+                 ModalSequence sequence(after);
+                 Drag(At(20.0, 5.0), At(20.0, 20.0));
+                 CMovableBand* band = Overlay();
+                 return band && band->GetLevels().thresholds != std::vector<double>{2, 5};
+             },
+             1},
+        };
+    }
+
     const int m_BusyWaitMs = CSqliteDb::GetBusyWaitMs();
     heldpress_test::HeldPressClock clock;
     std::vector<SeverityRec> levels;
@@ -152,89 +264,7 @@ protected:
 };
 
 TEST_F(GraphWndSpecFailedSaveTest, AnEditTheFileRefusesLeavesTheCellAsStoredAndIsNotEvaluated) {
-    struct Case {
-        const char* name;
-        // The edit through the window; false when the window tells that nothing was done.
-        std::function<bool()> edit;
-        // The evaluations the stored edit runs (a new band has no limits yet).
-        int evaluated;
-    };
-    const Case cases[] = {
-        {"band added",
-         [this] {
-             BandDialogSeen seen;
-             ModalSequence sequence({BandDialog(seen)});
-             const bool added = m_Window->AddBandAtPoint(m_Window->ampPainter, POINT{0, 0});
-             Idle();
-             return added && seen.shown;
-         },
-         0},
-        {"band edited",
-         [this] {
-             BandDialogSeen seen;
-             ModalSequence sequence({BandDialog(seen, QStringLiteral("Wider"), QStringLiteral("45"))});
-             const bool edited = m_Window->EditBandFromPicture(m_Window->ampPainter, Overlay());
-             Idle();
-             return edited;
-         },
-         1},
-        {"band deleted",
-         [this] {
-             BoxSeen sure;
-             ModalSequence sequence({AnswerBox(sure, QMessageBox::Yes)});
-             const bool deleted = m_Window->DeleteBand(Overlay());
-             Idle();
-             return deleted;
-         },
-         1},
-        {"band limit added",
-         [this] {
-             LimitDialogSeen seen;
-             ModalSequence sequence({LimitDialog(seen, QStringLiteral("3.5"))});
-             const POINT at{XOf(m_Window->ampPainter, 20.0), YOf(m_Window->ampPainter, 3.5)};
-             const bool added = m_Window->AddBandLimitValue(m_Window->ampPainter, Overlay(), at);
-             Idle();
-             return added;
-         },
-         1},
-        {"band limit edited",
-         [this] {
-             // The upper limit line hovered, its value typed in the dialog.
-             CMovableBand* band = Overlay();
-             const ITransform* x = nullptr;
-             const ITransform* y = nullptr;
-             m_Window->ampPainter->GetTransforms(&x, &y);
-             platform::ui::RECT plot;
-             m_Window->ampPainter->GetPlotClientRect(&plot);
-             int hit = 0;
-             const QPoint at = At(20.0, 5.0);
-             band->UpdateHit(x, y, &plot, POINT{at.x(), at.y()}, &hit);
-             band->SetHitState(hit);
-             LimitDialogSeen seen;
-             ModalSequence sequence({LimitDialog(seen, QStringLiteral("6"))});
-             const bool edited = m_Window->EditBandLimitValue(m_Window->ampPainter, band, POINT{0, 0});
-             Idle();
-             return edited && seen.shown;
-         },
-         1},
-        {"band edge dragged",
-         [this] {
-             Drag(At(30.0, 1.0), At(40.0, 1.0));
-             return Overlay() && Overlay()->m_High != 30.0;
-         },
-         1},
-        {"inherited band moved where it is defined",
-         [this] { return DragInherited(CMovableBand::kInOriginalLocation); }, 1},
-        {"inherited band copied into the cell",
-         [this] { return DragInherited(CMovableBand::kMakeLocalCopy); }, 1},
-        {"band limit dragged",
-         [this] {
-             Drag(At(20.0, 5.0), At(20.0, 20.0));
-             CMovableBand* band = Overlay();
-             return band && band->GetLevels().thresholds != std::vector<double>{2, 5};
-         },
-         1},
-    };
+    const std::vector<Case> cases = EditCases();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int32_t id = MakeCell();
@@ -249,7 +279,7 @@ TEST_F(GraphWndSpecFailedSaveTest, AnEditTheFileRefusesLeavesTheCellAsStoredAndI
         {
             testsupport::SqliteWriteHolder other(m_Path);
             ASSERT_TRUE(other.held());
-            told = c.edit();
+            told = c.edit({});
         }
         EXPECT_FALSE(told);
         EXPECT_EQ(evaluations, 0) << "nothing is evaluated against limits the file does not hold";
@@ -288,7 +318,7 @@ TEST_F(GraphWndSpecFailedSaveTest, AnEditTheFileRefusesLeavesTheCellAsStoredAndI
         EXPECT_EQ(Stored(id), before);
 
         // With the lock free the same edit is stored and evaluated.
-        EXPECT_TRUE(c.edit());
+        EXPECT_TRUE(c.edit({}));
         EXPECT_EQ(evaluations, c.evaluated);
         const QString after = Stored(id);
         EXPECT_NE(after, before);
@@ -297,6 +327,104 @@ TEST_F(GraphWndSpecFailedSaveTest, AnEditTheFileRefusesLeavesTheCellAsStoredAndI
         Reopen();
         EXPECT_EQ(InMemory(id), RowPart(after));
     }
+}
+
+// The file refuses any other alarm state in the cells' rows (a rule another program put into it):
+// each edit stores and its evaluation commits, but the rows keep their state. The cells show the
+// state the file holds, and a box names them.
+TEST_F(GraphWndSpecFailedSaveTest, AnEvaluationWhoseRowsTheFileRefusesLeavesTheCellsAsStoredAndIsTold) {
+    // A level no limit gives.
+    ASSERT_GT(levels.size(), 3u);
+    const int32_t kMarker = levels.back().Id;
+    for (const Case& c : EditCases()) {
+        if (c.evaluated == 0)
+            continue;
+        SCOPED_TRACE(c.name);
+        const int32_t id = MakeCell(true);
+        ASSERT_NE(Overlay(), nullptr);
+        // Every cell of the machine, those of the cases before too, starts at the marker.
+        std::vector<CDataCell*> cells;
+        m_Machine->CollectCells(cells);
+        for (CDataCell* cell : cells) {
+            cell->SetSeverityId(kMarker);
+            ASSERT_TRUE(cell->InsertIntoDb());
+            cell->RefreshParentSeverity();
+        }
+        ASSERT_TRUE(RefuseCellStates());
+        const QString before = Stored(id);
+        BoxSeen box;
+        evaluations = 0;
+        const bool edited = c.edit({AnswerBox(box)});
+        AllowCellStates();
+        EXPECT_TRUE(edited);
+        EXPECT_EQ(evaluations, c.evaluated);
+        Save(PainterPicture(Painter()), QStringLiteral("graphs-spec-refused-state-%1.png")
+                                            .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), '-')));
+        // The edit itself stored.
+        EXPECT_NE(Stored(id), before);
+        EXPECT_TRUE(box.shown);
+        const QString named = QLatin1Char('\n') + GetTreeItemPath(m_Db->FindCell(id), true);
+        EXPECT_TRUE(box.text.startsWith(g_strTreeAction.CellsKeepAlarmState)) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(named)) << box.text.toStdString();
+        EXPECT_EQ(InMemory(id), RowPart(Stored(id)));
+        // Memory and the tree's states as the file holds them.
+        std::map<int32_t, int32_t> shown;
+        for (CDataCell* cell : cells) {
+            shown[cell->GetId()] = cell->GetSeverityId();
+            EXPECT_EQ(cell->GetSeverityId(), kMarker) << cell->GetName().toStdString();
+        }
+        const int32_t point = m_Point->GetSeverityId();
+        const int32_t machine = m_Machine->GetSeverityId();
+        CloseWindow();
+        Reopen();
+        for (const auto& [cellId, severity] : shown) {
+            ASSERT_NE(m_Db->FindCell(cellId), nullptr);
+            EXPECT_EQ(m_Db->FindCell(cellId)->GetSeverityId(), severity);
+        }
+        // The tree's states of the file, as the tree works them out when it loads.
+        RecomputeSubtreeSeverity(m_Machine);
+        EXPECT_EQ(m_Point->GetSeverityId(), point);
+        EXPECT_EQ(m_Machine->GetSeverityId(), machine);
+    }
+}
+
+// The same refusal, where another program takes the file's write lock as the evaluation ends:
+// the store of the row after it waits for the lock once, and the box says why as well.
+TEST_F(GraphWndSpecFailedSaveTest, ARowStoreAfterTheEvaluationThatFindsTheLockHeldTellsIt) {
+    const int32_t id = MakeCell();
+    ASSERT_NE(Overlay(), nullptr);
+    CDataCell* cell = m_Db->FindCell(id);
+    const int32_t marker = levels.back().Id;
+    cell->SetSeverityId(marker);
+    ASSERT_TRUE(cell->InsertIntoDb());
+    ASSERT_TRUE(RefuseCellStates());
+    std::unique_ptr<testsupport::SqliteWriteHolder> other;
+    SetProgressRunner([&](CProgress&, ProgressJob& job) {
+        std::thread worker(job.worker, &job);
+        worker.join();
+        other = std::make_unique<testsupport::SqliteWriteHolder>(m_Path);
+    });
+    BoxSeen box;
+    LimitDialogSeen seen;
+    {
+        ModalSequence sequence({LimitDialog(seen, QStringLiteral("3.5")), AnswerBox(box)});
+        const POINT at{XOf(m_Window->ampPainter, 20.0), YOf(m_Window->ampPainter, 3.5)};
+        EXPECT_TRUE(m_Window->AddBandLimitValue(m_Window->ampPainter, Overlay(), at));
+        Idle();
+    }
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->held());
+    other.reset();
+    AllowCellStates();
+    EXPECT_EQ(box.text.toStdString(),
+              (g_strTreeAction.CellsKeepAlarmState + QLatin1Char('\n') + GetTreeItemPath(cell, true) +
+               QStringLiteral("\n\n") + g_strDb.DataBusy)
+                  .toStdString());
+    EXPECT_EQ(cell->GetSeverityId(), marker);
+    CloseWindow();
+    Reopen();
+    ASSERT_NE(m_Db->FindCell(id), nullptr);
+    EXPECT_EQ(m_Db->FindCell(id)->GetSeverityId(), marker);
 }
 
 } // namespace

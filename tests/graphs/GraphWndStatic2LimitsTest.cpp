@@ -6,6 +6,7 @@
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLimitsPack.h"
+#include "core/texts/StrTreeAction.h"
 #include "database/I_Db.h"
 #include "database/sqlite/SqliteDb.h"
 #include "graphs/data/NTrendGenerators.h"
@@ -17,6 +18,8 @@
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/MeasValue.h"
+#include "model/tree/TreePaths.h"
+#include "model/tree/TreeSeverity.h"
 #include "support/FileLockHolder.h"
 #include "support/SmallDiskFixture.h"
 #include "tests/graphs/GraphWndStatic2Support.h"
@@ -135,6 +138,14 @@ protected:
         QCoreApplication::sendEvent(p, &move);
         m_Window->activePainter = p;
         m_Window->clickValue = At(seconds);
+    }
+    // The limit overlay of the window's first cell.
+    CMovableTrendLimit* Overlay() { return m_Window->buffer->GetGeneratorAt(0)->GetLimitOverlay(); }
+    // The painter's pixel of the value at the time.
+    QPoint PixelOf(double seconds, double value) {
+        CGraphNStatic* p = Painter();
+        return QPoint(int(p->GetXTransform()->Transform(At(seconds))),
+                      int(p->GetActiveYTransform()->Transform(value)));
     }
     void AddLimit(std::vector<std::function<void(QWidget*)>> steps) {
         Driven(std::move(steps),
@@ -473,12 +484,6 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
     heldpress_test::HeldPressClock clock;
     g_UserGlobalSettings.EditLimByMouse = 1;
     g_UserGlobalSettings.ChangeLimitsByMouse = true;
-    auto overlay = [&] { return m_Window->buffer->GetGeneratorAt(0)->GetLimitOverlay(); };
-    auto pixelOf = [&](double seconds, double value) {
-        CGraphNStatic* p = Painter();
-        return QPoint(int(p->GetXTransform()->Transform(At(seconds))),
-                      int(p->GetActiveYTransform()->Transform(value)));
-    };
     auto packText = [&](int32_t id) {
         QStringList text;
         for (const GraphWndStatic2LimitsStoredPack& pack : Packs(id)) {
@@ -504,15 +509,15 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
         {"dragged",
          [&] {
              // The upper line taken with the mouse and let go at 4 after half a second.
-             heldpress_test::DragHeld(Painter(), pixelOf(60, 5), pixelOf(60, 4), clock, [&] { Idle(); });
+             heldpress_test::DragHeld(Painter(), PixelOf(60, 5), PixelOf(60, 4), clock, [&] { Idle(); });
          },
          {2, 4}},
         {"edited",
          [&] {
-             overlay()->m_Selected = 1;
+             Overlay()->m_Selected = 1;
              LimitDialogSeen seen;
              Driven({LimitDialog(seen, QStringLiteral("4"))}, [&] {
-                 m_Window->menuItem.Set(m_Window->activePainter, overlay());
+                 m_Window->menuItem.Set(m_Window->activePainter, Overlay());
                  m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_EDIT, 0);
              });
              EXPECT_TRUE(seen.shown);
@@ -520,10 +525,10 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
          {2, 4}},
         {"deleted",
          [&] {
-             overlay()->m_Selected = 1;
+             Overlay()->m_Selected = 1;
              BoxSeen sure;
              Driven({AnswerBox(sure, QMessageBox::Yes)}, [&] {
-                 m_Window->menuItem.Set(m_Window->activePainter, overlay());
+                 m_Window->menuItem.Set(m_Window->activePainter, Overlay());
                  m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_DELETE, 0);
              });
          },
@@ -538,8 +543,8 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
         const std::vector<std::pair<double, int32_t>> states = Stored(cell);
         MakeWindow({cell}, [](GraphView* view) { view->LimitViewType = 3; });
         m_Window->activePainter = Painter();
-        ASSERT_NE(overlay(), nullptr);
-        ASSERT_EQ(overlay()->m_Editable, 1);
+        ASSERT_NE(Overlay(), nullptr);
+        ASSERT_EQ(Overlay()->m_Editable, 1);
         runs.clear();
         {
             testsupport::SqliteWriteHolder other(m_Path);
@@ -547,8 +552,8 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
             c.edit();
         }
         EXPECT_TRUE(runs.empty()) << "nothing is evaluated against limits the file does not hold";
-        ASSERT_NE(overlay(), nullptr);
-        EXPECT_EQ(overlay()->m_Limits.thresholds, (std::vector<double>{2, 5}));
+        ASSERT_NE(Overlay(), nullptr);
+        EXPECT_EQ(Overlay()->m_Limits.thresholds, (std::vector<double>{2, 5}));
         EXPECT_EQ(packText(cell), packs) << "the cell in memory holds the stored pack";
         // A later save of the cell for another reason writes nothing of the refused change.
         ASSERT_TRUE(m_Db->FindCell(cell)->InsertIntoDb());
@@ -559,7 +564,7 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
         // With the lock free the same edit is stored and evaluated.
         MakeWindow({cell}, [](GraphView* view) { view->LimitViewType = 3; });
         m_Window->activePainter = Painter();
-        ASSERT_NE(overlay(), nullptr);
+        ASSERT_NE(Overlay(), nullptr);
         c.edit();
         EXPECT_FALSE(runs.empty());
         CloseAndReopen();
@@ -568,6 +573,103 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineTheFileRefusesGoesBackAndIsNotEvalua
         ASSERT_EQ(stored[0].limits.size(), c.stored.size());
         for (size_t i = 0; i < c.stored.size(); ++i)
             EXPECT_NEAR(stored[0].limits[i], c.stored[i], 0.05) << i;
+    }
+}
+
+// The file refuses any other alarm state in the cell's row (a rule another program put into it):
+// each change of the limits stores and is evaluated, but the row keeps its state. The cell and
+// the tree show the state the file holds, and a box names the cell.
+TEST_F(GraphWndStatic2LimitsTest, AnEvaluationWhoseRowTheFileRefusesLeavesTheCellAsStoredAndIsTold) {
+    heldpress_test::HeldPressClock clock;
+    g_UserGlobalSettings.EditLimByMouse = 1;
+    g_UserGlobalSettings.ChangeLimitsByMouse = true;
+    using Steps = std::vector<std::function<void(QWidget*)>>;
+    const auto then = [](Steps first, const Steps& after) {
+        first.insert(first.end(), after.begin(), after.end());
+        return first;
+    };
+    struct Case {
+        const char* name;
+        // The change, the windows after its own handled by the steps.
+        std::function<void(const Steps& after)> edit;
+        // The change is of the limits; else of the values.
+        bool limits = true;
+    };
+    const Case cases[] = {
+        {"dragged",
+         [&](const Steps& after) {
+             ModalSequence sequence(after);
+             heldpress_test::DragHeld(Painter(), PixelOf(60, 5), PixelOf(60, 4), clock, [&] { Idle(); });
+         }},
+        {"edited",
+         [&](const Steps& after) {
+             Overlay()->m_Selected = 1;
+             LimitDialogSeen seen;
+             Driven(then({LimitDialog(seen, QStringLiteral("4"))}, after), [&] {
+                 m_Window->menuItem.Set(m_Window->activePainter, Overlay());
+                 m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_EDIT, 0);
+             });
+         }},
+        {"deleted",
+         [&](const Steps& after) {
+             Overlay()->m_Selected = 1;
+             BoxSeen sure;
+             Driven(then({AnswerBox(sure, QMessageBox::Yes)}, after), [&] {
+                 m_Window->menuItem.Set(m_Window->activePainter, Overlay());
+                 m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_DELETE, 0);
+             });
+         }},
+        {"added",
+         [&](const Steps& after) {
+             HoverAt(120, 3.5);
+             LimitDialogSeen seen;
+             AddLimit(then({LimitDialog(seen, QStringLiteral("3.5"))}, after));
+         }},
+        {"values below 2 deleted",
+         [&](const Steps& after) {
+             BoxSeen sure, count;
+             Driven(then({ThresholdDialog("2"), AnswerBox(sure, QMessageBox::Yes),
+                          AnswerBox(count, QMessageBox::Yes)},
+                         after),
+                    [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_DELETE_LESS, 0); });
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t cell = Velocity(QString::fromLatin1(c.name), {1, 3, 6});
+        trendtest::TrendCellsTest::SetPacks(m_Db->FindCell(cell),
+                                            {{k220::UnitMmPerS, {2, 5}, {ok, warning, danger}}});
+        // A state none of the limits gives the last value.
+        m_Db->FindCell(cell)->SetSeverityId(ok);
+        ASSERT_TRUE(m_Db->FindCell(cell)->InsertIntoDb());
+        MakeWindow({cell}, [](GraphView* view) { view->LimitViewType = 3; });
+        m_Window->activePainter = Painter();
+        ASSERT_NE(Overlay(), nullptr);
+        ASSERT_TRUE(RefuseCellStates());
+        BoxSeen box;
+        c.edit({AnswerBox(box)});
+        AllowCellStates();
+        graphwnd_test::SaveArtefact(Painter()->grab().toImage(),
+                                    QStringLiteral("graphs-static2-refused-state-%1.png")
+                                        .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), '-')));
+        EXPECT_EQ(box.text.toStdString(), (g_strTreeAction.CellsKeepAlarmState + QLatin1Char('\n') +
+                                           GetTreeItemPath(m_Db->FindCell(cell), true))
+                                              .toStdString());
+        EXPECT_EQ(m_Db->FindCell(cell)->GetSeverityId(), ok);
+        const int32_t point = m_Point->GetSeverityId();
+        CloseAndReopen();
+        EXPECT_EQ(m_Db->FindCell(cell)->GetSeverityId(), ok);
+        // The tree's state of the file, as the tree works it out when it loads.
+        RecomputeSubtreeSeverity(m_Point);
+        EXPECT_EQ(m_Point->GetSeverityId(), point);
+        // The change itself did store.
+        const std::vector<GraphWndStatic2LimitsStoredPack> packs = Packs(cell);
+        ASSERT_EQ(packs.size(), 1u);
+        EXPECT_EQ(packs[0].limits != (std::vector<double>{2, 5}), c.limits);
+        const std::vector<std::pair<double, int32_t>> values = Stored(cell);
+        ASSERT_FALSE(values.empty());
+        EXPECT_EQ(values.front().first, c.limits ? 1 : 3);
     }
 }
 

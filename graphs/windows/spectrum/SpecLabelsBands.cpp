@@ -12,6 +12,7 @@
 #include "core/texts/StrBands.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLabel.h"
+#include "graphs/base/DatabaseViews.h"
 #include "graphs/base/Graph.h"
 #include "graphs/base/GraphTabPage.h"
 #include "graphs/cursorbar/Cursorbar.h"
@@ -426,11 +427,12 @@ bool GraphWnd_Spec::DeleteBand(IMovable* overlay) {
     if (!provider->DeleteBandFromOwner(band))
         return false;
     clickedOverlay.Reset();
-    RecalculateCellsWithProgress(ownerDb, &cells);
+    const QString notStored = EvaluateCellsAndStoreRows(ownerDb, cells);
     RefreshOwnerViews();
     RequestUpdate(2);
     for (GraphWnd_Spec* window : showing)
         window->RebuildPainters(1, 0);
+    TellEvaluationNotStored(this, notStored);
     return true;
 }
 
@@ -462,11 +464,12 @@ bool GraphWnd_Spec::EditBandFromPicture(IGraph* painter, IMovable* overlay) {
         return false;
     provider->SyncBandOverlays();
     provider->InvalidateBandValues();
-    RecalculateCellsWithProgress(ownerDb, &cells);
+    const QString notStored = EvaluateCellsAndStoreRows(ownerDb, cells);
     if (!cells.empty())
         RefreshOwnerViews();
     RequestUpdate(2);
     RefreshWindowsShowingBand(id);
+    TellEvaluationNotStored(this, notStored);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "core/texts/StrLimitsPack.h"
 #include "database/DbRecords.h"
 #include "database/I_Db.h"
+#include "graphs/base/DatabaseViews.h"
 #include "graphs/base/Graph.h"
 #include "graphs/data/BufferSpec.h"
 #include "graphs/data/KeptBandsAndLimits.h"
@@ -144,11 +145,11 @@ bool GraphWnd_Spec::AddBandLimitValue(IGraph* painter, IMovable* overlay, POINT 
         restoreView();
         return false;
     }
-    const std::vector<CDataCell*> cells{cell};
-    RecalculateCellsWithProgress(cellDb, &cells);
+    const QString notStored = EvaluateCellsAndStoreRows(cellDb, {cell});
     provider->InvalidateBandValues();
     RefreshOwnerViews();
     RequestUpdate(2);
+    TellEvaluationNotStored(this, notStored);
     return true;
 }
 
