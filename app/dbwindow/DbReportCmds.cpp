@@ -12,6 +12,7 @@
 #include "controls/OpenWrittenFile.h"
 #include "core/DateTimeText.h"
 #include "core/FileUtils.h"
+#include "core/FormatString.h"
 #include "core/ProgramTime.h"
 #include "core/ShellUtils.h"
 #include "core/StringUtils.h"
@@ -256,7 +257,7 @@ void CDBChild::OnReportBasicText() {
         return;
     }
     // The folder window may not come up on every desktop: the user learns where the file went.
-    ShowInfo(this, QStringLiteral("The report was saved to %1").arg(QDir::toNativeSeparators(path)));
+    ShowInfo(this, FormatString(g_strHTML_Protocol.InfoMsg_ReportSavedTo, QDir::toNativeSeparators(path)));
     OpenFolderAndSelectItem(path);
 }
 

@@ -31,6 +31,7 @@
     X(InfoMsg_NoAlarmFound, "No Alarm found")                                                                \
     X(InfoMsg_NoRecordFound, "No Reading found")                                                             \
     X(InfoMsg_NoMachineWithUserId, "No measured machine has a User Id: the report lists machines by their User Id.") \
+    X(InfoMsg_ReportSavedTo, "The report was saved to %s")                                                  \
     X(Report_Balancing, "Balancing Report")                                                                  \
     X(Bal_Name, "Name")                                                                                      \
     X(Bal_DataTime, "Date")                                                                                  \

@@ -20,6 +20,7 @@
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/SensorSettings.h"
+#include "platform/Utf16Le.h"
 #include "reports/HTMLEditor.h"
 #include "reports/HTMLTab.h"
 #include "settings/UserGlobalSettings.h"
@@ -658,6 +659,22 @@ TEST_F(DbReportCmdsTest, TheTextExportProposesALowerCaseNameAndSaysWhereItWroteO
     const QString none = m_folder.file(QStringLiteral("none.txt"));
     EXPECT_EQ(exportWith(none, proposed), QStringList{"No Reading found"});
     EXPECT_FALSE(QFileInfo::exists(none));
+    // The message where the file went comes from the language file, as the others do.
+    const auto loadSavedToText = [&](const QString& text) {
+        const QString lng = m_folder.file(QStringLiteral("saved-to.lng"));
+        ASSERT_TRUE(testsupport::WriteBytes(
+            lng, QByteArray(platform::kUtf16LeBom.data(), 2) +
+                     platform::ToUtf16Le(QStringLiteral("[HTML_Protocol]\r\nInfoMsg_ReportSavedTo=") + text +
+                                         QStringLiteral("\r\n"))));
+        g_strHTML_Protocol.LoadFromFile(lng);
+    };
+    loadSavedToText(QStringLiteral("Report written as %s"));
+    Select({At(kP1)});
+    const QString translated = m_folder.file(QStringLiteral("translated.txt"));
+    const QStringList texts = exportWith(translated, proposed);
+    loadSavedToText(QStringLiteral("The report was saved to %s"));
+    EXPECT_EQ(texts,
+              QStringList{QStringLiteral("Report written as ") + QDir::toNativeSeparators(translated)});
 }
 
 TEST_F(DbReportCmdsTest, TheTreesDoubleClickOnAStoredBalancingShowsItsReport) {

@@ -724,7 +724,8 @@ STARTUP_CASE(HelpOpensTheInstalledPage) {
     g_whenRunning = [&launcher](CPallixApp& app) {
         // The program's own browser shows the page; once it is in, its picture is kept.
         QString caption;
-        EXPECT_TRUE(ShowHelpPage(app.GetMainFrame(), [&caption](QDialog* dialog) {
+        int leftmostText = -1;
+        EXPECT_TRUE(ShowHelpPage(app.GetMainFrame(), [&caption, &leftmostText](QDialog* dialog) {
             caption = dialog->windowTitle();
             // A grab right after the load can still be blank: the picture is kept once it shows text.
             const QImage picture = dialog->grab().toImage();
@@ -736,9 +737,18 @@ STARTUP_CASE(HelpOpensTheInstalledPage) {
                 return false;
             EXPECT_TRUE(QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR)));
             EXPECT_TRUE(picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/help-page.png")));
+            // The first column, from the left, that holds a dark pixel of the text.
+            for (int x = 0; x < picture.width() && leftmostText < 0; ++x)
+                for (int y = 0; y < picture.height(); ++y)
+                    if (qGray(picture.pixel(x, y)) < 128) {
+                        leftmostText = x;
+                        break;
+                    }
             return true;
         }));
         EXPECT_EQ(caption, g_strCommon.Help);
+        // The text keeps clear of the window's left edge, by more than a dialog's margin.
+        EXPECT_GE(leftmostText, 12);
         EXPECT_TRUE(launcher.calls.empty());
         app.CloseMainWindow();
     };

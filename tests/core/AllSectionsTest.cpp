@@ -70,7 +70,7 @@ const SectionCount kSections[] = {
     {"TreeFilterDlg", 73},
     {"AboutDlg", 2},
     {"strTabImage", 3},
-    {"HTML_Protocol", 124},
+    {"HTML_Protocol", 125},
     {"PageItems", 9},
     {"TreeAdditInfo", 25},
     {"Bands", 28},

@@ -55,7 +55,7 @@ std::vector<SectionCase> Cases() {
          &g_strK350Text.FoundOnUsb},
         {&g_strInfoDlg, "AboutDlg", 2, "Dlg_Title", "About", "Version", "Version", &g_strInfoDlg.Dlg_Title,
          &g_strInfoDlg.Version},
-        {&g_strHTML_Protocol, "HTML_Protocol", 124, "SelectRepCols", "Select report columns",
+        {&g_strHTML_Protocol, "HTML_Protocol", 125, "SelectRepCols", "Select report columns",
          "ProtocolFailed", "Generating the report failed..", &g_strHTML_Protocol.SelectRepCols,
          &g_strHTML_Protocol.ProtocolFailed},
         {&g_strGlobalSettings, "GlobalSettings", 188, "WaterfallMaxSigCnt", "Maximum Number of Readings",
