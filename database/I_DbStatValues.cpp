@@ -287,7 +287,7 @@ bool WriteNormalisedBlocks(I_Db& db, CDataCell* cell, const std::vector<MeasValu
         *accepted = false;
         return false;
     }
-    const bool hadData = cell->HasData();
+    const int32_t flagsBefore = cell->GetDbFlags();
     if (!WriteBlocksOver(db, cell, values, stored.get(), n, progress, from, to, blocks, unchanged)) {
         scope.Rollback();
         return false;
@@ -295,7 +295,8 @@ bool WriteNormalisedBlocks(I_Db& db, CDataCell* cell, const std::vector<MeasValu
     const size_t chunks = (values.size() + I_Db::kStatBlockValues - 1) / I_Db::kStatBlockValues;
     // Only a commit that took stores the values; a failed one leaves the file as it was.
     if (!scope.Commit()) {
-        cell->SetHasData(hadData);
+        // The rollback took the row back as well: only the cell is told.
+        cell->SetDbFlags(flagsBefore);
         if (err)
             TellStatFailure(db, err, QStringLiteral("Error stat: storing comp data (commit %d/%d)"),
                             int(chunks), n);

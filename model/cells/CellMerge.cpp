@@ -91,18 +91,24 @@ bool CDataCellDynamic::MergeDataFrom(CDataCell* target, bool countOnly, int& cou
     if (countOnly)
         return true;
 
+    // The count tells the records copied. The first that does not go over ends the merge as not
+    // whole: a target that refused one (no room, a lock held elsewhere) would refuse the rest too.
+    count = 0;
     for (int32_t id : missing) {
         DynRecordHeader hdr;
         std::vector<uint8_t> data;
         int packFlags = 0;
         if (!sourceDb->ReadDynRecordData(this, id, hdr, data, packFlags))
-            continue;
+            return false;
         int newId = 0;
         if (!destDb->StoreDynRecordData(target, newId, hdr, data.data(), data.size(), packFlags))
-            continue;
+            return false;
+        ++count;
+        // A copy left without its labels would count as present to every later merge.
         Labels labels;
-        if (sourceDb->ReadLabels(this, id, &labels) && labels.vLabels.GetCount() > 0)
-            destDb->WriteLabels(target, newId, &labels);
+        if (newId > 0 && sourceDb->ReadLabels(this, id, &labels) && labels.vLabels.GetCount() > 0 &&
+            !destDb->WriteLabels(target, newId, &labels))
+            return false;
     }
     return true;
 }

@@ -224,15 +224,23 @@ bool CDataCellOrderType::CollectOrderTrend(double order, std::vector<MeasValue>&
 
 // --- Orbit records ---
 
-void CDataCellOrbit::ScaleRecords(double factor) {
+bool CDataCellOrbit::ScaleRecords(double factor) {
     I_Db* db = GetDb();
     if (!db || factor == 0)
-        return;
+        return false;
     std::unique_ptr<DynRecordIndexEntry[]> entries;
     uint64_t count = 0;
     if (!GetRecordIndex(entries, count, nullptr, 0, 0))
-        return;
+        return false;
     const float f = float(factor);
+    // The records are scaled together: a store that fails takes back the ones before it, so
+    // that no cell is left with some records scaled and others not.
+    CDbTransaction scope(db);
+    // The index took the scaled headers: it is read again as the file holds them.
+    const auto forget = [&] {
+        ResetDataCache(-1);
+        return false;
+    };
     for (uint64_t r = 0; r < count; ++r) {
         int id = entries[r].Id;
         DynRecordHeader hdr;
@@ -244,8 +252,12 @@ void CDataCellOrbit::ScaleRecords(double factor) {
             p.y *= f;
         }
         hdr.ItemCount = int32_t(points.size());
-        db->StoreOrbitRecord(this, id, hdr, points.data());
+        if (!db->StoreOrbitRecord(this, id, hdr, points.data())) {
+            scope.Rollback();
+            return forget();
+        }
     }
     if (count > 0)
         InsertIntoDb();
+    return scope.Commit() || forget();
 }

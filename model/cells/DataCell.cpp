@@ -201,8 +201,13 @@ bool CDataCell::SetHasData(bool hasData) {
     const int32_t flags = hasData ? (m_DbFlags | 1) : (m_DbFlags & ~1);
     if (flags == m_DbFlags)
         return true;
+    // A row not written keeps the flag it had, so that the next call writes it again.
+    const int32_t stored = m_DbFlags;
     m_DbFlags = flags;
-    return InsertIntoDb();
+    if (InsertIntoDb())
+        return true;
+    m_DbFlags = stored;
+    return false;
 }
 
 bool CDataCell::AppendStaticValues(std::vector<MeasValue>& values) {

@@ -130,11 +130,12 @@ class CDataCellOrbit : public CDataCellDynamic {
     bool GetSensorAngles(float& angle1, float& angle2) const;
     bool GetProbeAngles(float& angle1, float& angle2) const { return GetSensorAngles(angle1, angle2); }
     // --- Record operations (CellRecordOps.cpp) ---
-    // Multiplies x and y of every sample of every record; a record that cannot be read or stored
-    // is skipped. The cell row is saved when it has records.
-    virtual void ScaleRecords(double factor);
+    // Multiplies x and y of every sample of every record; a record that cannot be read is
+    // skipped, one that cannot be stored takes back all of them (false). The cell row is saved
+    // when it has records.
+    virtual bool ScaleRecords(double factor);
     // Both coordinates of every stored sample multiplied, the row stored (CellCommandOps.cpp).
-    void MultiplyData(double coefficient) { ScaleRecords(coefficient); }
+    bool MultiplyData(double coefficient) { return ScaleRecords(coefficient); }
     // --- End of record operations ---
 };
 

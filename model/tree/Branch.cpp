@@ -151,13 +151,20 @@ bool CBranch::DeleteFromDb(I_InfoWnd* progress, double from, double to) {
     I_Db* db = m_pDb;
     if (!db)
         return false;
-    db->DeleteTreeMarksOfItem(this);
-    if (m_pParams && m_pParams->MachTypeImageId > 0)
-        db->DeleteImage(m_pParams->MachTypeImageId);
-    // The object is gone after the delete: what the groups need is taken first.
+    // The object is gone after the delete: what the marks, the image and the groups need is
+    // taken first. They go only with the branch: a branch that stays keeps them.
+    std::vector<TreeMarkRec> marks;
+    db->ReadTreeMarks(this, marks);
+    const int32_t imageId = m_pParams ? m_pParams->MachTypeImageId : 0;
     const int32_t id = m_Id;
     CBranch* machine = IsMeasPoint() ? FindMachineBranch(this) : nullptr;
     const bool deleted = db->RemoveBranch(this, progress, from, to);
+    if (deleted) {
+        for (const TreeMarkRec& mark : marks)
+            db->DeleteTreeMarkById(mark.Id);
+        if (imageId > 0)
+            db->DeleteImage(imageId);
+    }
     if (deleted && machine) {
         // Only once the rows are gone, and stored, so that no later branch with this id
         // finds itself in a group after reopening.

@@ -4,6 +4,7 @@
 #include "core/k220/PhysicalUnit.h"
 
 #include <cfloat>
+#include <functional>
 
 using namespace dbtest;
 
@@ -146,6 +147,36 @@ TEST_F(CellDelete, ABinaryDeletionStopsAtTheFirstFailure) {
     EXPECT_EQ(Find(m_File, m_Image)->DeleteBinaryItem(m_ItemIds[4]), 1);
     Reopen(m_File);
     EXPECT_EQ(LeftItems(), QStringLiteral("00,01,03,05,06"));
+}
+
+TEST_F(CellDelete, AHasDataFlagTheFileRefusedIsWrittenByTheNextCall) {
+    StoreSeven();
+    const int32_t textId = AddCell(m_File, 25, QStringLiteral("Note"))->GetId();
+    // The items were stored behind the cell's back: its row says so.
+    m_File.Tool(QStringLiteral("UPDATE Tbl_Cell SET DbFlags = 1 WHERE ID = %1;").arg(m_Image));
+    Reopen(m_File);
+    struct Case {
+        int32_t cell;
+        std::function<int(CDataCell*)> act;
+        const char* flag; // the file's has-data flag once the call went through
+    };
+    const Case cases[] = {
+        {m_Image, [](CDataCell* cell) { return cell->DeleteAllData(); }, "0"},
+        {textId, [this](CDataCell* cell) { return cell->SaveTextItem(QStringLiteral("oil"), At(0)) ? 1 : 0; },
+         "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        // Another program's rule refuses a change of the flags for a while.
+        m_File.Tool(QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE OF DbFlags ON Tbl_Cell WHEN "
+                                   "new.DbFlags <> old.DbFlags BEGIN SELECT RAISE(ABORT, 'kept'); END;"));
+        EXPECT_EQ(c.act(Find(m_File, c.cell)), 0);
+        m_File.Tool(QStringLiteral("DROP TRIGGER keep;"));
+        EXPECT_EQ(c.act(Find(m_File, c.cell)), 1);
+        Reopen(m_File);
+        EXPECT_EQ(m_File.Tool(QStringLiteral("SELECT DbFlags & 1 FROM Tbl_Cell WHERE ID = %1;").arg(c.cell)),
+                  QLatin1String(c.flag));
+    }
 }
 
 TEST_F(CellDelete, ValuesInBoundsConvertTheBoundsIntoTheCellsUnit) {

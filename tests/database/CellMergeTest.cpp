@@ -158,6 +158,48 @@ TEST_F(CellMerge, AnEmptyTargetTakesEveryRecordAndOtherUnitsNone) {
     EXPECT_EQ(count, 0);
 }
 
+TEST_F(CellMerge, ARecordTheTargetRefusesEndsTheMergeAsNotWholeAndCountsOnlyTheCopies) {
+    struct Case {
+        const char* name;
+        const char* refusal; // a rule of the target's file, refusing from its second record on
+        int labelled;
+    };
+    const Case cases[] = {
+        {"record", "BEFORE INSERT ON Tbl_Cell_Dyns WHEN (SELECT count(*) FROM Tbl_Cell_Dyns) >= 2", 2},
+        {"labels", "BEFORE UPDATE OF Labels ON Tbl_Cell_Dyns WHEN (SELECT count(*) FROM Tbl_Cell_Dyns) >= 2",
+         1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantFile a;
+        MakeFile(a, QStringLiteral("a%1").arg(n));
+        PlantFile b;
+        MakeFile(b, QStringLiteral("b%1").arg(n++));
+        auto* source = AddCellIn<CDataCellSpec>(a, 7, QStringLiteral("Spec"));
+        auto* target = AddCellIn<CDataCellSpec>(b, 7, QStringLiteral("Spec"));
+        for (int i = 0; i < 4; ++i) {
+            Labels labels;
+            auto* label = new Label;
+            label->text = QStringLiteral("tone %1").arg(i);
+            labels.vLabels.Add(label);
+            ASSERT_TRUE(a.db->WriteLabels(source, StoreSpectrum(source, NoonMs(i * 1000.0)), &labels));
+        }
+        b.Tool(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                   .arg(QLatin1String(c.refusal)));
+
+        int count = -1;
+        EXPECT_FALSE(source->MergeDataFrom(target, false, count));
+        EXPECT_EQ(count, 2);
+        const int targetId = target->GetId();
+        Reopen(b);
+        EXPECT_EQ(b.Tool(QStringLiteral("SELECT count(*) || ':' || total(ifnull(Labels, '') LIKE '%tone%') "
+                                        "FROM Tbl_Cell_Dyns WHERE CellId = %1;")
+                             .arg(targetId)),
+                  QStringLiteral("2:%1.0").arg(c.labelled));
+    }
+}
+
 TEST_F(CellMerge, StaticValuesMergeOnePerMillisecondAndOutOfRangeYearsAreDropped) {
     PlantFile a;
     MakeFile(a, QStringLiteral("a"));

@@ -273,4 +273,43 @@ TEST_F(CellRecordOps, ScalingOrbitRecordsMultipliesBothAxesAndKeepsTheFlags) {
     }
 }
 
+TEST_F(CellRecordOps, AScaleTheFileRefusesPartWayScalesNoRecord) {
+    PlantFile file;
+    MakeFile(file, QStringLiteral("plant"));
+    auto* orbit = AddCell<CDataCellOrbit>(file, 12, QStringLiteral("Orbit"));
+    const OrbitSample points[] = {{1.f, -2.f, 3}, {0.5f, 4.f, 0}};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(orbit->StoreOrbitRecordValues(0, MsToFileTime(At(i)), 2, 1.0, 25.0, 1, points, 0, 90, 0,
+                                                  0, 0, 0, 0));
+    const int32_t id = orbit->GetId();
+    const std::vector<int32_t> ids = Ids(orbit);
+    ASSERT_EQ(ids.size(), 3u);
+    // The first x of each record and the greatest x its indexed header holds, as the cell reads them.
+    const auto firstX = [](CDataCellOrbit* cell, I_Db* db) {
+        QStringList out;
+        for (int32_t rec : Ids(cell)) {
+            DynRecordHeader hdr;
+            DynRecordHeader indexed;
+            std::vector<OrbitSample> read;
+            if (db->ReadOrbitRecord(cell, rec, hdr, read) && !read.empty() &&
+                cell->ReadDynRecordHeader(rec, indexed))
+                out << QStringLiteral("%1/%2").arg(read[0].x).arg(testsupport::Unpacked(indexed.Max1));
+        }
+        return out.join(u',');
+    };
+    // Another program's rule refuses the rewrite of the last record.
+    file.Tool(QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE ON Tbl_Cell_Dyns WHEN old.ID = %1 "
+                             "BEGIN SELECT RAISE(ABORT, 'kept'); END;")
+                  .arg(ids.back()));
+    EXPECT_FALSE(orbit->MultiplyData(2.0));
+    EXPECT_EQ(firstX(orbit, file.db.get()), QStringLiteral("1/1,1/1,1/1"));
+    Reopen(file);
+    EXPECT_EQ(firstX(Find<CDataCellOrbit>(file, id), file.db.get()), QStringLiteral("1/1,1/1,1/1"));
+
+    file.Tool(QStringLiteral("DROP TRIGGER keep;"));
+    EXPECT_TRUE(Find<CDataCellOrbit>(file, id)->MultiplyData(2.0));
+    Reopen(file);
+    EXPECT_EQ(firstX(Find<CDataCellOrbit>(file, id), file.db.get()), QStringLiteral("2/2,2/2,2/2"));
+}
+
 } // namespace

@@ -163,15 +163,28 @@ TEST_F(TreeRowsDb, ARefusedRowDeleteIsFalseAndDeletesNothingElse) {
     const int id = machine->GetId();
     Sql(QStringLiteral(
             "INSERT INTO Tbl_TreeNotes(TreeId, Text) VALUES(%1, 'n');"
+            "INSERT INTO Tbl_TreeMarks(TreeId, Name) VALUES(%1, 'mark');"
+            "INSERT INTO Tbl_Images(ID, Name, Type) VALUES(77, 'pump type', 0), (78, 'other', 0);"
             "CREATE TRIGGER keep BEFORE DELETE ON Tbl_Tree BEGIN SELECT RAISE(ABORT, 'kept'); END;")
             .arg(id));
+    machine->SetMachTypeImageId(77);
     EXPECT_FALSE(machine->DeleteFromDb(nullptr, 0, 100));
-    // The branch is still in the tree and the map, with all its rows.
+    // The branch is still in the tree and the map, with all its rows, its marks and its picture.
     EXPECT_EQ(m_Db.FindTreeItem(id), machine);
     ASSERT_EQ(m_Root->GetChildCount(), 1u);
     EXPECT_EQ(Count(QStringLiteral("Tbl_Tree"), QStringLiteral("ID = %1").arg(id)), 1);
     EXPECT_EQ(Count(QStringLiteral("Tbl_TreeNotes")), 1);
     EXPECT_GT(Count(QStringLiteral("Tbl_Tree_Sensors"), QStringLiteral("TreeId = %1").arg(id)), 0);
+    EXPECT_EQ(Tool(QStringLiteral("SELECT Name FROM Tbl_TreeMarks WHERE TreeId = %1;").arg(id)),
+              QStringLiteral("mark"));
+    EXPECT_EQ(Tool(QStringLiteral("SELECT group_concat(ID) FROM Tbl_Images;")), QStringLiteral("77,78"));
+
+    // Once the row may go, the marks and the picture go with it.
+    Sql(QStringLiteral("DROP TRIGGER keep;"));
+    ASSERT_TRUE(machine->DeleteFromDb(nullptr, 0, 100));
+    EXPECT_EQ(m_Db.FindTreeItem(id), nullptr);
+    EXPECT_EQ(Count(QStringLiteral("Tbl_TreeMarks")), 0);
+    EXPECT_EQ(Tool(QStringLiteral("SELECT group_concat(ID) FROM Tbl_Images;")), QStringLiteral("78"));
 }
 
 TEST_F(TreeRowsDb, DeletingACellTakesItsDataAndLimitGroupsInBothLayouts) {

@@ -259,8 +259,8 @@ TEST_F(BranchDb, DeletingThePointOfAGroupWritesTheMachineAfterTheRows) {
 
     Progress progress;
     ASSERT_TRUE(point->DeleteFromDb(&progress, 10, 20));
-    EXPECT_EQ(db.calls,
-              (QStringList{"DeleteTreeMarksOfItem", "DeleteImage", "DeleteTreeItem", "InsertTreeItem"}));
+    EXPECT_EQ(db.calls, (QStringList{"ReadTreeMarks", "DeleteTreeItem", "DeleteTreeMarkById", "DeleteImage",
+                                     "InsertTreeItem"}));
     EXPECT_EQ(progress.values, (QList<double>{10, 20}));
     EXPECT_EQ(db.FindTreeItem(pointId), nullptr);
     EXPECT_EQ(machine->GetChildCount(), 1u);

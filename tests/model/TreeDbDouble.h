@@ -65,6 +65,25 @@ public:
         }
         return true;
     }
+    // A mark's id is its tree's: deleting one deletes the marks of that tree.
+    bool ReadTreeMarks(I_DB_TreeItem* item, std::vector<TreeMarkRec>& marks) override {
+        calls << "ReadTreeMarks";
+        marks.clear();
+        auto it = markRows.find(item->GetId());
+        if (it == markRows.end())
+            return true;
+        for (const QString& name : it->second) {
+            TreeMarkRec mark;
+            mark.Id = item->GetId();
+            mark.Name = name;
+            marks.push_back(mark);
+        }
+        return true;
+    }
+    bool DeleteTreeMarkById(int markId) override {
+        calls << "DeleteTreeMarkById";
+        return markRows.erase(markId) > 0;
+    }
     bool DeleteTreeMarksOfItem(I_DB_TreeItem* item) override {
         calls << "DeleteTreeMarksOfItem";
         markRows.erase(item->GetId());
