@@ -128,19 +128,6 @@ ProcessExitFunction& ExitFunction() {
     return function;
 }
 
-// Copies under a temporary name in the target's folder and renames only a complete copy,
-// so a copy stopped part way (a full disk) leaves nothing that looks like the file.
-bool CopyFileComplete(const QString& source, const QString& target) {
-    const QString partial = target + QStringLiteral(".partial");
-    QFile::remove(partial);
-    if (!CopyFileContents(source, partial) ||
-        ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(partial);
-        return false;
-    }
-    return true;
-}
-
 // The settings' language file in the language folder; empty when it is not there.
 QString SelectedLanguageFile(const QString& fileName) {
     const QString selected = GetLanguageFolder() + QLatin1Char('/') + fileName;

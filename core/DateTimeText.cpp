@@ -198,12 +198,15 @@ QString FormatFileTimeDate(uint64_t ticks) {
     return FormatSystemDate(SystemTimeOfTicks(ticks));
 }
 
-QString FormatFileTimeUtcStrftime(const QString& format, const FILETIME& ft) {
+namespace {
+
+// The FILETIME ticks as a strftime text, the broken-down time taken from the seconds since
+// 1970 by the zone's rules (local) or by calendar arithmetic alone.
+QString FormatTicksStrftime(const QString& format, uint64_t ticks, bool fromUtc) {
     // FILETIME ticks of 1970-01-01 00:00:00.
     constexpr int64_t kUnixEpochTicks = 116444736000000000LL;
     constexpr int64_t kTicksPerSecond = 10000000;
     constexpr qsizetype kMaxChars = 127; // a buffer of 128 with its terminator
-    const uint64_t ticks = platform::FileTimeToTicks(ft);
     if (format.isEmpty() || ticks >> 63)
         return QString();
     int64_t fromEpoch = int64_t(ticks) - kUnixEpochTicks;
@@ -211,14 +214,24 @@ QString FormatFileTimeUtcStrftime(const QString& format, const FILETIME& ft) {
     if (fromEpoch % kTicksPerSecond < 0)
         --seconds;
     const time_t t = time_t(seconds);
-    tm local{};
-    if (!localtime_r(&t, &local))
+    tm broken{};
+    if (!(fromUtc ? localtime_r(&t, &broken) : gmtime_r(&t, &broken)))
         return QString();
     // Any kMaxChars UTF-16 units fit in 3 bytes each: a result that does not fit is too long anyway.
     char buffer[kMaxChars * 3 + 1];
-    const size_t length = strftime_l(buffer, sizeof buffer, format.toUtf8().constData(), &local, CLocale());
+    const size_t length = strftime_l(buffer, sizeof buffer, format.toUtf8().constData(), &broken, CLocale());
     const QString text = QString::fromUtf8(buffer, qsizetype(length));
     return text.size() > kMaxChars ? QString() : text;
+}
+
+} // namespace
+
+QString FormatFileTimeUtcStrftime(const QString& format, const FILETIME& ft) {
+    return FormatTicksStrftime(format, platform::FileTimeToTicks(ft), true);
+}
+
+QString FormatFileTimeStrftime(const QString& format, uint64_t ticks) {
+    return FormatTicksStrftime(format, ticks, false);
 }
 
 QString FormatSecondsHMS(uint32_t seconds) {

@@ -41,6 +41,9 @@ QString FormatFileTimeDate(uint64_t ticks);
 // A UTC FILETIME as local time by a strftime format ("%Y_%m_%d_%H_%M_%S"), in the "C"
 // locale; empty for an empty format, an invalid FILETIME or a result of 128 characters or more.
 QString FormatFileTimeUtcStrftime(const QString& format, const FILETIME& ft);
+// A program time (local, no zone) by a strftime format as it is, with no zone conversion;
+// empty as above.
+QString FormatFileTimeStrftime(const QString& format, uint64_t ticks);
 
 // "hh:mm:ss", or "hh:mm" when the seconds are 0; the hours are not limited to 24.
 QString FormatSecondsHMS(uint32_t seconds);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -403,6 +404,17 @@ bool CopyFileContents(const QString& source, const QString& target) {
             return false;
     }
     return out.flush();
+}
+
+bool CopyFileComplete(const QString& source, const QString& target) {
+    const QString partial = target + QStringLiteral(".partial");
+    QFile::remove(partial);
+    if (!CopyFileContents(source, partial) ||
+        ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
 }
 
 bool DeletePathSilently(const QString& path) {

@@ -100,6 +100,9 @@ bool CreateFolderPath(const QString& path);
 // Replaces the target's content by the source's, creating the target when missing.
 // False when the target can't be created or the source can't be read whole.
 bool CopyFileContents(const QString& source, const QString& target);
+// Copies under a temporary name beside the target and renames only a complete copy, so a
+// copy stopped part way (a full disk) leaves nothing that looks like the file: false then.
+bool CopyFileComplete(const QString& source, const QString& target);
 // Deletes a file, a folder with everything in it, or what a wildcard path names
 // ("/data/tmp/*.*", dot-files included). A symbolic link is removed itself, never what it
 // points to. Refuses an empty or relative path, the root folder and the root's contents.

@@ -102,10 +102,15 @@ int CDbList::Load(int& result) {
     const QString path = GetDbIniPath();
     if (!FileExists(path)) {
         const QString legacy = GetLegacyDbIniPath();
-        if (FileExists(legacy))
-            CopyFileContents(legacy, path);
-        else
+        if (FileExists(legacy)) {
+            // A cut copy would be taken for the whole list from then on.
+            if (!CopyFileComplete(legacy, path)) {
+                result = 0;
+                return 0;
+            }
+        } else {
             CreateUnicodeTextFile(path);
+        }
     }
 
     const int version = platform::GetPrivateProfileInt(kGeneral, QStringLiteral("Version"), 1, path);

@@ -43,7 +43,8 @@ public:
     // the SQL Server ones that are available. Gives the number offered.
     int BuildPrototypeList(bool allowSqlServer);
     // Reads db.ini (creating it when missing, upgrading version 1) and gives the number of
-    // databases; result 1, or 2 for a file of a newer version, which is not read.
+    // databases; result 1, 2 for a file of a newer version, which is not read, or 0 when the
+    // old location's db.ini could not be copied whole (nothing is kept, the next load copies again).
     int Load(int& result);
     // Adds the databases of db.ini of back-ends that list server databases, not yet listed.
     void AddServerDatabases();

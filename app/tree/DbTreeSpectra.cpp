@@ -135,7 +135,7 @@ TestSpectrumRecord MakeTestSpectrumRecord(int32_t k) {
 // --- Median spec ---
 
 void CDBTree::OnMedianSpectrum() {
-    const FILETIME now = platform::TicksToFileTime(GetLocalFileTime());
+    const uint64_t now = GetLocalFileTime();
     double fmin = 0, fmax = 0, coefficient = 0;
     int32_t fill = 0;
     if (!AskDouble(this, QStringLiteral("Fmin (Hz)"), FormatValueText(0, 3), fmin) ||
@@ -150,7 +150,7 @@ void CDBTree::OnMedianSpectrum() {
     if (!source || !source->GetDb() || !dynamic_cast<CBranch*>(source->GetParent()))
         return;
     const QString name = source->GetName() + QStringLiteral("_") +
-                         FormatFileTimeUtcStrftime(QStringLiteral("%Y_%m_%d_%H_%M_%S"), now);
+                         FormatFileTimeStrftime(QStringLiteral("%Y_%m_%d_%H_%M_%S"), now);
     MakeDerivedSpectrumCell(*this, source, name,
                             [&](int32_t id, DynRecordHeader& hdr, std::vector<DynSample>& lines) {
                                 return ComputeQuantileSpectrum(source, id, kQuantileHalfWidth, hdr, lines,

@@ -22,9 +22,9 @@ namespace {
 // The most static values the advisor is given, the newest ones.
 constexpr size_t kAdvisorValueCount = 20;
 
+// Record and value times are local program times: written as they are stored.
 std::string AdvisorTimeText(uint64_t ticks) {
-    return CStringToUtf8(
-        FormatFileTimeUtcStrftime(QString::fromUtf16(kAdvisorTimePattern), platform::TicksToFileTime(ticks)));
+    return CStringToUtf8(FormatFileTimeStrftime(QString::fromUtf16(kAdvisorTimePattern), ticks));
 }
 
 void WriteBaseRecordJson(Json::Value& out) {

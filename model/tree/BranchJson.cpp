@@ -152,8 +152,9 @@ Json::Value ChannelSensorToJson(const ChannelSensorRec& record, int32_t channelI
 
 Json::Value TreeNoteToJson(const TreeNoteRec& note) {
     Json::Value entry(Json::objectValue);
-    entry["date_time"] = CStringToUtf8(FormatFileTimeUtcStrftime(QString::fromUtf16(kAdvisorTimePattern),
-                                                                 platform::TicksToFileTime(note.time)));
+    // The note time is a local program time: written as it is, as the user sees it.
+    entry["date_time"] =
+        CStringToUtf8(FormatFileTimeStrftime(QString::fromUtf16(kAdvisorTimePattern), note.time));
     entry["text"] = CStringToUtf8(note.text);
     entry["failure_type"] = CStringToUtf8(GetFailureTypeName(note.failureType));
     entry["failure_user_text"] = CStringToUtf8(note.failureUserText);

@@ -11,6 +11,7 @@
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/PackedSamples.h"
 #include "model/cells/SeriesHelpers.h"
+#include "support/TestSupport.h"
 
 #include <QRegularExpression>
 
@@ -53,7 +54,8 @@ protected:
             s[i] = {values[i], 0};
         int32_t id = 0;
         ASSERT_TRUE(dynamic_cast<CDataCellDynamic*>(cell)->StoreDynRecordValues(
-            id, MsToFileTime(treetest::At(seconds)), int32_t(values.size()), step, 25, 0, 0, s.data(), 1.f, 0, 0));
+            id, MsToFileTime(treetest::At(seconds)), int32_t(values.size()), step, 25, 0, 0, s.data(), 1.f, 0,
+            0));
     }
     // Line k holds k + 1.
     static std::vector<float> Rising(int n) {
@@ -104,6 +106,13 @@ protected:
         return NewCellUnder(plant.p2V, known);
     }
     std::vector<CDataCell*> madeBefore;
+    // The local clock as the new cell's name stamps it.
+    static QString LocalStamp() {
+        SYSTEMTIME st;
+        GetLocalSystemTime(st);
+        return QString::asprintf("%04d_%02d_%02d_%02d_%02d_%02d", st.wYear, st.wMonth, st.wDay, st.wHour,
+                                 st.wMinute, st.wSecond);
+    }
     bool RefuseCellsUnder(CBranch* branch) const {
         QProcess sqlite;
         sqlite.start(QStringLiteral("sqlite3"),
@@ -120,8 +129,12 @@ protected:
 TEST_F(TreeSpectraTest, MedianSpecAsksFourValuesAndMakesAnUnroutedCellOfTheSourcesUnit) {
     StoreSpec(plant.spec2V, 0, Rising(1201));
     StoreSpec(plant.spec2V, 60, Rising(1201));
+    // The name carries the local time as the clock shows it, in a zone off UTC too.
+    const testsupport::ScopedEnv berlin("TZ", "Europe/Berlin");
     TreeSpectraSeen seen;
+    const QString before = LocalStamp();
     CDataCell* created = RunMedian({"0", "30000", "0", "0"}, &seen);
+    const QString after = LocalStamp();
     EXPECT_EQ(seen.titles, (std::vector<QString>{"Fmin (Hz)", "Fmax (Hz)", "Fill Missing", "Median Coef."}));
     EXPECT_EQ(seen.shown, (std::vector<QString>{FormatValueText(0, 3), FormatValueText(25600, 3), "1",
                                                 FormatValueText(0.75, 2)}));
@@ -138,6 +151,9 @@ TEST_F(TreeSpectraTest, MedianSpecAsksFourValuesAndMakesAnUnroutedCellOfTheSourc
                     .match(stored->GetName())
                     .hasMatch())
         << stored->GetName().toStdString();
+    const QString stamp = stored->GetName().mid(9);
+    EXPECT_TRUE(before <= stamp && stamp <= after)
+        << stamp.toStdString() << " not within " << before.toStdString() << " .. " << after.toStdString();
     db.reset();
 
     // Fmin 0 zeroes line 0 only: the window minimum is 0 while line 0 is in it, then 2; Fmax

@@ -207,6 +207,24 @@ TEST_P(DateTimeTextTest, UtcFileTimeByStrftimeInLocalTime) {
     EXPECT_EQ(FormatFileTimeUtcStrftime(QString(124, u'\u00e4') + u"%Y"_s, summer), QString());
 }
 
+TEST_P(DateTimeTextTest, ProgramTimeByStrftimeAsItIs) {
+    // Local times with no zone: the hour skipped in spring and the hour shown twice in autumn
+    // are written as they are, and so is any time in another zone.
+    const SYSTEMTIME times[] = {St(2024, 1, 15, 23, 30), St(2024, 7, 1, 12, 0, 5), St(2024, 3, 31, 2, 30),
+                                St(2024, 10, 27, 2, 30), St(1969, 12, 31, 23, 59, 59)};
+    for (const char* zone : {"Europe/Berlin", "EST5EDT,M3.2.0,M11.1.0"}) {
+        const testsupport::ScopedEnv tz("TZ", zone);
+        for (const SYSTEMTIME& st : times) {
+            SCOPED_TRACE(zone);
+            EXPECT_EQ(FormatFileTimeStrftime(u"%Y_%m_%d_%H_%M_%S"_s, SystemTimeToFileTimeValue(st)),
+                      QString::asprintf("%04d_%02d_%02d_%02d_%02d_%02d", st.wYear, st.wMonth, st.wDay,
+                                        st.wHour, st.wMinute, st.wSecond));
+        }
+    }
+    EXPECT_EQ(FormatFileTimeStrftime(QString(), SystemTimeToFileTimeValue(St(2024, 1, 1))), QString());
+    EXPECT_EQ(FormatFileTimeStrftime(u"%Y"_s, ~0ull), QString());
+}
+
 INSTANTIATE_PROCESS_LOCALES(DateTimeTextTest);
 
 TEST(DateTimePatterns, DerivedFromTheLocaleFormats) {

@@ -339,6 +339,62 @@ TEST_F(AdvisorFile, TheSelectionChoosesTheSpectrumRecord) {
     ExpectSameJson(got, base);
 }
 
+// Stored times are local wall-clock times: the texts show them as stored, in winter and in
+// summer time alike, whatever the zone.
+TEST_F(AdvisorFile, TimesShowTheStoredLocalTimeInAZoneWithSummerTime) {
+    const testsupport::ScopedEnv berlin("TZ", "Europe/Berlin");
+    CDataCell* spectrum = Cell(m_SpectrumId);
+    CDataCell* dc = Cell(m_DcId);
+    ASSERT_TRUE(spectrum && dc);
+    const struct Case {
+        const char* text;
+        uint64_t time;
+    } cases[] = {
+        {"2024/01/15T23:30:00Z", LocalTicks(2024, 1, 15, 23, 30)},
+        {"2024/07/01T12:00:05Z", LocalTicks(2024, 7, 1, 12, 0, 5)},
+    };
+    const auto has = [](const Json::Value& list, const char* text) {
+        for (const Json::Value& entry : list)
+            if (entry["date_time"].asString() == text)
+                return true;
+        return false;
+    };
+    std::vector<int> recordIds;
+    for (const Case& c : cases) {
+        TreeNoteRec note;
+        note.time = c.time;
+        note.text = QString::fromLatin1(c.text);
+        ASSERT_TRUE(m_Fresh->SaveTreeNote(m_Machine, note));
+        DynRecordHeader hdr;
+        hdr.Time = c.time;
+        hdr.DataStep = 1.0;
+        hdr.ItemCount = 1;
+        DynSample line{1.0f, 0};
+        ASSERT_TRUE(m_Fresh->SaveSpectrumRecordKind0(spectrum, recordIds.emplace_back(), hdr, &line));
+        MeasValue value{};
+        InitMeasValue(value);
+        SetMeasValueType(value, 1);
+        value.time = c.time;
+        SetMeasValueMain(value, 1.0);
+        std::vector<MeasValue> values{value};
+        ASSERT_TRUE(m_Fresh->AppendStatValues(dc, values));
+    }
+    AdvisorRecordSelection selection;
+    selection.mode = AdvisorRecordSelection::kUseMap;
+    const Json::Value notes = m_Machine->ExportTreeJson(selection)["notes"];
+    Json::Value stored;
+    dc->GetRecordJson(stored, selection);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_TRUE(has(notes, cases[i].text));
+        EXPECT_TRUE(has(stored, cases[i].text));
+        selection.records[spectrum] = recordIds[i];
+        Json::Value record;
+        ASSERT_TRUE(spectrum->GetRecordJson(record, selection));
+        EXPECT_EQ(record["date_time"].asString(), cases[i].text);
+    }
+}
+
 TEST_F(AdvisorFile, AdvisorCsvOffGivesTheBaseFormEvenWithRecords) {
     // The setting is read once a process: a process of its own starts from the file.
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -6,6 +6,7 @@
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "platform/PrivateProfile.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -166,6 +167,36 @@ TEST_F(DbListTest, MissingFileIsCreatedOrTakenFromTheOldLocation) {
     EXPECT_EQ(list.Load(result), 1);
     EXPECT_NE(list.FindByName(QStringLiteral("old")), nullptr);
     EXPECT_EQ(testsupport::ReadBytes(GetDbIniPath()), testsupport::ReadBytes(GetLegacyDbIniPath()));
+}
+
+// The old location's list copied on a full disk: nothing cut is kept, so the next load, with
+// room again, copies the whole list.
+TEST_F(DbListTest, AnOldListCopiedOnAFullDiskIsCopiedWholeLater) {
+    QStringList lines{QStringLiteral("[General]"), QStringLiteral("Version=2"), QStringLiteral("[Notes]")};
+    for (int i = 0; i < 2000; ++i)
+        lines << QStringLiteral("Note%1=an old remark kept in the list").arg(i);
+    lines << QStringLiteral("[Old]") << QStringLiteral("Type=SQLite") << QStringLiteral("Dbase=Old")
+          << QStringLiteral("DbFile=") + m_vxb;
+    QDir().mkpath(QFileInfo(GetLegacyDbIniPath()).path());
+    const QByteArray legacy = Utf16ListIni(lines);
+    ASSERT_TRUE(testsupport::WriteBytes(GetLegacyDbIniPath(), legacy));
+    ASSERT_GT(legacy.size(), 64 * 1024);
+    {
+        const testsupport::ScopedFileSizeLimit full(16 * 1024);
+        CDbList list(nullptr);
+        list.BuildPrototypeList(false);
+        int result = 1;
+        EXPECT_EQ(list.Load(result), 0);
+        EXPECT_EQ(result, 0);
+    }
+    EXPECT_FALSE(QFileInfo::exists(GetDbIniPath()));
+    CDbList list(nullptr);
+    list.BuildPrototypeList(false);
+    int result = 0;
+    EXPECT_EQ(list.Load(result), 1);
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(list.FindByName(QStringLiteral("old")), nullptr);
+    EXPECT_EQ(testsupport::ReadBytes(GetDbIniPath()), legacy);
 }
 
 // A long path is read whole: cut short it would name no file, or another one.

@@ -5,6 +5,7 @@
 #include "core/ProgramFolders.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/ModalDriver.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TestSupport.h"
 #include "tools/gui/FfmpegPlugin.h"
 #include "tools/gui/tremory/CompTremoryAction.h"
@@ -87,6 +88,24 @@ TEST(FfmpegPluginTest, DemoCopiesAndTheBuiltDemoVibratesAtSevenAndAHalfHertz) {
         EXPECT_TRUE(QFileInfo::exists(GetDemoPath()));
     }
     EXPECT_FALSE(CopyDemoIfMissing()) << "nothing to copy a second time, or nothing shipped";
+}
+
+// A demonstration copied on a full disk leaves no cut working copy: the next try, with room
+// again, copies it whole instead of taking the cut one for the copy.
+TEST(FfmpegPluginTest, TheDemoCopiedOnAFullDiskIsCopiedWholeLater) {
+    const testsupport::ScopedFileRestore shipped(GetShippedDemoPath());
+    const testsupport::ScopedFileRestore working(GetDemoPath());
+    QFile::remove(GetDemoPath());
+    QDir().mkpath(QFileInfo(GetShippedDemoPath()).path());
+    const QByteArray video(256 * 1024, 'v');
+    ASSERT_TRUE(testsupport::WriteBytes(GetShippedDemoPath(), video));
+    {
+        const testsupport::ScopedFileSizeLimit full(64 * 1024);
+        EXPECT_FALSE(CopyDemoIfMissing());
+    }
+    EXPECT_FALSE(QFileInfo::exists(GetDemoPath()));
+    EXPECT_TRUE(CopyDemoIfMissing());
+    EXPECT_EQ(testsupport::ReadBytes(GetDemoPath()), video);
 }
 
 // On a disk that fills up part-way the tool fails and leaves no cut video at its output: the

@@ -55,5 +55,5 @@ bool CopyDemoIfMissing() {
     if (QFileInfo::exists(working) || !QFileInfo::exists(shipped))
         return false;
     QDir().mkpath(QFileInfo(working).absolutePath());
-    return CopyFileContents(shipped, working);
+    return CopyFileComplete(shipped, working);
 }
