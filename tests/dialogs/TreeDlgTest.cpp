@@ -9,6 +9,7 @@
 #include "controls/PropLB.h"
 #include "controls/PropertyGridCtrl.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrTreeAction.h"
 #include "core/texts/StrTreeDlg.h"
 #include "dialogs/tree/TreeSensorsG3Dlg.h"
 #include "dialogs/tree/TreeSpeedDlg.h"
@@ -632,6 +633,61 @@ TEST_F(TreeDlgTest, TheStaticWorkerEvaluatesTheStoredValuesAgainUnderEvaluating)
     Reopen();
     EXPECT_EQ(StoredSeverities(m_Db.get(), plan.cellId),
               std::vector<int32_t>({plan.levels[0], plan.levels[1]}));
+}
+
+// The cell row's alarm state as the file holds it.
+QString StoredCellState(const QString& path, int32_t cellId) {
+    return treetest::SqliteTool(
+        path, QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell WHERE ID = %1;").arg(cellId));
+}
+
+TEST_F(TreeDlgTest, ANewSpeedWhoseAlarmStateTheFileRefusesLeavesTheStoredStateAndNamesTheCell) {
+    const StaticCellPlan plan = AddSpeedLimitedCell(m_Db.get(), B("P1"));
+    const QString cellPath = GetTreeItemPath(m_Db->FindCell(plan.cellId), true);
+    const QString before = StoredCellState(m_Path, plan.cellId);
+    SetProgressRunner([](CProgress&, ProgressJob& job) { job.worker(&job); });
+    const struct {
+        const char* name;
+        bool refused;
+        QString speed;
+    } cases[] = {{"refused", true, QStringLiteral("30")}, {"stored", false, QStringLiteral("40")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused) {
+            ASSERT_TRUE(treetest::SqliteTool(m_Path, testdb::RefuseCellStatesSql()).isEmpty());
+        }
+        modaltest::BoxSeen box;
+        QPointer<QTimer> poll;
+        int runs = 0;
+        const int result = Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
+            TypeSpeedRow(dlg, dlg.GetSpeedPage()->SpeedLabel(), c.speed);
+            poll = modaltest::AnswerNextBox(box, &dlg);
+            TreeDlgPressOk(dlg);
+            runs = dlg.GetReevaluationRuns();
+        });
+        delete poll.data();
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(runs, 1);
+        const int32_t shown = m_Db->FindCell(plan.cellId)->GetSeverityId();
+        EXPECT_EQ(box.shown, c.refused);
+        if (c.refused) {
+            EXPECT_EQ(box.caption, g_strCommon.Warning);
+            EXPECT_EQ(box.icon, QMessageBox::Warning);
+            EXPECT_TRUE(box.text.startsWith(g_strTreeAction.CellsKeepAlarmState)) << box.text.toStdString();
+            EXPECT_TRUE(box.text.contains(cellPath)) << box.text.toStdString();
+        }
+        Reopen();
+        const QString stored = StoredCellState(m_Path, plan.cellId);
+        EXPECT_EQ(QString::number(shown), stored) << "the cell shows what its file holds";
+        EXPECT_EQ(m_Db->FindCell(plan.cellId)->GetSeverityId(), shown);
+        if (c.refused) {
+            EXPECT_EQ(stored, before);
+            treetest::SqliteTool(m_Path, testdb::AllowCellStatesSql());
+        } else {
+            EXPECT_NE(stored, before);
+        }
+    }
+    SetProgressRunner(nullptr);
 }
 
 TEST_F(TreeDlgTest, ThePictureButtonOpensTheIconDialogOnTheHostsTreeWindow) {
