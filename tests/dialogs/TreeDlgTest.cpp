@@ -645,6 +645,8 @@ TEST_F(TreeDlgTest, ANewSpeedWhoseAlarmStateTheFileRefusesLeavesTheStoredStateAn
     const StaticCellPlan plan = AddSpeedLimitedCell(m_Db.get(), B("P1"));
     const QString cellPath = GetTreeItemPath(m_Db->FindCell(plan.cellId), true);
     const QString before = StoredCellState(m_Path, plan.cellId);
+    // The new speed gives the cell its last value's new state.
+    const LastValueStates lastValue;
     SetProgressRunner([](CProgress&, ProgressJob& job) { job.worker(&job); });
     const struct {
         const char* name;
@@ -684,7 +686,7 @@ TEST_F(TreeDlgTest, ANewSpeedWhoseAlarmStateTheFileRefusesLeavesTheStoredStateAn
             EXPECT_EQ(stored, before);
             treetest::SqliteTool(m_Path, testdb::AllowCellStatesSql());
         } else {
-            EXPECT_NE(stored, before);
+            EXPECT_EQ(stored, QString::number(plan.levels[1]));
         }
     }
     SetProgressRunner(nullptr);

@@ -54,6 +54,20 @@ inline QImage SavePicture(QWidget* widget, const QString& name, bool screen = fa
     return picture;
 }
 
+// Cells take the state of their last value while it lives.
+class LastValueStates {
+public:
+    LastValueStates() : m_before(g_UserGlobalSettings.AlarmEvalType) {
+        g_UserGlobalSettings.AlarmEvalType = 2;
+    }
+    ~LastValueStates() { g_UserGlobalSettings.AlarmEvalType = m_before; }
+    LastValueStates(const LastValueStates&) = delete;
+    LastValueStates& operator=(const LastValueStates&) = delete;
+
+private:
+    int32_t m_before;
+};
+
 inline QString SqliteTool(const QString& path, const QString& sql) {
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {path, sql});
