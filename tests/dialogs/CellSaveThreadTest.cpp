@@ -488,7 +488,11 @@ TEST_F(CellSaveThread, ARolledBackEvaluationLeavesTheCellsWithTheStoredStateAndN
             extra[CellPageKind::File]->onSaveBinary = [] { throw std::runtime_error("disk gone"); };
         cell->SetInterval(40);
         modaltest::BoxSeen box;
-        QPointer<QTimer> poll = modaltest::AnswerNextBox(box, dlg.get());
+        const QString picture = QStringLiteral("cell-dialog-rolled-back-state-%1")
+                                    .arg(QString::fromLatin1(c.name).replace(' ', '-'));
+        QPointer<QTimer> poll =
+            modaltest::AnswerNextBox(box, dlg.get(), QMessageBox::NoButton,
+                                     [&picture](QWidget* shown) { speedtest::SaveArtefact(shown, picture); });
         PressOk(*dlg);
         delete poll.data();
         EXPECT_TRUE(dlg->isVisible());

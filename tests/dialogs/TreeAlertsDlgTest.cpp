@@ -7,8 +7,6 @@
 #include "controls/ListColourSet.h"
 #include "controls/ListSelection.h"
 #include "core/ProgramTime.h"
-#include "core/texts/StrCommon.h"
-#include "core/texts/StrTreeAction.h"
 #include "graphs/data/ColorButtonPicker.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreePaths.h"
@@ -356,11 +354,7 @@ TEST_F(AlarmListTest, AMovedAlarmWhoseNewCellStateTheFileRefusesLeavesTheStoredS
     ASSERT_TRUE(Cell(m_Vibration)->AppendStaticValues(values));
     Reopen();
     const QString cellPath = GetTreeItemPath(Cell(m_Vibration), true);
-    const auto storedState = [this] {
-        return treetest::SqliteTool(
-            m_Path, QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell WHERE ID = %1;").arg(m_Vibration));
-    };
-    const QString before = storedState();
+    const QString before = treetest::StoredCellState(m_Path, m_Vibration);
     SetProgressRunner([](CProgress&, ProgressJob& job) { job.worker(&job); });
     const struct {
         const char* name;
@@ -376,21 +370,17 @@ TEST_F(AlarmListTest, AMovedAlarmWhoseNewCellStateTheFileRefusesLeavesTheStoredS
         Run([&](CTreeAlertsDlg& dlg) {
             SelectRows(dlg.GetList(), {3});
             TreeAlertsDlgClick(&dlg, CTreeAlertsDlg::IDC_UP);
-            poll = AnswerNextBox(box, &dlg);
+            poll = AnswerNextBox(box, &dlg, QMessageBox::NoButton, [](QWidget* shown) {
+                treetest::SavePicture(shown, QStringLiteral("alarm-list-refused-state-box"));
+            });
             TreeAlertsDlgClick(&dlg, IDOK);
         });
         delete poll.data();
         EXPECT_EQ(m_Evaluated, 2);
         const int32_t shown = Cell(m_Vibration)->GetSeverityId();
-        EXPECT_EQ(box.shown, c.refused);
-        if (c.refused) {
-            EXPECT_EQ(box.caption, g_strCommon.Warning);
-            EXPECT_EQ(box.icon, QMessageBox::Warning);
-            EXPECT_TRUE(box.text.startsWith(g_strTreeAction.CellsKeepAlarmState)) << box.text.toStdString();
-            EXPECT_TRUE(box.text.contains(cellPath)) << box.text.toStdString();
-        }
+        treetest::ExpectStatesNotStoredBox(box, c.refused, cellPath);
         Reopen();
-        const QString stored = storedState();
+        const QString stored = treetest::StoredCellState(m_Path, m_Vibration);
         EXPECT_EQ(QString::number(shown), stored) << "the cell shows what its file holds";
         EXPECT_EQ(Cell(m_Vibration)->GetSeverityId(), shown);
         if (c.refused) {

@@ -9,7 +9,6 @@
 #include "controls/PropLB.h"
 #include "controls/PropertyGridCtrl.h"
 #include "core/texts/StrCommon.h"
-#include "core/texts/StrTreeAction.h"
 #include "core/texts/StrTreeDlg.h"
 #include "dialogs/tree/TreeSensorsG3Dlg.h"
 #include "dialogs/tree/TreeSpeedDlg.h"
@@ -635,12 +634,6 @@ TEST_F(TreeDlgTest, TheStaticWorkerEvaluatesTheStoredValuesAgainUnderEvaluating)
               std::vector<int32_t>({plan.levels[0], plan.levels[1]}));
 }
 
-// The cell row's alarm state as the file holds it.
-QString StoredCellState(const QString& path, int32_t cellId) {
-    return treetest::SqliteTool(
-        path, QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell WHERE ID = %1;").arg(cellId));
-}
-
 TEST_F(TreeDlgTest, ANewSpeedWhoseAlarmStateTheFileRefusesLeavesTheStoredStateAndNamesTheCell) {
     const StaticCellPlan plan = AddSpeedLimitedCell(m_Db.get(), B("P1"));
     const QString cellPath = GetTreeItemPath(m_Db->FindCell(plan.cellId), true);
@@ -663,7 +656,9 @@ TEST_F(TreeDlgTest, ANewSpeedWhoseAlarmStateTheFileRefusesLeavesTheStoredStateAn
         int runs = 0;
         const int result = Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
             TypeSpeedRow(dlg, dlg.GetSpeedPage()->SpeedLabel(), c.speed);
-            poll = modaltest::AnswerNextBox(box, &dlg);
+            poll = modaltest::AnswerNextBox(box, &dlg, QMessageBox::NoButton, [](QWidget* shown) {
+                SavePicture(shown, QStringLiteral("tree-dialog-refused-state-box"));
+            });
             TreeDlgPressOk(dlg);
             runs = dlg.GetReevaluationRuns();
         });
@@ -671,13 +666,7 @@ TEST_F(TreeDlgTest, ANewSpeedWhoseAlarmStateTheFileRefusesLeavesTheStoredStateAn
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(runs, 1);
         const int32_t shown = m_Db->FindCell(plan.cellId)->GetSeverityId();
-        EXPECT_EQ(box.shown, c.refused);
-        if (c.refused) {
-            EXPECT_EQ(box.caption, g_strCommon.Warning);
-            EXPECT_EQ(box.icon, QMessageBox::Warning);
-            EXPECT_TRUE(box.text.startsWith(g_strTreeAction.CellsKeepAlarmState)) << box.text.toStdString();
-            EXPECT_TRUE(box.text.contains(cellPath)) << box.text.toStdString();
-        }
+        treetest::ExpectStatesNotStoredBox(box, c.refused, cellPath);
         Reopen();
         const QString stored = StoredCellState(m_Path, plan.cellId);
         EXPECT_EQ(QString::number(shown), stored) << "the cell shows what its file holds";
