@@ -13,6 +13,7 @@
 #include "core/texts/StrDb.h"
 #include "core/texts/StrMenu.h"
 #include "database/I_Db.h"
+#include "graphs/base/DatabaseViews.h"
 #include "graphs/base/GraphWnd.h"
 #include "graphs/tabs/GraphPane.h"
 #include "graphs/tabs/Tab.h"
@@ -445,6 +446,7 @@ void CDataCellDlg::OnOK() {
             page->PrepareSave();
     m_saveError.clear();
     m_rowsRolledBack = false;
+    m_evaluatedCells.clear();
     std::vector<int32_t> ids;
     for (const CDataCell* cell : m_Cells)
         ids.push_back(cell ? cell->GetId() : 0);
@@ -454,6 +456,13 @@ void CDataCellDlg::OnOK() {
         for (int k = 0; k < kCellPageKindCount; ++k)
             if (ICellDlgPage* page = GetPage(CellPageKind(k)))
                 page->ForgetUndoneSave();
+        // The stored cells evaluated again show the state their rows kept, not the one rolled back.
+        std::vector<CDataCell*> evaluated;
+        for (CDataCell* cell : m_evaluatedCells)
+            if (cell->IsStored())
+                evaluated.push_back(cell);
+        if (const QString states = StoreEvaluatedCells(evaluated, false); !states.isEmpty())
+            m_saveError += QStringLiteral("\n\n") + states;
     }
 
     for (CDataCell* cell : m_Cells)

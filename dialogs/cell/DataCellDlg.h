@@ -104,6 +104,9 @@ public:
     // The last save thread returned false, or threw once the rows were under way: every row it
     // wrote was rolled back.
     bool m_rowsRolledBack = false;
+    // The cells the last save thread evaluated again; written by the worker, read after it has
+    // been joined.
+    std::vector<CDataCell*> m_evaluatedCells;
 
     // The reference record of the first cell.
     CDataCell* m_statRefCell = nullptr;

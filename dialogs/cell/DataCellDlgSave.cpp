@@ -149,6 +149,7 @@ bool CDataCellDlg::SaveThread() {
                 cell->ResetSeverities(progress, p, p + step / 3);
                 SetInfoTextF(QStringLiteral("%s .."), path);
                 cell->EvaluateAlarms(progress, p + step / 3, p + step);
+                m_evaluatedCells.push_back(cell);
                 SetInfoTextF(QStringLiteral("%s ..."), path);
                 log(QStringLiteral("End Eval Cell (%d)"), cell->GetId());
             }

@@ -8,6 +8,7 @@
 #include "core/texts/StrAlertsDlg.h"
 #include "core/texts/StrCommon.h"
 #include "database/I_Db.h"
+#include "graphs/base/DatabaseViews.h"
 #include "graphs/data/ColorButtonPicker.h"
 #include "model/cells/CellQueries.h"
 #include "model/cells/DataCell.h"
@@ -419,8 +420,11 @@ void CTreeAlertsDlg::OnOK() {
         for (const LimitGroupRec& group : groups)
             if (std::find(cellIds.begin(), cellIds.end(), group.DataCellId) == cellIds.end())
                 cellIds.push_back(group.DataCellId);
-        if (!cellIds.empty())
+        if (!cellIds.empty()) {
+            m_Evaluated.clear();
             Run(&CTreeAlertsDlg::ReevaluateWorker, this, g_strCommon.Evaluation, &cellIds, false);
+            TellEvaluationNotStored(this, StoreEvaluatedCells(m_Evaluated));
+        }
     }
     Dialog::OnOK();
 }
@@ -439,6 +443,7 @@ void CTreeAlertsDlg::ReevaluateCells(const std::vector<int32_t>& cellIds) {
         cell->EvaluateAlarms(GetProgressWindow(), double(i) * 100.0 / double(n),
                              double(i + 1) * 100.0 / double(n));
         ++m_nEvaluatedCells;
+        m_Evaluated.push_back(cell);
         // One recompute of the whole tree, right after the first id's cell.
         if (i == 0) {
             RecomputeSubtreeSeverity(m_pDb->GetTreeRoot());

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CColorButtonPicker;
+class CDataCell;
 class CListColourSetCtrl;
 class I_Db;
 class QLineEdit;
@@ -103,6 +104,7 @@ private:
     void OnUp();
     void OnDown();
     void OnListItemChanged();
+    // Evaluates the cells of the ids again; their rows are stored once more after the run.
     void ReevaluateCells(const std::vector<int32_t>& cellIds);
 
     I_Db* m_pDb;
@@ -111,4 +113,5 @@ private:
     CListColourSetCtrl* m_pList = nullptr;
     int m_nEvaluatedCells = 0;
     bool m_bTreeRecomputed = false;
+    std::vector<CDataCell*> m_Evaluated;
 };

@@ -16,6 +16,7 @@
 #include "database/SecretKeyTexts.h"
 #include "dialogs/tree/TreeGenMarksDlg.h"
 #include "dialogs/tree/TreeSensorsG3Dlg.h"
+#include "graphs/base/DatabaseViews.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/IsoZoneLimits.h"
@@ -584,6 +585,7 @@ void CTreeDlg::OnRunningClicked() {
 }
 
 void CTreeDlg::OnOkButton() {
+    m_NotStored.clear();
     I_Db* db = GetCommonDb();
     // 1. A collector holds the database. A lock that could not be read for a lost connection is
     // no collector's: the one box says that nothing was saved and why.
@@ -678,12 +680,17 @@ void CTreeDlg::OnOkButton() {
     // 16, 17.
     if (m_pHost)
         m_pHost->RepaintPanes();
+    TellEvaluationNotStored(this, m_NotStored);
     OnOK();
 }
 
 void CTreeDlg::RunReevaluation(ProgressWorkerFn worker, void* data) {
     ++m_ReevaluationRuns;
+    m_Evaluated.clear();
     Run(worker, this, g_strCommon.Evaluation, data, false);
+    const QString notStored = StoreEvaluatedCells(m_Evaluated);
+    if (!notStored.isEmpty())
+        m_NotStored += (m_NotStored.isEmpty() ? QString() : QStringLiteral("\n\n")) + notStored;
 }
 
 void CTreeDlg::ReevaluateCells(const std::vector<CDataCell*>& cells, bool spectrumOnly) {
@@ -696,8 +703,10 @@ void CTreeDlg::ReevaluateCells(const std::vector<CDataCell*>& cells, bool spectr
         // The spectrum run shows every cell's start; the static run only the passes'.
         if (spectrumOnly)
             SetProgress(double(i) * step);
-        if ((!spectrumOnly || cell->IsSpecType()) && HasLimitPacks(cell))
+        if ((!spectrumOnly || cell->IsSpecType()) && HasLimitPacks(cell)) {
             ReevaluateCell(cell, *this, double(i) * step, step);
+            m_Evaluated.push_back(cell);
+        }
     }
 }
 

@@ -164,6 +164,8 @@ private:
     int CheckedDimension() const;
     void RememberImage(int32_t kind, int32_t id);
     int32_t RememberedImage(int32_t kind) const;
+    // Runs the worker, then stores the rows of the cells it evaluated again; the cells whose new
+    // alarm state the file does not hold are named in m_NotStored.
     void RunReevaluation(ProgressWorkerFn worker, void* data);
     // The cells' two passes, each cell over its share of the bar.
     void ReevaluateCells(const std::vector<CDataCell*>& cells, bool spectrumOnly);
@@ -224,6 +226,9 @@ private:
     bool m_bInitialised = false;
     int32_t m_StartSelector;
     int m_ReevaluationRuns = 0;
+    // The cells the running re-evaluation evaluated; the box text of those the file refused.
+    std::vector<CDataCell*> m_Evaluated;
+    QString m_NotStored;
 
     static constexpr int32_t BRANCH_KIND_NONE = 0;
 };

@@ -255,7 +255,8 @@ TEST_F(CellFilePageTest, AFileGoneBeforeOkKeepsTheDialogOpenAndTheNextOkAttaches
     Add({QStringLiteral("one.txt"), QStringLiteral("two.txt")});
     ASSERT_TRUE(QFile::remove(gone));
 
-    PressOkThatFails();
+    // The cell with data but no evaluated state was evaluated again before the files failed.
+    PressOkThatFails({cell});
     // The page keeps what it holds for the next OK.
     SaveScreen(QStringLiteral("cell-files-not-saved"));
     QStringList shown;

@@ -345,7 +345,8 @@ TEST_F(CellImagePageTest, APictureFileGoneBeforeOkKeepsTheDialogOpenAndTheNextOk
     ASSERT_EQ(ImagePage()->Entries().size(), 4u);
     ASSERT_TRUE(QFile::remove(gone));
 
-    PressOkThatFails();
+    // The cells with data but no evaluated state were evaluated again before the pictures failed.
+    PressOkThatFails({first, second});
     // The page keeps what it holds for the next OK.
     SaveScreen(QStringLiteral("cell-images-not-saved"));
     QStringList shown;

@@ -6,8 +6,10 @@
 #include "CellSaveTestSupport.h"
 #include "controls/GraphStyleSet.h"
 #include "core/texts/StrDb.h"
+#include "core/texts/StrTreeAction.h"
 #include "database/gui/PictureCodecQt.h"
 #include "model/cells/DataCell.h"
+#include "model/tree/TreePaths.h"
 #include "support/RecordingShellLauncher.h"
 
 #include <QDir>
@@ -90,12 +92,18 @@ protected:
         return m_Dialog ? dynamic_cast<P*>(m_Dialog->GetPage(kind)) : nullptr;
     }
     void PressOk() { cellsave_test::PressOk(*m_Dialog); }
-    // OK on a save that fails: the box tells that the changes were not saved, the dialog stays
-    // open and no transaction is left open.
-    void PressOkThatFails() {
+    // OK on a save that fails: the box tells that the changes were not saved, and names the
+    // cells evaluated again that keep their alarm state from before; the dialog stays open and no
+    // transaction is left open.
+    void PressOkThatFails(const std::vector<CDataCell*>& keepState = {}) {
         const modaltest::BoxSeen failed = modaltest::AnswerBoxDuring([&] { PressOk(); });
         EXPECT_TRUE(failed.shown);
-        EXPECT_EQ(failed.text, QString(g_strDb.ChangesNotSaved));
+        QString expected = g_strDb.ChangesNotSaved;
+        if (!keepState.empty())
+            expected += QStringLiteral("\n\n") + g_strTreeAction.CellsKeepAlarmState;
+        for (CDataCell* cell : keepState)
+            expected += QLatin1Char('\n') + GetTreeItemPath(cell, true);
+        EXPECT_EQ(failed.text, expected);
         EXPECT_TRUE(m_Dialog->isVisible());
         EXPECT_FALSE(Db()->IsInTransaction());
     }

@@ -4,6 +4,8 @@
 // file after it has been reopened.
 #include "CellSaveTestSupport.h"
 #include "core/texts/StrDb.h"
+#include "core/texts/StrTreeAction.h"
+#include "model/tree/TreePaths.h"
 #include "support/ScopedFileSizeLimit.h"
 
 #include <sqlite3.h>
@@ -68,6 +70,18 @@ int64_t ColumnSeenOutside(const QString& path, int32_t id, const char* column) {
     }
     sqlite3_close(db);
     return value;
+}
+
+// A statement run by another connection to the file; true when it ran.
+bool RunOutside(const QString& path, const QString& sql) {
+    sqlite3* db = nullptr;
+    bool ran = false;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        ran = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(db);
+    return ran;
 }
 
 class CellSaveThread : public CellDlgFixture {
@@ -448,3 +462,54 @@ TEST_F(CellSaveThread, AThrowAfterTheRowsLeavesNoneOfThemInTheFile) {
 }
 
 } // namespace
+
+// A save whose rows were rolled back after the cells were evaluated again (the file refuses the
+// new state, a later write fails) leaves each cell showing the state the file holds, and the one
+// box names the cells; Cancel leaves the file as it was.
+TEST_F(CellSaveThread, ARolledBackEvaluationLeavesTheCellsWithTheStoredStateAndNamesThem) {
+    const int32_t id = OverallWithData()->GetId();
+    const struct {
+        const char* name;
+        bool refuseStates;
+        const char* reason;
+    } cases[] = {{"state refused", true, "could not be written"},
+                 {"write after the rows", false, "disk gone"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDataCell* cell = m_Db->FindCell(id);
+        ASSERT_NE(cell, nullptr);
+        const int64_t before = ColumnSeenOutside(m_Path, id, "MaxSeverityId");
+        if (c.refuseStates) {
+            ASSERT_TRUE(RunOutside(m_Path, testdb::RefuseCellStatesSql()));
+        }
+        auto dlg = Show({cell});
+        FillAllPages(*dlg);
+        if (!c.refuseStates)
+            extra[CellPageKind::File]->onSaveBinary = [] { throw std::runtime_error("disk gone"); };
+        cell->SetInterval(40);
+        modaltest::BoxSeen box;
+        const QString picture = QStringLiteral("cell-dialog-rolled-back-state-%1")
+                                    .arg(QString::fromLatin1(c.name).replace(' ', '-'));
+        QPointer<QTimer> poll =
+            modaltest::AnswerNextBox(box, dlg.get(), QMessageBox::NoButton,
+                                     [&picture](QWidget* shown) { speedtest::SaveArtefact(shown, picture); });
+        PressOk(*dlg);
+        delete poll.data();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_TRUE(box.shown);
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.reason))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(g_strTreeAction.CellsKeepAlarmState + QStringLiteral("\n") +
+                                      GetTreeItemPath(cell, true)))
+            << box.text.toStdString();
+        EXPECT_EQ(cell->GetSeverityId(), before) << "the cell shows what its row holds";
+        dlg->reject();
+        dlg.reset();
+        if (c.refuseStates) {
+            ASSERT_TRUE(RunOutside(m_Path, testdb::AllowCellStatesSql()));
+        }
+        Reopen();
+        ASSERT_NE(m_Db->FindCell(id), nullptr);
+        EXPECT_EQ(m_Db->FindCell(id)->GetSeverityId(), before);
+        EXPECT_NE(m_Db->FindCell(id)->GetInterval(), 40);
+    }
+}

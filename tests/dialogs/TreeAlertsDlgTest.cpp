@@ -6,7 +6,9 @@
 
 #include "controls/ListColourSet.h"
 #include "controls/ListSelection.h"
+#include "core/ProgramTime.h"
 #include "graphs/data/ColorButtonPicker.h"
+#include "model/tree/MeasValue.h"
 #include "model/tree/TreePaths.h"
 #include "tests/dialogs/TreeDlgTestSupport.h"
 #include "tests/model/PlantTreeSupport.h"
@@ -337,6 +339,57 @@ TEST_F(AlarmListTest, AMovedAlarmReevaluatesTheCellsWithLimitGroupsUnderEvaluati
     EXPECT_EQ(m_Evaluated, 0);
     EXPECT_TRUE(title.isEmpty());
     EXPECT_EQ(StoredRows().size(), 5);
+}
+
+TEST_F(AlarmListTest, AMovedAlarmWhoseNewCellStateTheFileRefusesLeavesTheStoredStateAndNamesTheCell) {
+    // A value above the vibration pack's limit: its evaluation by the last value gives the cell
+    // the alert.
+    const treetest::LastValueStates lastValue;
+    MeasValue value{};
+    InitMeasValue(value);
+    SetMeasValueType(value, 1);
+    value.time = MsToFileTime(3600000.0 * 24 * 400);
+    SetMeasValueMain(value, 3.0);
+    std::vector<MeasValue> values{value};
+    ASSERT_TRUE(Cell(m_Vibration)->AppendStaticValues(values));
+    Reopen();
+    const QString cellPath = GetTreeItemPath(Cell(m_Vibration), true);
+    const QString before = treetest::StoredCellState(m_Path, m_Vibration);
+    SetProgressRunner([](CProgress&, ProgressJob& job) { job.worker(&job); });
+    const struct {
+        const char* name;
+        bool refused;
+    } cases[] = {{"refused", true}, {"stored", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused) {
+            ASSERT_TRUE(treetest::SqliteTool(m_Path, testdb::RefuseCellStatesSql()).isEmpty());
+        }
+        BoxSeen box;
+        QPointer<QTimer> poll;
+        Run([&](CTreeAlertsDlg& dlg) {
+            SelectRows(dlg.GetList(), {3});
+            TreeAlertsDlgClick(&dlg, CTreeAlertsDlg::IDC_UP);
+            poll = AnswerNextBox(box, &dlg, QMessageBox::NoButton, [](QWidget* shown) {
+                treetest::SavePicture(shown, QStringLiteral("alarm-list-refused-state-box"));
+            });
+            TreeAlertsDlgClick(&dlg, IDOK);
+        });
+        delete poll.data();
+        EXPECT_EQ(m_Evaluated, 2);
+        const int32_t shown = Cell(m_Vibration)->GetSeverityId();
+        treetest::ExpectStatesNotStoredBox(box, c.refused, cellPath);
+        Reopen();
+        const QString stored = treetest::StoredCellState(m_Path, m_Vibration);
+        EXPECT_EQ(QString::number(shown), stored) << "the cell shows what its file holds";
+        EXPECT_EQ(Cell(m_Vibration)->GetSeverityId(), shown);
+        if (c.refused) {
+            EXPECT_EQ(stored, before);
+            treetest::SqliteTool(m_Path, testdb::AllowCellStatesSql());
+        } else {
+            EXPECT_EQ(stored, QString::number(m_Ids[2]));
+        }
+    }
 }
 
 TEST_F(AlarmListTest, TheEditorRefusesAnEmptyNameAndCutsOneOverThirtyTwo) {

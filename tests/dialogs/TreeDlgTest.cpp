@@ -634,6 +634,53 @@ TEST_F(TreeDlgTest, TheStaticWorkerEvaluatesTheStoredValuesAgainUnderEvaluating)
               std::vector<int32_t>({plan.levels[0], plan.levels[1]}));
 }
 
+TEST_F(TreeDlgTest, ANewSpeedWhoseAlarmStateTheFileRefusesLeavesTheStoredStateAndNamesTheCell) {
+    const StaticCellPlan plan = AddSpeedLimitedCell(m_Db.get(), B("P1"));
+    const QString cellPath = GetTreeItemPath(m_Db->FindCell(plan.cellId), true);
+    const QString before = StoredCellState(m_Path, plan.cellId);
+    // The new speed gives the cell its last value's new state.
+    const LastValueStates lastValue;
+    SetProgressRunner([](CProgress&, ProgressJob& job) { job.worker(&job); });
+    const struct {
+        const char* name;
+        bool refused;
+        QString speed;
+    } cases[] = {{"refused", true, QStringLiteral("30")}, {"stored", false, QStringLiteral("40")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused) {
+            ASSERT_TRUE(treetest::SqliteTool(m_Path, testdb::RefuseCellStatesSql()).isEmpty());
+        }
+        modaltest::BoxSeen box;
+        QPointer<QTimer> poll;
+        int runs = 0;
+        const int result = Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
+            TypeSpeedRow(dlg, dlg.GetSpeedPage()->SpeedLabel(), c.speed);
+            poll = modaltest::AnswerNextBox(box, &dlg, QMessageBox::NoButton, [](QWidget* shown) {
+                SavePicture(shown, QStringLiteral("tree-dialog-refused-state-box"));
+            });
+            TreeDlgPressOk(dlg);
+            runs = dlg.GetReevaluationRuns();
+        });
+        delete poll.data();
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(runs, 1);
+        const int32_t shown = m_Db->FindCell(plan.cellId)->GetSeverityId();
+        treetest::ExpectStatesNotStoredBox(box, c.refused, cellPath);
+        Reopen();
+        const QString stored = StoredCellState(m_Path, plan.cellId);
+        EXPECT_EQ(QString::number(shown), stored) << "the cell shows what its file holds";
+        EXPECT_EQ(m_Db->FindCell(plan.cellId)->GetSeverityId(), shown);
+        if (c.refused) {
+            EXPECT_EQ(stored, before);
+            treetest::SqliteTool(m_Path, testdb::AllowCellStatesSql());
+        } else {
+            EXPECT_EQ(stored, QString::number(plan.levels[1]));
+        }
+    }
+    SetProgressRunner(nullptr);
+}
+
 TEST_F(TreeDlgTest, ThePictureButtonOpensTheIconDialogOnTheHostsTreeWindow) {
     QString caption;
     Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {

@@ -7,6 +7,8 @@
 #include "controls/IconTreeWindow.h"
 #include "controls/TreeHost.h"
 #include "core/ProgramFolders.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrTreeAction.h"
 #include "database/DbRecords.h"
 #include "database/IDbError.h"
 #include "database/OnlineStruct.h"
@@ -54,11 +56,42 @@ inline QImage SavePicture(QWidget* widget, const QString& name, bool screen = fa
     return picture;
 }
 
+// Cells take the state of their last value while it lives.
+class LastValueStates {
+public:
+    LastValueStates() : m_before(g_UserGlobalSettings.AlarmEvalType) {
+        g_UserGlobalSettings.AlarmEvalType = 2;
+    }
+    ~LastValueStates() { g_UserGlobalSettings.AlarmEvalType = m_before; }
+    LastValueStates(const LastValueStates&) = delete;
+    LastValueStates& operator=(const LastValueStates&) = delete;
+
+private:
+    int32_t m_before;
+};
+
 inline QString SqliteTool(const QString& path, const QString& sql) {
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {path, sql});
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// A cell row's alarm state as the file holds it.
+inline QString StoredCellState(const QString& path, int32_t cellId) {
+    return SqliteTool(path, QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell WHERE ID = %1;").arg(cellId));
+}
+
+// The warning box of the cells whose new alarm state the file refused, naming the cell's path;
+// none when expected is false.
+inline void ExpectStatesNotStoredBox(const modaltest::BoxSeen& box, bool expected, const QString& cellPath) {
+    EXPECT_EQ(box.shown, expected);
+    if (!expected)
+        return;
+    EXPECT_EQ(box.caption, g_strCommon.Warning);
+    EXPECT_EQ(box.icon, QMessageBox::Warning);
+    EXPECT_TRUE(box.text.startsWith(g_strTreeAction.CellsKeepAlarmState)) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(cellPath)) << box.text.toStdString();
 }
 
 // The tree as the picture dialog sees it: counts its calls.

@@ -15,6 +15,7 @@
 #include "model/cells/GraphParams.h"
 #include "model/tree/Branch.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/DbFileSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -198,13 +199,11 @@ protected:
     // The file refuses any other alarm state in a cell's row from now on (a rule another program
     // put into it), while the rest of the row is still written; true when it does.
     bool RefuseCellStates() {
-        SqliteTool(m_Path, QStringLiteral("CREATE TRIGGER refuse_states BEFORE UPDATE OF MaxSeverityId ON "
-                                          "Tbl_Cell WHEN NEW.MaxSeverityId IS NOT OLD.MaxSeverityId BEGIN "
-                                          "SELECT RAISE(ABORT, 'refused'); END;"));
+        SqliteTool(m_Path, testdb::RefuseCellStatesSql());
         return SqliteTool(m_Path, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger';")) ==
                QStringLiteral("refuse_states");
     }
-    void AllowCellStates() { SqliteTool(m_Path, QStringLiteral("DROP TRIGGER refuse_states;")); }
+    void AllowCellStates() { SqliteTool(m_Path, testdb::AllowCellStatesSql()); }
     // The names of the cells of the kind under the item, each of which must hold no value.
     template <class Cell> static std::vector<std::string> EmptyCellsUnder(const I_TreeItem* parent) {
         std::vector<std::string> names;

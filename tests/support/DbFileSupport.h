@@ -26,4 +26,15 @@ template <class Db> void CloseFile(std::unique_ptr<Db>& db) {
     db.reset();
 }
 
+// A rule another program may put into a file, for the sqlite3 tool: any other alarm state in a
+// cell's row is refused, while the rest of the row is still written.
+inline QString RefuseCellStatesSql() {
+    return QStringLiteral(
+        "CREATE TRIGGER refuse_states BEFORE UPDATE OF MaxSeverityId ON Tbl_Cell WHEN "
+        "NEW.MaxSeverityId IS NOT OLD.MaxSeverityId BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+}
+inline QString AllowCellStatesSql() {
+    return QStringLiteral("DROP TRIGGER refuse_states;");
+}
+
 } // namespace testdb

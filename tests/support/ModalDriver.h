@@ -75,15 +75,18 @@ struct BoxSeen {
 };
 
 // Answers the next message box with the button of the role (its first button when it has
-// none), recording what it showed. A test where no box may come deletes the poll it gives
-// before seen goes out of scope.
+// none), recording what it showed; onBox gets the box first (to keep its picture). A test where
+// no box may come deletes the poll it gives before seen goes out of scope.
 inline QPointer<QTimer> AnswerNextBox(BoxSeen& seen, QWidget* after,
-                                      QMessageBox::StandardButton role = QMessageBox::NoButton) {
+                                      QMessageBox::StandardButton role = QMessageBox::NoButton,
+                                      std::function<void(QWidget*)> onBox = {}) {
     return WhenModal(
-        [&seen, role](QWidget* modal) {
+        [&seen, role, onBox](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             if (!box)
                 return;
+            if (onBox)
+                onBox(box);
             seen.shown = true;
             seen.text = box->text();
             seen.caption = box->windowTitle();
