@@ -360,8 +360,7 @@ bool CMovableBand::ReleaseLevels() {
     if (!cell || !db)
         return true;
     bool kept = false;
-    // A lock held elsewhere is waited for once by the evaluation and the stores after it.
-    const SaveWaitBound lockWait(db);
+    QString notStored;
     {
         CDbTransaction transaction(db);
         SortLevelThresholds(m_Levels);
@@ -370,11 +369,13 @@ bool CMovableBand::ReleaseLevels() {
             transaction.Rollback();
             return false;
         }
+        // A lock held elsewhere is waited for once by the evaluation and the stores after it.
+        const SaveWaitBound lockWait(db);
         Run(&EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell, false);
         kept = transaction.Commit();
+        // A rolled-back evaluation gives the cell the state the file kept.
+        notStored = StoreEvaluatedCells({cell}, kept);
     }
-    // A rolled-back evaluation gives the cell the state the file kept.
-    const QString notStored = StoreEvaluatedCells({cell}, kept);
     if (m_pGraphWnd)
         RefreshDatabaseViews(m_pGraphWnd, cell);
     if (!kept)
