@@ -21,6 +21,7 @@
 #include "model/tree/TreeItem.h"
 #include "model/tree/TreePaths.h"
 #include "platform/ui/DcGuards.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/TaskDialog.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -359,6 +360,7 @@ bool CMovableBand::ReleaseLevels() {
     if (!cell || !db)
         return true;
     bool kept = false;
+    QString notStored;
     {
         CDbTransaction transaction(db);
         SortLevelThresholds(m_Levels);
@@ -367,12 +369,18 @@ bool CMovableBand::ReleaseLevels() {
             transaction.Rollback();
             return false;
         }
+        // A lock held elsewhere is waited for once by the evaluation and the stores after it.
+        const SaveWaitBound lockWait(db);
         Run(&EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell, false);
         kept = transaction.Commit();
+        // A rolled-back evaluation gives the cell the state the file kept.
+        notStored = StoreEvaluatedCells({cell}, kept);
     }
-    const QString notStored = kept ? StoreEvaluatedCells({cell}) : QString();
     if (m_pGraphWnd)
         RefreshDatabaseViews(m_pGraphWnd, cell);
+    if (!kept)
+        platform::ui::ShowMessageBox(QApplication::activeWindow(), g_strCommon.MsgActionFailed,
+                                     g_strCommon.Warning, platform::ui::MB_OK | platform::ui::MB_ICONWARNING);
     TellEvaluationNotStored(QApplication::activeWindow(), notStored);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "controls/GraphStyleSet.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "graphs/base/DatabaseViews.h"
 #include "graphs/overlays/MovableLines.h"
@@ -135,8 +136,13 @@ bool CMovableTrendLimit::StoreAndEvaluate(Owner* window, int force) {
     m_StoredLimits = m_Limits;
     if (!cell)
         return true;
-    Run(&EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell, false);
-    const QString notStored = StoreEvaluatedCells({cell});
+    QString notStored;
+    {
+        // A lock held elsewhere is waited for once by the evaluation and the stores after it.
+        const SaveWaitBound lockWait(cell->GetDb());
+        Run(&EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell, false);
+        notStored = StoreEvaluatedCells({cell});
+    }
     if (m_pGraphWnd)
         RefreshDatabaseViews(m_pGraphWnd, cell);
     TellEvaluationNotStored(QApplication::activeWindow(), notStored);

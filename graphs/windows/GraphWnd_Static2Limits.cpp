@@ -157,9 +157,14 @@ bool GraphWnd_Static2::AddLimitValue(IGraph* painter, double click) {
     }
     if (!StoreLimitPacks(cell, *packs))
         return false;
-    Run(&GraphWnd_Static2::EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell,
-        false);
-    const QString notStored = StoreEvaluatedCells({cell});
+    QString notStored;
+    {
+        // A lock held elsewhere is waited for once by the evaluation and the stores after it.
+        const SaveWaitBound lockWait(cellDb);
+        Run(&GraphWnd_Static2::EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation,
+            cell, false);
+        notStored = StoreEvaluatedCells({cell});
+    }
     packs.reset();
     IGraphHost* host = GetOwnerTab();
     if (host)
@@ -282,7 +287,8 @@ void GraphWnd_Static2::DeleteValuesBeyond(bool above) {
             cellDb->BeginTransaction();
         }
     }
-    const QString notStored = committed ? StoreEvaluatedCells({cell}) : QString();
+    // A rolled-back evaluation gives the cell the state the file kept.
+    const QString notStored = StoreEvaluatedCells({cell}, committed);
     FinishPendingUpdate();
     ReloadData(1, 0);
     WaitUntilIdle();

@@ -4,6 +4,7 @@
 // a later save writes no part of the edit. The same edit with the lock free is stored and
 // evaluated.
 #include "controls/AxisTransform.h"
+#include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "core/texts/StrTreeAction.h"
 #include "database/DbRecords.h"
@@ -22,8 +23,10 @@
 #include "tests/graphs/HeldPressClock.h"
 #include "tests/graphs/LimitValueDialogDriving.h"
 #include "tests/support/FileLockHolder.h"
+#include "tests/support/SmallDiskFixture.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QMessageBox>
 #include <QTest>
 
@@ -425,6 +428,53 @@ TEST_F(GraphWndSpecFailedSaveTest, ARowStoreAfterTheEvaluationThatFindsTheLockHe
     Reopen();
     ASSERT_NE(m_Db->FindCell(id), nullptr);
     EXPECT_EQ(m_Db->FindCell(id)->GetSeverityId(), marker);
+}
+
+using GraphWndSpecFailedSaveOnASmallDisk = testsupport::OnASmallDisk<GraphWndSpecFailedSaveTest>;
+
+// The disk fills as the evaluation of dragged band limits starts: its writes still succeed, the
+// commit of the limits with it does not. The user is told, and the cell and the tree show the
+// state the file holds, not the one the rolled-back evaluation gave.
+TEST_F(GraphWndSpecFailedSaveOnASmallDisk, ALimitDragWhoseCommitFindsNoRoomIsToldAndKeepsTheFilesState) {
+    const int32_t id = MakeCell();
+    ASSERT_NE(Overlay(), nullptr);
+    CDataCell* cell = m_Db->FindCell(id);
+    // A level no limit gives.
+    const int32_t marker = levels.back().Id;
+    cell->SetSeverityId(marker);
+    ASSERT_TRUE(cell->InsertIntoDb());
+    cell->RefreshParentSeverity();
+    const QString before = Stored(id);
+    const QString filler = m_Dir.file(QStringLiteral("filler"));
+    bool full = false;
+    SetProgressRunner([&](CProgress&, ProgressJob& job) {
+        full = testsupport::FillUp(filler);
+        std::thread worker(job.worker, &job);
+        worker.join();
+    });
+    BoxSeen failed, kept;
+    {
+        ModalSequence sequence({AnswerBox(failed), AnswerBox(kept)});
+        Drag(At(20.0, 5.0), At(20.0, 20.0));
+    }
+    ASSERT_TRUE(full);
+    EXPECT_EQ(failed.text, g_strCommon.MsgActionFailed);
+    EXPECT_EQ(failed.caption, g_strCommon.Warning);
+    EXPECT_EQ(kept.text.toStdString(),
+              (g_strTreeAction.CellsKeepAlarmState + QLatin1Char('\n') + GetTreeItemPath(cell, true))
+                  .toStdString());
+    EXPECT_EQ(cell->GetSeverityId(), marker);
+    const int32_t point = m_Point->GetSeverityId();
+    const int32_t machine = m_Machine->GetSeverityId();
+    ASSERT_TRUE(QFile::remove(filler));
+    CloseWindow();
+    Reopen();
+    EXPECT_EQ(Stored(id), before);
+    ASSERT_NE(m_Db->FindCell(id), nullptr);
+    EXPECT_EQ(m_Db->FindCell(id)->GetSeverityId(), marker);
+    RecomputeSubtreeSeverity(m_Machine);
+    EXPECT_EQ(m_Point->GetSeverityId(), point);
+    EXPECT_EQ(m_Machine->GetSeverityId(), machine);
 }
 
 } // namespace

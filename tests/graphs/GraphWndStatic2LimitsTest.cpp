@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
 #include "core/texts/StrLimitsPack.h"
 #include "core/texts/StrTreeAction.h"
 #include "database/I_Db.h"
@@ -26,12 +27,14 @@
 #include "tests/graphs/HeldPressClock.h"
 #include "tests/graphs/LimitValueDialogDriving.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScopeGuard>
 
+#include <memory>
 #include <thread>
 
 using namespace statwnd2_test;
@@ -306,28 +309,42 @@ TEST_F(GraphWndStatic2LimitsTest, DeletionsIncludeTheThresholdAndCommitAtOnce) {
 using GraphWndStatic2LimitsOnASmallDisk = testsupport::OnASmallDisk<GraphWndStatic2LimitsTest>;
 
 // The disk fills once the deletion is confirmed: its writes still succeed, its commit does not.
-// The user is told, and the file keeps every value.
+// The user is told, the file keeps every value, and the cell and the tree show the state the
+// file holds, not the one the rolled-back evaluation gave.
 TEST_F(GraphWndStatic2LimitsOnASmallDisk, ADeletionWhoseCommitFindsNoRoomIsToldAndKeepsTheFilesState) {
     const int32_t cell = Velocity(QStringLiteral("A"), {3, 5, 7});
     trendtest::TrendCellsTest::SetPacks(m_Db->FindCell(cell), {{k220::UnitMmPerS, {4}, {ok, danger}}});
+    // A state the evaluation of the value left (3) does not give.
+    m_Db->FindCell(cell)->SetSeverityId(warning);
+    ASSERT_TRUE(m_Db->FindCell(cell)->InsertIntoDb());
+    m_Db->FindCell(cell)->RefreshParentSeverity();
     MakeWindow({cell});
     ASSERT_FALSE(m_Db->IsInTransaction());
     const QString filler = m_Dir.file(QStringLiteral("filler"));
     bool full = false;
-    BoxSeen sure, count, failed;
+    BoxSeen sure, count, failed, kept;
     auto answerAndFill = [&](QWidget* modal) {
         full = testsupport::FillUp(filler);
         AnswerBox(count, QMessageBox::Yes)(modal);
     };
-    Driven({ThresholdDialog("5"), AnswerBox(sure, QMessageBox::Yes), answerAndFill, AnswerBox(failed)},
+    Driven({ThresholdDialog("5"), AnswerBox(sure, QMessageBox::Yes), answerAndFill, AnswerBox(failed),
+            AnswerBox(kept)},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_DELETE_GREATER, 0); });
     ASSERT_TRUE(full);
     EXPECT_TRUE(failed.shown);
     EXPECT_EQ(failed.text, g_strCommon.MsgActionFailed);
     EXPECT_EQ(failed.caption, g_strCommon.Warning);
+    EXPECT_EQ(kept.text.toStdString(), (g_strTreeAction.CellsKeepAlarmState + QLatin1Char('\n') +
+                                        GetTreeItemPath(m_Db->FindCell(cell), true))
+                                           .toStdString());
+    EXPECT_EQ(m_Db->FindCell(cell)->GetSeverityId(), warning);
+    const int32_t point = m_Point->GetSeverityId();
     ASSERT_TRUE(QFile::remove(filler));
     CloseAndReopen();
     EXPECT_FALSE(m_Db->IsInTransaction());
+    EXPECT_EQ(m_Db->FindCell(cell)->GetSeverityId(), warning);
+    RecomputeSubtreeSeverity(m_Point);
+    EXPECT_EQ(m_Point->GetSeverityId(), point);
     EXPECT_EQ(Stored(cell).size(), 3u);
     EXPECT_EQ(
         graphtest::SqliteTool(
@@ -671,6 +688,42 @@ TEST_F(GraphWndStatic2LimitsTest, AnEvaluationWhoseRowTheFileRefusesLeavesTheCel
         ASSERT_FALSE(values.empty());
         EXPECT_EQ(values.front().first, c.limits ? 1 : 3);
     }
+}
+
+// Another program takes the file's write lock as the evaluation of an added limit starts: the
+// evaluation and the store of the row after it wait for the lock once, and the box says why.
+TEST_F(GraphWndStatic2LimitsTest, AnAddedLimitWhoseEvaluationFindsTheLockHeldWaitsForItOnce) {
+    constexpr int kWaitMs = 3000;
+    const int busyWait = CSqliteDb::GetBusyWaitMs();
+    const auto restore = qScopeGuard([busyWait] { CSqliteDb::SetBusyWaitMs(busyWait); });
+    const int32_t cell = Velocity(QStringLiteral("A"), {1, 3, 6});
+    trendtest::TrendCellsTest::SetPacks(m_Db->FindCell(cell),
+                                        {{k220::UnitMmPerS, {2, 5}, {ok, warning, danger}}});
+    // The window's connection waits for a held lock this long.
+    CSqliteDb::SetBusyWaitMs(kWaitMs);
+    Reopen();
+    MakeWindow({cell});
+    std::unique_ptr<testsupport::SqliteWriteHolder> other;
+    QElapsedTimer held;
+    SetProgressRunner([&](CProgress&, ProgressJob& job) {
+        other = std::make_unique<testsupport::SqliteWriteHolder>(m_Path);
+        held.start();
+        std::thread worker(job.worker, &job);
+        worker.join();
+    });
+    HoverAt(120, 3.5);
+    LimitDialogSeen seen;
+    BoxSeen box;
+    AddLimit({LimitDialog(seen, QStringLiteral("3.5")), AnswerBox(box)});
+    ASSERT_TRUE(held.isValid());
+    const qint64 elapsed = held.elapsed();
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->held());
+    other.reset();
+    // One wait, with a margin for a loaded machine well short of a second.
+    EXPECT_GE(elapsed, kWaitMs);
+    EXPECT_LT(elapsed, kWaitMs * 5 / 3);
+    EXPECT_TRUE(box.text.endsWith(g_strDb.DataBusy)) << box.text.toStdString();
 }
 
 } // namespace
