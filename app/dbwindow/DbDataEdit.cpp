@@ -125,8 +125,20 @@ void CDBChild::OnMultiplyOrbit() {
     double c = 0;
     if (dlg.DoModal() != IDOK || !ParseDoubleText(dlg.m_Text, c) || c == 0)
         return;
-    WaitCursor wait;
-    orbit->MultiplyData(c);
+    std::vector<CDataCell*> notStored;
+    bool busy = false;
+    {
+        WaitCursor wait;
+        // A lock held elsewhere is waited for once by the stores.
+        const SaveWaitBound lockWait(GetDb());
+        // A failed store takes every record back: the cell shows what it showed.
+        if (orbit->MultiplyData(c))
+            ReloadGraphsOfCell(orbit);
+        else
+            notStored.push_back(orbit);
+        busy = lockWait.RanOut();
+    }
+    TellCellsNotChanged(this, notStored, busy);
 }
 
 void CDBChild::OnJoinDataByCount() {

@@ -1,6 +1,7 @@
 // Merging the stored data and notes of one cell into another of the same type, possibly in
 // another database: whatever the target lacks is copied, nothing it has is touched.
 #include "core/PrivateTempDir.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/Labels.h"
@@ -100,15 +101,21 @@ bool CDataCellDynamic::MergeDataFrom(CDataCell* target, bool countOnly, int& cou
         int packFlags = 0;
         if (!sourceDb->ReadDynRecordData(this, id, hdr, data, packFlags))
             return false;
+        // A copy left without its labels would count as present to every later merge: the
+        // record and its labels go over together or not at all.
+        CDbTransaction tx(destDb);
         int newId = 0;
         if (!destDb->StoreDynRecordData(target, newId, hdr, data.data(), data.size(), packFlags))
             return false;
-        ++count;
-        // A copy left without its labels would count as present to every later merge.
         Labels labels;
         if (newId > 0 && sourceDb->ReadLabels(this, id, &labels) && labels.vLabels.GetCount() > 0 &&
-            !destDb->WriteLabels(target, newId, &labels))
+            !destDb->WriteLabels(target, newId, &labels)) {
+            tx.Rollback();
             return false;
+        }
+        if (!tx.Commit())
+            return false;
+        ++count;
     }
     return true;
 }

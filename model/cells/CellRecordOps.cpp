@@ -257,7 +257,9 @@ bool CDataCellOrbit::ScaleRecords(double factor) {
             return forget();
         }
     }
-    if (count > 0)
-        InsertIntoDb();
+    if (count > 0 && !InsertIntoDb()) {
+        scope.Rollback();
+        return forget();
+    }
     return scope.Commit() || forget();
 }

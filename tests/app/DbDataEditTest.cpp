@@ -137,6 +137,74 @@ TEST_F(DbDataEditTest, CellsWhoseValuesAreNotMultipliedAreToldAndKeepThem) {
     EXPECT_EQ(again.MainValues(unreadable), std::vector<double>{});
 }
 
+// An orbit whose scaled records or row the file refuses is named in the warning and keeps every
+// record as it was; once the file takes them, the records are scaled and the cell's graphs reloaded.
+TEST_F(DbDataEditTest, AnOrbitTheFileRefusesToScaleIsToldAndKeepsItsRecords) {
+    auto* orbit = dynamic_cast<CDataCellOrbit*>(plant.orbit);
+    ASSERT_NE(orbit, nullptr);
+    const OrbitSample points[] = {{1.f, -2.f, 3}, {0.5f, 4.f, 0}};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(orbit->StoreOrbitRecordValues(0, MsToFileTime(At(i)), 2, 1.0, 25.0, 1, points, 0, 90, 0,
+                                                  0, 0, 0, 0));
+    // The first x of each record, as a second opening of the file reads them.
+    const auto firstX = [this] {
+        Reopened again(plant.path);
+        auto* cell = again.Item<CDataCellOrbit>(plant.orbit);
+        QStringList out;
+        std::unique_ptr<DynRecordIndexEntry[]> entries;
+        uint64_t count = 0;
+        if (!cell || !cell->GetRecordIndexByTime(entries, count))
+            return QStringLiteral("unread");
+        for (uint64_t i = 0; i < count; ++i) {
+            DynRecordHeader hdr;
+            std::vector<OrbitSample> read;
+            if (again.db->ReadOrbitRecord(cell, entries[i].Id, hdr, read) && !read.empty())
+                out << QString::number(read[0].x);
+        }
+        return out.join(u',');
+    };
+    struct Case {
+        const char* name;
+        const char* refusal; // %1: the orbit cell
+    };
+    const Case cases[] = {
+        {"records", "CREATE TRIGGER refuse BEFORE UPDATE ON Tbl_Cell_Dyns WHEN old.CellId = %1 BEGIN "
+                    "SELECT RAISE(ABORT, 'refused'); END;"},
+        {"row", "CREATE TRIGGER refuse BEFORE UPDATE ON Tbl_Cell WHEN old.ID = %1 BEGIN "
+                "SELECT RAISE(ABORT, 'refused'); END;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunOnFile(plant.path, QString::fromLatin1(c.refusal).arg(orbit->GetId())));
+        tree->SelectItems({plant.orbit});
+        std::vector<BoxSeen> boxes;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes.push_back({true, box->text(), box->windowTitle(), box->icon()});
+                box->buttons().front()->click();
+            }
+        });
+        answer.start(10);
+        Run(34249, {TypeAndOk(QStringLiteral("2"))}, true);
+        answer.stop();
+        const auto told = std::find_if(boxes.begin(), boxes.end(), [](const BoxSeen& box) {
+            return box.text.startsWith(g_strTreeAction.CellsNotChanged);
+        });
+        ASSERT_NE(told, boxes.end()) << boxes.size() << " boxes";
+        EXPECT_EQ(told->text.toStdString(),
+                  (g_strTreeAction.CellsNotChanged + QLatin1Char('\n') + GetTreeItemPath(plant.orbit, true))
+                      .toStdString());
+        EXPECT_EQ(firstX(), QStringLiteral("1,1"));
+        ASSERT_TRUE(RunOnFile(plant.path, QStringLiteral("DROP TRIGGER refuse;")));
+    }
+    child->reloadedCells.clear();
+    Run(34249, {TypeAndOk(QStringLiteral("2"))});
+    EXPECT_EQ(firstX(), QStringLiteral("2,2"));
+    EXPECT_NE(std::find(child->reloadedCells.begin(), child->reloadedCells.end(), plant.orbit),
+              child->reloadedCells.end());
+}
+
 TEST_F(DbDataEditTest, MultiplyAndJoinIgnoreWhatTheyDoNotApplyTo) {
     // A spectrum, or two cells with an orbit among them: no dialog at all.
     for (std::vector<I_DB_TreeItem*> selection : {std::vector<I_DB_TreeItem*>{plant.spec1H},

@@ -162,7 +162,7 @@ TEST_F(CellMerge, ARecordTheTargetRefusesEndsTheMergeAsNotWholeAndCountsOnlyTheC
     struct Case {
         const char* name;
         const char* refusal; // a rule of the target's file, refusing from its second record on
-        int labelled;
+        int copied;          // a record refused its labels is taken back with them
     };
     const Case cases[] = {
         {"record", "BEFORE INSERT ON Tbl_Cell_Dyns WHEN (SELECT count(*) FROM Tbl_Cell_Dyns) >= 2", 2},
@@ -190,13 +190,21 @@ TEST_F(CellMerge, ARecordTheTargetRefusesEndsTheMergeAsNotWholeAndCountsOnlyTheC
 
         int count = -1;
         EXPECT_FALSE(source->MergeDataFrom(target, false, count));
-        EXPECT_EQ(count, 2);
+        EXPECT_EQ(count, c.copied);
         const int targetId = target->GetId();
         Reopen(b);
-        EXPECT_EQ(b.Tool(QStringLiteral("SELECT count(*) || ':' || total(ifnull(Labels, '') LIKE '%tone%') "
-                                        "FROM Tbl_Cell_Dyns WHERE CellId = %1;")
-                             .arg(targetId)),
-                  QStringLiteral("2:%1.0").arg(c.labelled));
+        const QString copies =
+            QStringLiteral("SELECT count(*) || ':' || total(ifnull(Labels, '') LIKE '%tone%') "
+                           "FROM Tbl_Cell_Dyns WHERE CellId = %1;")
+                .arg(targetId);
+        EXPECT_EQ(b.Tool(copies), QStringLiteral("%1:%1.0").arg(c.copied));
+
+        // Once the target takes them, the next merge brings every record over with its labels.
+        b.Tool(QStringLiteral("DROP TRIGGER refuse;"));
+        ASSERT_TRUE(source->MergeDataFrom(Find<CDataCellSpec>(b, targetId), false, count));
+        EXPECT_EQ(count, 4 - c.copied);
+        Reopen(b);
+        EXPECT_EQ(b.Tool(copies), QStringLiteral("4:4.0"));
     }
 }
 
