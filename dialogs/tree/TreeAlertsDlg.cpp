@@ -7,7 +7,6 @@
 #include "core/StringUtils.h"
 #include "core/texts/StrAlertsDlg.h"
 #include "core/texts/StrCommon.h"
-#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "graphs/base/DatabaseViews.h"
 #include "graphs/data/ColorButtonPicker.h"
@@ -423,14 +422,11 @@ void CTreeAlertsDlg::OnOK() {
                 cellIds.push_back(group.DataCellId);
         if (!cellIds.empty()) {
             m_Evaluated.clear();
-            QString notStored;
-            {
-                // A lock held elsewhere is waited for once by the evaluation and the stores after it.
-                const SaveWaitBound lockWait(m_pDb);
-                Run(&CTreeAlertsDlg::ReevaluateWorker, this, g_strCommon.Evaluation, &cellIds, false);
-                notStored = StoreEvaluatedCells(m_Evaluated);
-            }
-            TellEvaluationNotStored(this, notStored);
+            TellEvaluationNotStored(this, StoreRowsAfterEvaluation(m_pDb, m_Evaluated, [&] {
+                                        Run(&CTreeAlertsDlg::ReevaluateWorker, this, g_strCommon.Evaluation,
+                                            &cellIds, false);
+                                        return true;
+                                    }));
         }
     }
     Dialog::OnOK();

@@ -12,7 +12,6 @@
 #include "core/texts/StrDb.h"
 #include "core/texts/StrIconsDld.h"
 #include "core/texts/StrTreeDlg.h"
-#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "database/SecretKeyTexts.h"
 #include "dialogs/tree/TreeGenMarksDlg.h"
@@ -688,10 +687,10 @@ void CTreeDlg::OnOkButton() {
 void CTreeDlg::RunReevaluation(ProgressWorkerFn worker, void* data) {
     ++m_ReevaluationRuns;
     m_Evaluated.clear();
-    // A lock held elsewhere is waited for once by the evaluation and the stores after it.
-    const SaveWaitBound lockWait(GetCommonDb());
-    Run(worker, this, g_strCommon.Evaluation, data, false);
-    const QString notStored = StoreEvaluatedCells(m_Evaluated);
+    const QString notStored = StoreRowsAfterEvaluation(GetCommonDb(), m_Evaluated, [&] {
+        Run(worker, this, g_strCommon.Evaluation, data, false);
+        return true;
+    });
     if (!notStored.isEmpty())
         m_NotStored += (m_NotStored.isEmpty() ? QString() : QStringLiteral("\n\n")) + notStored;
 }

@@ -32,14 +32,21 @@ QString StoreEvaluatedCells(const std::vector<CDataCell*>& cells, bool kept) {
     return text;
 }
 
+QString StoreRowsAfterEvaluation(I_Db* db, const std::vector<CDataCell*>& cells,
+                                 const std::function<bool()>& evaluate) {
+    // A lock held elsewhere is waited for once by the evaluation and the stores after it.
+    const SaveWaitBound lockWait(db);
+    const bool kept = evaluate();
+    return StoreEvaluatedCells(cells, kept);
+}
+
 QString EvaluateCellsAndStoreRows(I_Db* db, const std::vector<CDataCell*>& cells) {
     if (!db)
         return {};
-    // A lock held elsewhere is waited for once by the evaluation and the stores after it.
-    const SaveWaitBound lockWait(db);
     // The cells of an evaluation the file did not keep are named in the answer, not by the
     // progress window as well.
-    return StoreEvaluatedCells(cells, RecalculateCellsWithProgress(db, &cells, false));
+    return StoreRowsAfterEvaluation(db, cells,
+                                    [&] { return RecalculateCellsWithProgress(db, &cells, false); });
 }
 
 void TellEvaluationNotStored(QWidget* parent, const QString& text) {

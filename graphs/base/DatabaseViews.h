@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class CDataCell;
@@ -22,6 +23,10 @@ void RefreshDatabaseViews(IGraphWnd* window, CDataCell* cell);
 // TellEvaluationNotStored once the views show the cells; empty when the file holds every new
 // state.
 QString StoreEvaluatedCells(const std::vector<CDataCell*>& cells, bool kept = true);
+// `evaluate` (its answer: whether the evaluation's commit took), then the cells' rows stored as
+// above, under one wait for a lock held elsewhere. The cells are read once `evaluate` is done.
+QString StoreRowsAfterEvaluation(I_Db* db, const std::vector<CDataCell*>& cells,
+                                 const std::function<bool()>& evaluate);
 // The cells evaluated again under the progress window after a graph changed their limits or
 // bands, then stored as above.
 QString EvaluateCellsAndStoreRows(I_Db* db, const std::vector<CDataCell*>& cells);

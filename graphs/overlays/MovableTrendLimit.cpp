@@ -5,7 +5,6 @@
 #include "controls/GraphStyleSet.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
-#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "graphs/base/DatabaseViews.h"
 #include "graphs/overlays/MovableLines.h"
@@ -136,13 +135,10 @@ bool CMovableTrendLimit::StoreAndEvaluate(Owner* window, int force) {
     m_StoredLimits = m_Limits;
     if (!cell)
         return true;
-    QString notStored;
-    {
-        // A lock held elsewhere is waited for once by the evaluation and the stores after it.
-        const SaveWaitBound lockWait(cell->GetDb());
+    const QString notStored = StoreRowsAfterEvaluation(cell->GetDb(), {cell}, [&] {
         Run(&EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell, false);
-        notStored = StoreEvaluatedCells({cell});
-    }
+        return true;
+    });
     if (m_pGraphWnd)
         RefreshDatabaseViews(m_pGraphWnd, cell);
     TellEvaluationNotStored(QApplication::activeWindow(), notStored);

@@ -157,14 +157,11 @@ bool GraphWnd_Static2::AddLimitValue(IGraph* painter, double click) {
     }
     if (!StoreLimitPacks(cell, *packs))
         return false;
-    QString notStored;
-    {
-        // A lock held elsewhere is waited for once by the evaluation and the stores after it.
-        const SaveWaitBound lockWait(cellDb);
+    const QString notStored = StoreRowsAfterEvaluation(cellDb, {cell}, [&] {
         Run(&GraphWnd_Static2::EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation,
             cell, false);
-        notStored = StoreEvaluatedCells({cell});
-    }
+        return true;
+    });
     packs.reset();
     IGraphHost* host = GetOwnerTab();
     if (host)
